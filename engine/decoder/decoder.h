@@ -1,0 +1,20 @@
+#pragma once
+// One x86 / x86-64 instruction in, its length and its Intel-syntax text out.
+
+#include <cstdint>
+
+namespace ferlo {
+
+struct DecoderRecord {
+    const std::uint8_t* instructionPointer = nullptr;  // first byte (first prefix) of the instruction
+    std::uint64_t virtualAddress = 0;  // address shown; base of relative targets and RIP-relative
+    std::uint32_t readLimit = 0;       // bytes that may be read from instructionPointer on
+    std::uint32_t architecture = 0;    // 64: x86-64 code; 0 (or 32): 32-bit code
+    char instructionText[80] = {};     // ASCII, zero-terminated, at most 65 characters
+};
+
+// Returns the instruction's length (1..15), -1 when the bytes are no instruction,
+// 0 when the instruction needs a byte at or beyond readLimit (the text is then untouched).
+std::int32_t DecodeInstruction(DecoderRecord& record);
+
+}  // namespace ferlo

@@ -1,0 +1,61 @@
+#pragma once
+// The comparison job, its result codes and the status word that hands the result over.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/loaded_file.h"
+#include "engine/pe_image.h"
+
+namespace ferlo {
+
+enum ResultCode : std::int32_t {
+    CmpRunning = 16,
+    CmpOk = 0,
+    CmpDisasmFailed = 1,
+    CmpDifferentVA = 2,
+    CmpDifferentFileType = 3,
+    CmpEmptyFile = 4,
+    CmpDifferentSectionSize = 5,
+    CmpBadSectionIndex = 6,
+    CmpTooManyDifferences = -1,
+};
+
+// The message shown for a result code, or nullptr for codes that show nothing (16, 0, others).
+const char* ResultMessage(std::int32_t code);
+
+// Written once by the worker (release), read by the window or the CLI (acquire).
+using StatusWord = std::atomic<std::int32_t>;
+
+struct CompareJob {
+    CompareJob();
+    ~CompareJob();
+    CompareJob(const CompareJob&) = delete;
+    CompareJob& operator=(const CompareJob&) = delete;
+
+    std::int32_t singleSection = 1;
+    std::int32_t scanMode = 1;
+    std::filesystem::path path2;
+    std::filesystem::path path1;
+    std::vector<std::string> lines1;  // ASCII listing lines of File 1
+    std::vector<std::string> lines2;  // same length as lines1
+    std::uint32_t diffTotal = 0;
+    std::atomic<std::uint32_t> progressPos{0};    // relaxed: display only
+    std::atomic<std::uint32_t> progressRange{0};  // relaxed: display only
+    std::int32_t section1 = -1;
+    std::int32_t section2 = -1;
+    std::unique_ptr<LoadedFile> file1;
+    std::unique_ptr<LoadedFile> file2;
+    std::unique_ptr<PEBaseInfo> info1;
+    std::unique_ptr<PEBaseInfo> info2;
+
+    void Reset();
+    void FreeFiles();
+    bool OpenFiles(const std::filesystem::path& file1Path, const std::filesystem::path& file2Path);
+};
+
+}  // namespace ferlo

@@ -1,0 +1,25 @@
+#pragma once
+// The export text layout, shared by the command line and the desktop program.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferlo {
+
+std::string PadToWidth(std::string text, std::size_t width);
+
+// The whole export text; every line ends in `lineEnd` ("\r\n" for the export file).
+// Paths are UTF-8.
+std::string FormatExport(std::string_view path1, std::string_view path2,
+                         const std::vector<std::string>& lines1,
+                         const std::vector<std::string>& lines2, std::string_view lineEnd);
+
+// Writes FormatExport(..., "\r\n") to `out`; false when the file cannot be created or written.
+bool WriteExportFile(const std::filesystem::path& out, std::string_view path1,
+                     std::string_view path2, const std::vector<std::string>& lines1,
+                     const std::vector<std::string>& lines2);
+
+}  // namespace ferlo

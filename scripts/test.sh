@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: the warnings-as-errors build, then the
+# sanitizer build with the fuzz targets.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh ci
+ctest --preset ci -j "$(nproc)"
+scripts/build.sh asan
+ctest --preset asan -j "$(nproc)"
