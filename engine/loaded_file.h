@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace ferlo {
@@ -27,18 +28,29 @@ enum FileKind : std::int32_t {
 };
 
 struct LoadedFile {
-    std::filesystem::path path;          // set only when the read succeeded
-    std::uint32_t length = 0;            // 0: not loaded
+    std::filesystem::path path;             // set only when the read succeeded
+    std::uint32_t length = 0;               // 0: not loaded
     std::unique_ptr<std::uint8_t[]> bytes;  // exactly `length` bytes
     std::int32_t kind = KindUnknown;
 };
 
-// Never null; success is length != 0.
+// The loaded bytes as a span (empty when nothing is loaded).
+inline std::span<const std::uint8_t> FileBytes(const LoadedFile& file) {
+    return file.bytes ? std::span<const std::uint8_t>(file.bytes.get(), file.length)
+                      : std::span<const std::uint8_t>();
+}
+
+// Short name of a FileKind code: "PE32", "PE32+", "MZ", "GIF", ..., "Unknown" for -1 and
+// anything outside the table.
+const char* FileKindName(std::int32_t kind);
+
+// Never null; success is length != 0. Files that cannot be read, empty files and files of
+// 4 GiB or more (the length is a 32-bit count) all give length 0, kind -1 and an empty path.
 std::unique_ptr<LoadedFile> LoadFile(const std::filesystem::path& path);
 
-// A read-only view of a whole file; released by the destructor.
+// A read-only view of a whole file (a memory mapping); released by the destructor.
 class MappedView {
-public:
+  public:
     MappedView() = default;
     MappedView(const MappedView&) = delete;
     MappedView& operator=(const MappedView&) = delete;
@@ -48,10 +60,20 @@ public:
     void Release();
 };
 
+// Maps the whole regular file read-only into `view`. False (and `view` left empty) for an
+// empty path, a file that cannot be opened, is not a regular file, is empty or is 4 GiB or
+// larger, or a failed mapping.
 bool MapFileReadOnly(const std::filesystem::path& path, MappedView& view);
 
+// Characters after the last "." anywhere in the path (directories included), not lowered;
+// the whole path when it holds no ".".
 std::string GetFileExtension(const std::string& path);
+
+// FileKind code of a loaded file, from its path's extension and its bytes; never reads
+// outside the file's bytes.
 std::int32_t ClassifyFile(const LoadedFile& file);
+
+// The text test over the first `count` bytes (callers pass at most 256).
 bool IsTextBuffer(const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace ferlo

@@ -1,0 +1,210 @@
+#include "tests/support/pe_builder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace ferlo::test {
+
+namespace {
+
+constexpr std::uint32_t kFileAlignment = 0x200;
+constexpr std::uint32_t kSectionAlignment = 0x1000;
+constexpr std::uint32_t kOptionalSizePE32 = 224;
+constexpr std::uint32_t kOptionalSizePE32Plus = 240;
+constexpr std::uint32_t kSectionHeaderSize = 40;
+
+std::uint32_t AlignUp(std::uint64_t value, std::uint32_t alignment) {
+    return static_cast<std::uint32_t>((value + alignment - 1) / alignment * alignment);
+}
+
+void Put(std::vector<std::uint8_t>& image, std::size_t offset, std::uint64_t value,
+         std::size_t width) {
+    if (image.size() < offset + width) image.resize(offset + width);
+    for (std::size_t i = 0; i < width; ++i) {
+        image[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::uint32_t RawSize(const SectionSpec& s) {
+    return s.sizeOfRawData.value_or(static_cast<std::uint32_t>(s.bytes.size()));
+}
+
+}  // namespace
+
+PeBuilder::PeBuilder(bool pe32Plus)
+    : pe32Plus_(pe32Plus),
+      imageBase_(pe32Plus ? 0x140000000ull : 0x400000ull),
+      magic_(pe32Plus ? 0x20B : 0x10B) {}
+
+PeBuilder PeBuilder::Pe32() {
+    return PeBuilder(false);
+}
+PeBuilder PeBuilder::Pe32Plus() {
+    return PeBuilder(true);
+}
+
+PeBuilder& PeBuilder::ImageBase(std::uint64_t base) {
+    imageBase_ = base;
+    return *this;
+}
+PeBuilder& PeBuilder::Magic(std::uint16_t magic) {
+    magic_ = magic;
+    return *this;
+}
+PeBuilder& PeBuilder::Lfanew(std::uint32_t offset) {
+    lfanew_ = offset;
+    return *this;
+}
+PeBuilder& PeBuilder::AddSection(SectionSpec section) {
+    sections_.push_back(std::move(section));
+    return *this;
+}
+PeBuilder& PeBuilder::DeclaredSectionCount(std::uint16_t count) {
+    declaredCount_ = count;
+    return *this;
+}
+PeBuilder& PeBuilder::TruncateTo(std::size_t size) {
+    truncateTo_ = size;
+    return *this;
+}
+
+std::uint32_t PeBuilder::SectionTableOffset() const {
+    return lfanew_ + 24 + (pe32Plus_ ? kOptionalSizePE32Plus : kOptionalSizePE32);
+}
+
+std::vector<std::uint32_t> PeBuilder::RawDataOffsets() const {
+    std::vector<std::uint32_t> offsets;
+    std::uint64_t next =
+        std::uint64_t{SectionTableOffset()} + std::uint64_t{kSectionHeaderSize} * sections_.size();
+    for (const SectionSpec& s : sections_) {
+        const std::uint32_t at = s.pointerToRawData.value_or(AlignUp(next, kFileAlignment));
+        offsets.push_back(at);
+        next = std::max<std::uint64_t>(
+            next, std::uint64_t{at} + std::max<std::uint64_t>(RawSize(s), s.bytes.size()));
+    }
+    return offsets;
+}
+
+std::uint32_t PeBuilder::RawDataOffset(std::size_t index) const {
+    return RawDataOffsets().at(index);
+}
+
+std::vector<std::uint8_t> PeBuilder::Build() const {
+    std::vector<std::uint8_t> image(0x40, 0);
+    image[0] = 'M';
+    image[1] = 'Z';
+    Put(image, 0x3C, lfanew_, 4);
+
+    const std::size_t nt = lfanew_;
+    const std::size_t optional = nt + 24;
+    const std::uint32_t optionalSize = pe32Plus_ ? kOptionalSizePE32Plus : kOptionalSizePE32;
+    const std::vector<std::uint32_t> offsets = RawDataOffsets();
+    const std::size_t headersEnd = SectionTableOffset() + kSectionHeaderSize * sections_.size();
+
+    std::uint32_t imageEnd = kSectionAlignment;
+    for (const SectionSpec& s : sections_) {
+        const std::uint32_t vsize =
+            s.virtualSize.value_or(static_cast<std::uint32_t>(s.bytes.size()));
+        imageEnd =
+            std::max(imageEnd, AlignUp(std::uint64_t{s.virtualAddress} + vsize, kSectionAlignment));
+    }
+
+    // Signature and file header.
+    Put(image, nt, 0x00004550, 4);
+    Put(image, nt + 4, pe32Plus_ ? 0x8664 : 0x014C, 2);  // Machine
+    Put(image, nt + 6, declaredCount_.value_or(static_cast<std::uint16_t>(sections_.size())), 2);
+    Put(image, nt + 20, optionalSize, 2);                 // SizeOfOptionalHeader
+    Put(image, nt + 22, pe32Plus_ ? 0x0022 : 0x0102, 2);  // Characteristics
+
+    // Optional header: the fields a loader or a disassembler looks at.
+    Put(image, optional, magic_, 2);
+    Put(image, optional + 16, sections_.empty() ? 0 : sections_.front().virtualAddress, 4);
+    if (pe32Plus_) {
+        Put(image, optional + 24, imageBase_, 8);
+    } else {
+        Put(image, optional + 28, imageBase_, 4);
+    }
+    Put(image, optional + 32, kSectionAlignment, 4);
+    Put(image, optional + 36, kFileAlignment, 4);
+    Put(image, optional + 40, 4, 2);         // MajorOperatingSystemVersion
+    Put(image, optional + 48, 4, 2);         // MajorSubsystemVersion
+    Put(image, optional + 56, imageEnd, 4);  // SizeOfImage
+    Put(image, optional + 60, AlignUp(headersEnd, kFileAlignment), 4);  // SizeOfHeaders
+    Put(image, optional + 68, 3, 2);                                    // Subsystem: console
+    Put(image, optional + (pe32Plus_ ? 108 : 92), 16, 4);               // NumberOfRvaAndSizes
+    if (image.size() < optional + optionalSize) image.resize(optional + optionalSize);
+
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const SectionSpec& s = sections_[i];
+        const std::size_t h = SectionTableOffset() + kSectionHeaderSize * i;
+        if (image.size() < h + kSectionHeaderSize) image.resize(h + kSectionHeaderSize);
+        std::memcpy(&image[h], s.name.data(), std::min<std::size_t>(s.name.size(), 8));
+        Put(image, h + 8, s.virtualSize.value_or(static_cast<std::uint32_t>(s.bytes.size())), 4);
+        Put(image, h + 12, s.virtualAddress, 4);
+        Put(image, h + 16, RawSize(s), 4);
+        Put(image, h + 20, offsets[i], 4);
+        Put(image, h + 36, s.characteristics, 4);
+    }
+    image.resize(std::max<std::size_t>(image.size(), AlignUp(headersEnd, kFileAlignment)));
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const SectionSpec& s = sections_[i];
+        if (s.bytes.empty()) continue;
+        if (image.size() < offsets[i] + s.bytes.size()) image.resize(offsets[i] + s.bytes.size());
+        std::copy(s.bytes.begin(), s.bytes.end(), image.begin() + offsets[i]);
+    }
+    if (truncateTo_ && *truncateTo_ < image.size()) image.resize(*truncateTo_);
+    return image;
+}
+
+std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t value) {
+    return std::vector<std::uint8_t>(count, value);
+}
+
+void PatchU16(std::vector<std::uint8_t>& image, std::size_t offset, std::uint16_t value) {
+    Put(image, offset, value, 2);
+}
+
+void PatchU32(std::vector<std::uint8_t>& image, std::size_t offset, std::uint32_t value) {
+    Put(image, offset, value, 4);
+}
+
+TempDir::TempDir() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device seed;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("ferlo-test-" + std::to_string(seed()) + "-" + std::to_string(counter++));
+        if (std::filesystem::create_directory(path_)) return;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path WriteFile(const std::filesystem::path& path,
+                                const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::unique_ptr<LoadedFile> LoadBytes(const std::vector<std::uint8_t>& bytes,
+                                      const std::filesystem::path& name) {
+    auto file = std::make_unique<LoadedFile>();
+    if (bytes.empty()) return file;
+    file->length = static_cast<std::uint32_t>(bytes.size());
+    file->bytes = std::make_unique<std::uint8_t[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), file->bytes.get());
+    file->path = name;
+    file->kind = ClassifyFile(*file);
+    return file;
+}
+
+}  // namespace ferlo::test
