@@ -1,0 +1,86 @@
+#include "settings/utf8.h"
+
+#include <cstdint>
+
+namespace ferlo {
+namespace {
+
+struct CodePoint {
+    char32_t value;
+    std::size_t length;  // bytes taken
+    bool valid;
+};
+
+// The sequence starting at pos; an invalid one takes a single byte and stands for that byte.
+CodePoint DecodeAt(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[pos + i]); };
+    const std::uint8_t lead = byte(0);
+    const CodePoint invalid{lead, 1, false};
+    if (lead < 0x80) return {lead, 1, true};
+
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1Fu, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0Fu, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07u, minimum = 0x10000;
+    } else {
+        return invalid;
+    }
+    if (text.size() - pos < length) return invalid;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return invalid;
+        value = (value << 6) | (byte(i) & 0x3Fu);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return invalid;
+    return {value, length, true};
+}
+
+std::size_t UnitCount(char32_t value) {
+    return value > 0xFFFF ? 2 : 1;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const CodePoint cp = DecodeAt(text, pos);
+        if (!cp.valid) return false;
+        pos += cp.length;
+    }
+    return true;
+}
+
+std::u16string Utf16Units(std::string_view text, std::size_t maxUnits) {
+    std::u16string units;
+    for (std::size_t pos = 0; pos < text.size() && units.size() < maxUnits;) {
+        const CodePoint cp = DecodeAt(text, pos);
+        pos += cp.length;
+        if (UnitCount(cp.value) == 1) {
+            units.push_back(static_cast<char16_t>(cp.value));
+            continue;
+        }
+        const char32_t offset = cp.value - 0x10000;
+        units.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
+        if (units.size() < maxUnits)
+            units.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+    }
+    return units;
+}
+
+std::size_t Utf8PrefixForUnits(std::string_view text, std::size_t maxUnits) {
+    std::size_t units = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const CodePoint cp = DecodeAt(text, pos);
+        if (units + UnitCount(cp.value) > maxUnits) break;
+        units += UnitCount(cp.value);
+        pos += cp.length;
+    }
+    return pos;
+}
+
+}  // namespace ferlo

@@ -1,0 +1,21 @@
+#pragma once
+// The few UTF-8 facts the settings need: validity, and the UTF-16 units a text stands for.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ferlo {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// The first maxUnits UTF-16 units of the text. A byte that starts no valid sequence stands for
+// one unit of its own value.
+std::u16string Utf16Units(std::string_view text, std::size_t maxUnits = std::u16string::npos);
+
+// Length in bytes of the longest prefix of the text that holds at most maxUnits UTF-16 units,
+// never cutting a sequence.
+std::size_t Utf8PrefixForUnits(std::string_view text, std::size_t maxUnits);
+
+}  // namespace ferlo
