@@ -1,0 +1,57 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the update check's tests: each path gives a page, a
+// redirect, silence or a body without end. Every connection is served on a thread of its own;
+// the destructor stops and joins them all.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace ferlo::test {
+
+struct Route {
+    enum class Kind {
+        Page,     // status line, then body, then close
+        Silent,   // takes the request and never answers
+        Endless,  // status line and body, then 'x' bytes until the client leaves
+    };
+    Kind kind = Kind::Page;
+    int status = 200;
+    std::string body;
+    std::string location;  // Location header, for redirects
+};
+
+class HttpTestServer {
+  public:
+    explicit HttpTestServer(std::map<std::string, Route> routes);
+    ~HttpTestServer();
+    HttpTestServer(const HttpTestServer&) = delete;
+    HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+    std::uint16_t Port() const { return m_port; }
+    std::string Url(std::string_view path) const;
+
+  private:
+    void AcceptLoop();
+    void Serve(int client);
+    bool Wait(int fd, short events) const;  // false once stopping
+    bool SendAll(int fd, std::string_view bytes) const;
+
+    const std::map<std::string, Route> m_routes;
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_mutex;  // guards m_connections
+    std::vector<std::thread> m_connections;
+    std::thread m_acceptor;
+};
+
+// An address on 127.0.0.1 where nothing listens.
+std::string UnusedLocalUrl(std::string_view path);
+
+}  // namespace ferlo::test
