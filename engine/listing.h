@@ -1,0 +1,51 @@
+#pragma once
+// A difference region's bytes as one instruction listing per file, and the two listings
+// reduced to the lines found in only one of them, side by side.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/decoder/decoder.h"
+#include "engine/job.h"
+
+namespace ferlo {
+
+// One line per decoded instruction: "%08X " of the address, then the instruction text.
+using ListingLines = std::vector<std::string>;
+
+inline constexpr std::string_view kArrowLine1 =
+    "---------------------------------------------------->";
+inline constexpr std::string_view kArrowLine2 =
+    "<----------------------------------------------------";
+inline constexpr std::string_view kFillerLine = " ";
+inline constexpr std::string_view kZeroFillText = "add byte ptr [eax], al";
+inline constexpr std::string_view kUndecodableText = "???";
+
+// Lists `sectionBytes` (the file's bytes from the section's first byte to the end of the
+// file) from `start` until an instruction reaches `stop`; returns the offset after the last
+// listed instruction, or `start` when nothing was listed. Bytes that are no instruction, and
+// an instruction cut off by the end of the file, become "???" lines of one byte.
+std::uint32_t ListRegion(std::span<const std::uint8_t> sectionBytes, std::uint32_t start,
+                         std::uint32_t stop, std::uint32_t addressBase, DecoderRecord& record,
+                         ListingLines& listing);
+
+// For every line of `listing1`, in order, true when it takes the earliest still-unmatched
+// equal line of `listing2`; the same marks for `listing2`. Expected linear time.
+struct LineMatches {
+    std::vector<bool> matched1;
+    std::vector<bool> matched2;
+};
+LineMatches MatchListings(const ListingLines& listing1, const ListingLines& listing2);
+
+// Appends the region's unmatched lines, evened out with fillers and closed by the arrow pair,
+// to the job's result lists (zero-fill pairs dropped, lines cleaned up); empties both listings.
+void PairListings(CompareJob& job, ListingLines& listing1, ListingLines& listing2);
+
+// The clean-up of one result line: seven zeros deleted, then nine F's made one, then
+// trailing white space removed.
+void CleanUpLine(std::string& line);
+
+}  // namespace ferlo

@@ -1,0 +1,134 @@
+#include "engine/section_compare.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "engine/listing.h"
+
+namespace ferlo {
+
+namespace {
+
+// Equal stretches are skipped with memcmp over whole blocks; only the block that holds the
+// difference is searched word by word.
+constexpr std::uint64_t kBlock = 4096;
+// Right after a region the next difference is often close: look there word by word first.
+constexpr std::uint64_t kNearScan = 64;
+
+constexpr std::uint64_t kLowBytes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+std::uint64_t LoadWord(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Index of the lowest-addressed byte of a word that has a bit set in `marks` (non-zero).
+std::uint64_t FirstMarkedByte(std::uint64_t marks) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<std::uint64_t>(std::countr_zero(marks)) / 8;
+    } else {
+        return static_cast<std::uint64_t>(std::countl_zero(marks)) / 8;
+    }
+}
+
+// Word-by-word search of [from, to) for the first differing byte.
+std::uint64_t ScanMismatch(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t from,
+                           std::uint64_t to) {
+    for (; to - from >= 8; from += 8) {
+        const std::uint64_t diff = LoadWord(a + from) ^ LoadWord(b + from);
+        if (diff != 0) return from + FirstMarkedByte(diff);
+    }
+    while (from < to && a[from] == b[from]) ++from;
+    return from;
+}
+
+}  // namespace
+
+std::uint64_t FirstMismatch(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t from,
+                            std::uint64_t to) {
+    const std::uint64_t nearEnd = std::min(to, from + kNearScan);
+    const std::uint64_t nearHit = ScanMismatch(a, b, from, nearEnd);
+    if (nearHit < nearEnd || nearEnd == to) return nearHit;
+    from = nearEnd;
+    while (to - from >= kBlock) {
+        if (std::memcmp(a + from, b + from, kBlock) != 0) {
+            return ScanMismatch(a, b, from, from + kBlock);
+        }
+        from += kBlock;
+    }
+    return ScanMismatch(a, b, from, to);
+}
+
+std::uint64_t FirstMatch(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t from,
+                         std::uint64_t to) {
+    for (; to - from >= 8; from += 8) {
+        const std::uint64_t diff = LoadWord(a + from) ^ LoadWord(b + from);
+        // The lowest zero byte of `diff` is marked exactly (marks above it may be false).
+        const std::uint64_t zeros = (diff - kLowBytes) & ~diff & kHighBits;
+        if (zeros != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return from + FirstMarkedByte(zeros);
+            } else {
+                break;  // false marks can precede the true one in this byte order
+            }
+        }
+    }
+    while (from < to && a[from] != b[from]) ++from;
+    return from;
+}
+
+std::uint64_t RegionEnd(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t start,
+                        std::uint64_t count) {
+    std::uint64_t p = start + 1;
+    for (;;) {
+        p = FirstMatch(a, b, p, count);
+        if (count - p < ResyncLength) return count;
+        const std::uint64_t q = FirstMismatch(a, b, p, p + ResyncLength);
+        if (q == p + ResyncLength) return q;
+        p = q + 1;
+    }
+}
+
+std::int32_t CompareSectionBytes(CompareJob& job, std::span<const std::uint8_t> bytes1,
+                                 std::span<const std::uint8_t> bytes2, std::uint32_t addressBase,
+                                 std::uint32_t count, std::int32_t architecture) {
+    count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>({count, bytes1.size(), bytes2.size()}));
+    job.progressRange.store(count, std::memory_order_relaxed);
+    DecoderRecord record1{};
+    DecoderRecord record2{};
+    if (architecture == 1) {
+        record1.architecture = 64;
+        record2.architecture = 64;
+    }
+    const std::uint8_t* a = bytes1.data();
+    const std::uint8_t* b = bytes2.data();
+    ListingLines listing1;
+    ListingLines listing2;
+    std::uint64_t i = 0;
+    while ((i = FirstMismatch(a, b, i, count)) < count) {
+        const std::uint64_t end = RegionEnd(a, b, i, count);
+        const std::uint64_t total = job.diffTotal + (end - i);
+        job.diffTotal = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(total, std::numeric_limits<std::uint32_t>::max()));
+        job.progressPos.store(static_cast<std::uint32_t>(end), std::memory_order_relaxed);
+        if (job.scanMode != 0 && job.diffTotal > NormalModeLimit) return CmpTooManyDifferences;
+
+        const auto start = static_cast<std::uint32_t>(i < ResyncLength ? 0 : i - ResyncLength);
+        const auto stop = static_cast<std::uint32_t>(end);
+        listing1.clear();
+        listing2.clear();
+        const std::uint32_t stop1 = ListRegion(bytes1, start, stop, addressBase, record1, listing1);
+        const std::uint32_t stop2 = ListRegion(bytes2, start, stop, addressBase, record2, listing2);
+        if (stop1 == 0 || stop2 == 0) return CmpDisasmFailed;
+        PairListings(job, listing1, listing2);
+        i = stop1;
+    }
+    return CmpOk;
+}
+
+}  // namespace ferlo

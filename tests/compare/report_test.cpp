@@ -1,0 +1,67 @@
+// The export text: paths, rules, the header, padded pairs and the line ends.
+
+#include "engine/report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace ferlo {
+namespace {
+
+const std::string kRule(81, '-');
+
+TEST(PadToWidth, PadsShortTextAndLeavesLongTextAlone) {
+    EXPECT_EQ(PadToWidth("", 3), "   ");
+    EXPECT_EQ(PadToWidth("ab", 3), "ab ");
+    EXPECT_EQ(PadToWidth("abc", 3), "abc");
+    EXPECT_EQ(PadToWidth("abcd", 3), "abcd");
+}
+
+TEST(FormatExport, LaysOutPathsHeaderAndPairs) {
+    const std::string longLine(55, 'x');
+    const std::string text =
+        FormatExport("/a/one.exe", "/b/two.exe", {"x", longLine}, {"00401000 nop", ""}, "\n");
+    const std::string expected = "/a/one.exe\n/b/two.exe\n\n" + kRule + "\n" + "File 1" +
+                                 std::string(44, ' ') + "\tFile 2\n" + kRule + "\n" + "x" +
+                                 std::string(49, ' ') + "\t00401000 nop\n" + longLine + "\t\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST(FormatExport, EveryLineEndIsTheGivenOne) {
+    const std::string text = FormatExport("p1", "p2", {"a"}, {"b"}, "\r\n");
+    EXPECT_EQ(text.substr(0, 10), "p1\r\np2\r\n\r\n");
+    EXPECT_EQ(text.substr(text.size() - 4), "\tb\r\n");
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\n') {
+            ASSERT_EQ(text[k - 1], '\r') << "at " << k;
+        }
+    }
+}
+
+TEST(WriteExportFile, WritesTheCrLfLayoutWithUtf8PathsAndNoByteOrderMark) {
+    const std::filesystem::path out =
+        std::filesystem::path(::testing::TempDir()) / "ferlo_export_test.txt";
+    const std::string path1 =
+        "C:\\Programme\\\xC3\xBC"
+        "ber.exe";  // "über" in UTF-8
+    ASSERT_TRUE(WriteExportFile(out, path1, "two.exe", {"a"}, {"b"}));
+    std::ifstream in(out, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, FormatExport(path1, "two.exe", {"a"}, {"b"}, "\r\n"));
+    std::filesystem::remove(out);
+}
+
+TEST(WriteExportFile, ReportsAFileThatCannotBeCreated) {
+    const std::filesystem::path out =
+        std::filesystem::path(::testing::TempDir()) / "no_such_folder_ferlo" / "out.txt";
+    EXPECT_FALSE(WriteExportFile(out, "a", "b", {"x"}, {"y"}));
+}
+
+}  // namespace
+}  // namespace ferlo
