@@ -1,15 +1,240 @@
+// ferlo-cli compare FILE1 FILE2 [--all | --section N:M] [--hard] [-o OUT] [--json]
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "cli/commands.h"
+#include "engine/job.h"
+#include "engine/report.h"
+#include "engine/run.h"
 
 namespace ferlo::cli {
 
-// Placeholder until the command lands.
+namespace {
+
+constexpr const char* kNoDifference = "No difference found.";
+constexpr const char* kOpenFailed = "Failed to open File.";
+
+struct CompareCommand {
+    std::string file1;
+    std::string file2;
+    std::string sectionPair;  // "N:M", empty for all sections
+    bool all = false;         // the default; only excludes --section
+    bool hard = false;
+    std::string out;
+    bool json = false;
+};
+
+struct SectionPair {
+    std::int32_t index1;
+    std::int32_t index2;
+};
+
+std::optional<std::int32_t> ParseIndex(const std::string& text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<SectionPair> ParseSectionPair(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const auto index1 = ParseIndex(text.substr(0, colon));
+    const auto index2 = ParseIndex(text.substr(colon + 1));
+    if (!index1 || !index2) return std::nullopt;
+    return SectionPair{*index1, *index2};
+}
+
+bool StderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// A one-line bar over the current section pair's progress values, redrawn in place.
+class ProgressBar {
+  public:
+    void Draw(std::uint32_t pos, std::uint32_t range) {
+        constexpr int kWidth = 40;
+        const double fraction = range == 0 ? 0.0 : std::min(1.0, double(pos) / double(range));
+        const int filled = static_cast<int>(fraction * kWidth);
+        std::string bar = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
+                          std::string(static_cast<std::size_t>(kWidth - filled), ' ') + "] ";
+        bar += std::to_string(static_cast<int>(fraction * 100.0)) + "%  ";
+        std::fputs(bar.c_str(), stderr);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    ~ProgressBar() {
+        if (!shown_) return;
+        std::fputs(("\r" + std::string(60, ' ') + "\r").c_str(), stderr);
+        std::fflush(stderr);
+    }
+
+  private:
+    bool shown_ = false;
+};
+
+// Runs the comparison on a worker thread, as the window does, and polls its status word.
+std::int32_t RunWithProgress(CompareJob& job) {
+    using namespace std::chrono_literals;
+    StatusWord status{CmpRunning};
+    std::thread worker([&job, &status] { CompareThreadProc(job, status); });
+    const bool terminal = StderrIsTerminal();
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<ProgressBar> bar;
+    while (status.load(std::memory_order_acquire) == CmpRunning) {
+        std::this_thread::sleep_for(20ms);
+        if (terminal && std::chrono::steady_clock::now() - started > 500ms) {
+            if (!bar) bar.emplace();
+            bar->Draw(job.progressPos.load(std::memory_order_relaxed),
+                      job.progressRange.load(std::memory_order_relaxed));
+        }
+    }
+    worker.join();
+    return status.load(std::memory_order_acquire);
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out.push_back('"');
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (u < 0x20) {
+            constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 0xF]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+// {"file1": …, "file2": …, "code": n or null, "message": text or null, "pairs": [[l, r], …]}
+std::string JsonDocument(const CompareCommand& command, std::optional<std::int32_t> code,
+                         const char* message, const CompareJob* job) {
+    std::string out = "{\"file1\": ";
+    AppendJsonString(out, command.file1);
+    out += ", \"file2\": ";
+    AppendJsonString(out, command.file2);
+    out += ", \"code\": ";
+    out += code ? std::to_string(*code) : "null";
+    out += ", \"message\": ";
+    if (message != nullptr) {
+        AppendJsonString(out, message);
+    } else {
+        out += "null";
+    }
+    out += ", \"pairs\": [";
+    if (job != nullptr) {
+        for (std::size_t k = 0; k < job->lines1.size(); ++k) {
+            out += k == 0 ? "\n  [" : ",\n  [";
+            AppendJsonString(out, job->lines1[k]);
+            out += ", ";
+            AppendJsonString(out, job->lines2[k]);
+            out += "]";
+        }
+        if (!job->lines1.empty()) out += "\n";
+    }
+    out += "]}\n";
+    return out;
+}
+
+int RunCompare(const CompareCommand& command) {
+    CompareJob job;
+    job.FreeFiles();
+    job.Reset();
+    if (!command.sectionPair.empty()) {
+        const std::optional<SectionPair> pair = ParseSectionPair(command.sectionPair);
+        job.section1 = pair->index1;  // the option's check has accepted it
+        job.section2 = pair->index2;
+    }
+    job.singleSection = command.sectionPair.empty() ? 0 : 1;
+    job.scanMode = command.hard ? 0 : 1;
+    if (!job.OpenFiles(command.file1, command.file2)) {
+        if (command.json) std::cout << JsonDocument(command, std::nullopt, kOpenFailed, nullptr);
+        std::cerr << kOpenFailed << '\n';
+        return 2;
+    }
+
+    const std::int32_t code = RunWithProgress(job);
+    const bool differences = code == CmpOk && !job.lines1.empty() && !job.lines2.empty();
+    const char* message =
+        code == CmpOk ? (differences ? nullptr : kNoDifference) : ResultMessage(code);
+    if (command.json)
+        std::cout << JsonDocument(command, code, message, code == CmpOk ? &job : nullptr);
+    if (code != CmpOk) {
+        if (message != nullptr) {
+            std::cerr << message << '\n';
+        } else {
+            std::cerr << "ferlo-cli: the comparison ended with result code " << code << '\n';
+        }
+        return 2;
+    }
+    if (!differences) {
+        if (!command.json) std::cout << message << '\n';
+        return 0;
+    }
+    if (!command.out.empty()) {
+        if (!WriteExportFile(command.out, command.file1, command.file2, job.lines1, job.lines2)) {
+            std::cerr << "ferlo-cli: cannot write " << command.out << '\n';
+            return 2;
+        }
+    } else if (!command.json) {
+        std::cout << FormatExport(command.file1, command.file2, job.lines1, job.lines2, "\n");
+    }
+    return 1;
+}
+
+}  // namespace
+
 void AddCompareCommand(CLI::App& app, int& exitStatus) {
-    app.add_subcommand("compare", "(not built yet)")->callback([&exitStatus] {
-        std::cerr << "ferlo-cli: compare is not built yet\n";
-        exitStatus = 2;
-    });
+    auto command = std::make_shared<CompareCommand>();
+    CLI::App* sub = app.add_subcommand(
+        "compare",
+        "Compare two PE files section by section; exit status 0 no difference, 1 differences, "
+        "2 trouble");
+    sub->add_option("FILE1", command->file1, "File 1")->required();
+    sub->add_option("FILE2", command->file2, "File 2")->required();
+    CLI::Option* all =
+        sub->add_flag("--all", command->all, "Compare all section pairs (the default)");
+    sub->add_option("--section", command->sectionPair,
+                    "Compare File 1's section N with File 2's section M (0-based)")
+        ->type_name("N:M")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return ParseSectionPair(text) ? std::string() : "expected N:M, e.g. 2:3";
+            },
+            ""))
+        ->excludes(all);
+    sub->add_flag("--hard", command->hard, "Hard mode: no cap on differences, unequal sizes");
+    sub->add_option("-o", command->out, "Write the export file (CR LF) here instead of stdout")
+        ->type_name("OUT");
+    sub->add_flag("--json", command->json, "Print one JSON document instead of the text");
+    sub->callback([command, &exitStatus] { exitStatus = RunCompare(*command); });
 }
 
 }  // namespace ferlo::cli
