@@ -1,8 +1,10 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <limits>
 #include <span>
 
+#include "engine/byte_reader.h"
 #include "engine/section_compare.h"
 
 namespace ferlo {
@@ -15,11 +17,9 @@ bool IsComparableKind(std::int32_t kind) {
 
 // The file's bytes from the section's first byte to the end of the file: the section's own
 // bytes and whatever follows them, into which the last listed instruction may run.
-std::span<const std::uint8_t> BytesToEndOfFile(const LoadedFile& file,
-                                               const SectionHeader& header) {
-    const std::span<const std::uint8_t> whole(file.bytes.get(), file.length);
-    if (header.pointerToRawData >= whole.size()) return {};
-    return whole.subspan(header.pointerToRawData);
+ByteSpan BytesToEndOfFile(const LoadedFile& file, const SectionHeader& header) {
+    return ClampedSubspan(FileBytes(file), header.pointerToRawData,
+                          std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace

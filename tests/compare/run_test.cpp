@@ -1,0 +1,236 @@
+// The whole run over two images: the file checks, the section pairs and every result code.
+
+#include "engine/run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "tests/support/pe_builder.h"
+
+namespace ferlo {
+namespace {
+
+using test::Bytes;
+using test::LoadBytes;
+using test::PeBuilder;
+using Image = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t kNop = 0x90;
+
+// `count` nops with File-specific bytes at the given offsets.
+Image Code(std::size_t count, std::vector<std::size_t> changed = {}) {
+    Image bytes = Bytes(count, kNop);
+    for (const std::size_t offset : changed) bytes[offset] = 0x91;
+    return bytes;
+}
+
+// A PE32 image with one code section per entry, at 0x1000, 0x2000, ...
+Image Pe32(std::vector<Image> sections) {
+    PeBuilder builder = PeBuilder::Pe32();
+    std::uint32_t va = 0x1000;
+    for (Image& bytes : sections) {
+        builder.AddSection({.name = ".text", .virtualAddress = va, .bytes = std::move(bytes)});
+        va += 0x1000;
+    }
+    return builder.Build();
+}
+
+struct RunSetup {
+    Image image1;
+    Image image2;
+    std::int32_t singleSection = 0;
+    std::int32_t scanMode = 1;
+    std::int32_t section1 = -1;
+    std::int32_t section2 = -1;
+    const char* name2 = "image.exe";
+};
+
+void Prepare(CompareJob& job, const RunSetup& setup) {
+    job.singleSection = setup.singleSection;
+    job.scanMode = setup.scanMode;
+    job.section1 = setup.section1;
+    job.section2 = setup.section2;
+    job.file1 = LoadBytes(setup.image1);
+    job.file2 = LoadBytes(setup.image2, setup.name2);
+    job.info1 = std::make_unique<PEBaseInfo>(job.file1.get());
+    job.info2 = std::make_unique<PEBaseInfo>(job.file2.get());
+}
+
+struct RunCase {
+    const char* name;
+    std::function<RunSetup()> setup;
+    std::int32_t code;
+    bool results;  // the result lists hold lines
+};
+
+class RunTable : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunTable, EndsWithTheExpectedCode) {
+    CompareJob job;
+    Prepare(job, GetParam().setup());
+    EXPECT_EQ(ferlo::Run(job), GetParam().code);
+    EXPECT_EQ(!job.lines1.empty(), GetParam().results);
+    EXPECT_EQ(job.lines1.size(), job.lines2.size());
+}
+
+Image Pe64(Image code) {
+    return PeBuilder::Pe32Plus()
+        .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = std::move(code)})
+        .Build();
+}
+
+// Sections 0x1000 and 0x1200 bytes long, differing only in the longer one's extra bytes,
+// or also at 0x10.
+RunSetup UnequalSizes(std::int32_t scanMode, bool early) {
+    Image longer = Code(0x1200, {0x1100});
+    if (early) longer[0x10] = 0xCC;
+    return {Pe32({Code(0x1000)}), Pe32({longer}), 0, scanMode};
+}
+
+// File 1: sections at 0x1000, 0x2000, 0x3000; File 2: 0x1000, 0x2000, 0x8000, 0x3000.
+RunSetup ChosenPair(std::int32_t section1, std::int32_t section2) {
+    const Image file2 = PeBuilder::Pe32()
+                            .AddSection({.virtualAddress = 0x1000, .bytes = Code(64)})
+                            .AddSection({.virtualAddress = 0x2000, .bytes = Code(64)})
+                            .AddSection({.virtualAddress = 0x8000, .bytes = Code(64)})
+                            .AddSection({.virtualAddress = 0x3000, .bytes = Code(64, {40})})
+                            .Build();
+    return {Pe32({Code(64), Code(64), Code(64)}), file2, 1, 1, section1, section2};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunTable,
+    ::testing::Values(
+        RunCase{"IdenticalFiles",
+                [] {
+                    return RunSetup{Pe32({Code(256)}), Pe32({Code(256)})};
+                },
+                CmpOk, false},
+        RunCase{"OneChangedByte",
+                [] {
+                    return RunSetup{Pe32({Code(256)}), Pe32({Code(256, {100})})};
+                },
+                CmpOk, true},
+        RunCase{"Pe32AgainstPe32Plus",
+                [] {
+                    return RunSetup{Pe32({Code(256)}), Pe64(Code(256))};
+                },
+                CmpDifferentFileType, false},
+        RunCase{"Pe32AgainstPe32PlusInHardMode",
+                [] {
+                    return RunSetup{Pe32({Code(256)}), Pe64(Code(256)), 0, 0};
+                },
+                CmpDifferentFileType, false},
+        RunCase{"NotAnImage",
+                [] { return RunSetup{Pe32({Code(256)}), Bytes(600, 'a'), 0, 1, -1, -1, "a.txt"}; },
+                CmpDifferentFileType, false},
+        RunCase{"AnEmptyFile",
+                [] {
+                    return RunSetup{Pe32({Code(256)}), Image{}};
+                },
+                CmpEmptyFile, false},
+        RunCase{"FiveAgainstFourSectionsComparesFour",
+                [] {
+                    return RunSetup{Pe32({Code(64), Code(64), Code(64), Code(64), Code(64)}),
+                                    Pe32({Code(64), Code(64), Code(64), Code(64)})};
+                },
+                CmpOk, false},
+        RunCase{"DifferentVirtualAddresses",
+                [] {
+                    const Image moved =
+                        PeBuilder::Pe32()
+                            .AddSection({.virtualAddress = 0x2000, .bytes = Code(64)})
+                            .Build();
+                    return RunSetup{Pe32({Code(64)}), moved};
+                },
+                CmpDifferentVA, false},
+        RunCase{"DifferentVirtualAddressesInHardMode",
+                [] {
+                    const Image moved =
+                        PeBuilder::Pe32()
+                            .AddSection({.virtualAddress = 0x2000, .bytes = Code(64)})
+                            .Build();
+                    return RunSetup{Pe32({Code(64)}), moved, 0, 0};
+                },
+                CmpDifferentVA, false},
+        RunCase{"UnequalSizesInNormalMode", [] { return UnequalSizes(1, false); },
+                CmpDifferentSectionSize, false},
+        RunCase{"UnequalSizesInHardModeCompareTheShorterLength",
+                [] { return UnequalSizes(0, false); }, CmpOk, false},
+        RunCase{"UnequalSizesInHardModeFindAnEarlyDifference", [] { return UnequalSizes(0, true); },
+                CmpOk, true},
+        RunCase{"SingleSectionComparesTheChosenPair", [] { return ChosenPair(2, 3); }, CmpOk, true},
+        RunCase{"SingleSectionStillNeedsEqualAddresses", [] { return ChosenPair(2, 2); },
+                CmpDifferentVA, false},
+        RunCase{"AnIndexEqualToTheSectionCount", [] { return ChosenPair(3, 3); },
+                CmpBadSectionIndex, false},
+        RunCase{"ANegativeIndex", [] { return ChosenPair(-1, 3); }, CmpBadSectionIndex, false},
+        RunCase{"NoIndexChosen", [] { return ChosenPair(0, -1); }, CmpBadSectionIndex, false},
+        RunCase{"TooManyDifferencesInNormalMode",
+                [] {
+                    return RunSetup{Pe32({Code(0xD000)}), Pe32({Bytes(0xD000, 0xCC)})};
+                },
+                CmpTooManyDifferences, false},
+        RunCase{"HardModeHasNoCap",
+                [] {
+                    return RunSetup{Pe32({Code(0xD000)}), Pe32({Bytes(0xD000, 0xCC)}), 0, 0};
+                },
+                CmpOk, true},
+        RunCase{"NoSectionsAtAll",
+                [] {
+                    return RunSetup{PeBuilder::Pe32().Build(), PeBuilder::Pe32().Build()};
+                },
+                CmpOk, false}),
+    [](const ::testing::TestParamInfo<RunCase>& testInfo) { return testInfo.param.name; });
+
+TEST(Run, TooManyDifferencesKeepsTheLinesListedBefore) {
+    // Region one (at 0x100) is listed; the second crosses the limit.
+    Image changed = Code(0xE000, {0x100});
+    for (std::size_t k = 0x1000; k < 0xE000; ++k) changed[k] = 0xCC;
+    CompareJob job;
+    Prepare(job, {Pe32({Code(0xE000)}), Pe32({changed})});
+    EXPECT_EQ(ferlo::Run(job), CmpTooManyDifferences);
+    EXPECT_EQ(job.diffTotal, 17u + 0xD000u);
+    EXPECT_FALSE(job.lines1.empty());
+}
+
+TEST(Run, SectionBytesCutShortByTheEndOfTheFileAreComparedOverWhatBothHold) {
+    // Both headers say 0x400 bytes; File 2 ends 0x100 bytes into its section.
+    const PeBuilder builder =
+        PeBuilder::Pe32().AddSection({.virtualAddress = 0x1000, .bytes = Code(0x400, {0x380})});
+    Image cut = builder.Build();
+    cut.resize(builder.RawDataOffset(0) + 0x100);
+    CompareJob job;
+    Prepare(job, {Pe32({Code(0x400)}), cut});
+    EXPECT_EQ(ferlo::Run(job), CmpOk);
+    EXPECT_EQ(job.progressRange.load(), 0x100u);
+    EXPECT_TRUE(job.lines1.empty());
+}
+
+TEST(Run, ADeclaredSectionCountBeyondTheFileUsesTheHeadersItHolds) {
+    Image claimed = PeBuilder::Pe32()
+                        .AddSection({.virtualAddress = 0x1000, .bytes = Code(64, {3})})
+                        .DeclaredSectionCount(0xFFFF)
+                        .Build();
+    CompareJob job;
+    Prepare(job, {Pe32({Code(64)}), claimed});
+    EXPECT_EQ(ferlo::Run(job), CmpOk);
+    EXPECT_FALSE(job.lines1.empty());
+}
+
+TEST(CompareThreadProc, HandsTheCodeOverAfterTheResults) {
+    CompareJob job;
+    Prepare(job, {Pe32({Code(256)}), Pe32({Code(256, {100})})});
+    StatusWord status{CmpRunning};
+    std::thread worker([&] { CompareThreadProc(job, status); });
+    while (status.load(std::memory_order_acquire) == CmpRunning) std::this_thread::yield();
+    EXPECT_EQ(status.load(), CmpOk);
+    EXPECT_FALSE(job.lines1.empty());
+    worker.join();
+}
+
+}  // namespace
+}  // namespace ferlo

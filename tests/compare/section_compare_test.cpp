@@ -1,0 +1,127 @@
+// The byte walk over one section pair: region bounds, the running total, the Normal-mode
+// limit and the progress values.
+
+#include "engine/section_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/listing.h"
+
+namespace ferlo {
+namespace {
+
+constexpr std::uint8_t kNop = 0x90;
+constexpr std::uint8_t kOtherOneByte = 0x91;  // xchg: one byte, like nop
+
+std::size_t RegionCount(const CompareJob& job) {
+    return static_cast<std::size_t>(
+        std::count(job.lines1.begin(), job.lines1.end(), std::string(kArrowLine1)));
+}
+
+struct WalkCase {
+    const char* name;
+    std::uint32_t size;
+    std::vector<std::uint32_t> differences;  // offsets where File 2's byte differs
+    std::int32_t scanMode;
+    std::uint32_t diffTotalBefore;
+    std::int32_t code;
+    std::uint32_t diffTotal;
+    std::uint32_t progressPos;  // 77 = left where the previous pair put it
+    std::size_t regions;
+};
+
+class WalkTable : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkTable, FindsTheRegionsAndKeepsTheCounters) {
+    const WalkCase& c = GetParam();
+    std::vector<std::uint8_t> bytes1(c.size, kNop);
+    std::vector<std::uint8_t> bytes2 = bytes1;
+    for (const std::uint32_t offset : c.differences) bytes2[offset] = kOtherOneByte;
+    CompareJob job;
+    job.scanMode = c.scanMode;
+    job.diffTotal = c.diffTotalBefore;
+    job.progressPos = 77;
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0x401000, c.size, 0), c.code);
+    EXPECT_EQ(job.diffTotal, c.diffTotal);
+    EXPECT_EQ(job.progressPos.load(), c.progressPos);
+    EXPECT_EQ(job.progressRange.load(), c.size);
+    EXPECT_EQ(RegionCount(job), c.regions);
+    EXPECT_EQ(job.lines1.size(), job.lines2.size());
+}
+
+constexpr std::uint32_t kLimit = NormalModeLimit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WalkTable,
+    ::testing::Values(
+        WalkCase{"EqualSectionsListNothing", 300, {}, 1, 0, 0, 0, 77, 0},
+        WalkCase{"EmptySections", 0, {}, 1, 0, 0, 0, 77, 0},
+        WalkCase{"OneByteRegionTakesTheSixteenAgreeingBytes", 300, {100}, 1, 0, 0, 17, 117, 1},
+        WalkCase{"FifteenAgreeingBytesDoNotEndARegion", 300, {100, 116}, 1, 0, 0, 33, 133, 1},
+        WalkCase{"SixteenAgreeingBytesDo", 300, {100, 117}, 1, 0, 0, 34, 134, 2},
+        WalkCase{"ADifferenceInTheLastSixteenBytesEndsAtCount", 300, {290}, 1, 0, 0, 10, 300, 1},
+        WalkCase{"TheLastByte", 300, {299}, 1, 0, 0, 1, 300, 1},
+        WalkCase{"ADifferenceAtTheStart", 300, {0}, 1, 0, 0, 17, 17, 1},
+        WalkCase{"ADifferenceBeforeOffsetSixteen", 300, {5}, 1, 0, 0, 17, 22, 1},
+        WalkCase{"NormalModeUpToTheLimitGoesOn", 300, {100}, 1, kLimit - 17, 0, kLimit, 117, 1},
+        WalkCase{"NormalModeOnePastTheLimitStops",
+                 300,
+                 {100, 200},
+                 1,
+                 kLimit - 16,
+                 -1,
+                 kLimit + 1,
+                 117,
+                 0},
+        WalkCase{"HardModeHasNoLimit", 300, {100, 200}, 0, kLimit - 16, 0, kLimit + 18, 217, 2}),
+    [](const ::testing::TestParamInfo<WalkCase>& testInfo) { return testInfo.param.name; });
+
+TEST(CompareSectionBytes, SetsTheRangeToTheCountEvenWhenNothingDiffers) {
+    std::vector<std::uint8_t> bytes(64, kNop);
+    CompareJob job;
+    job.progressRange = 5;
+    EXPECT_EQ(CompareSectionBytes(job, bytes, bytes, 0, 0, 0), CmpOk);
+    EXPECT_EQ(job.progressRange.load(), 0u);
+    EXPECT_EQ(CompareSectionBytes(job, bytes, bytes, 0, 48, 0), CmpOk);
+    EXPECT_EQ(job.progressRange.load(), 48u);
+}
+
+TEST(CompareSectionBytes, NeverComparesBytesAtOrBeyondTheCount) {
+    std::vector<std::uint8_t> bytes1(400, kNop);
+    std::vector<std::uint8_t> bytes2 = bytes1;
+    bytes2[300] = kOtherOneByte;
+    CompareJob job;
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0, 300, 0), CmpOk);
+    EXPECT_TRUE(job.lines1.empty());
+}
+
+TEST(CompareSectionBytes, ACountBeyondTheBytesIsCutToWhatBothHold) {
+    std::vector<std::uint8_t> bytes1(200, kNop);
+    std::vector<std::uint8_t> bytes2(150, kNop);
+    bytes2[149] = kOtherOneByte;
+    CompareJob job;
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0, 200, 0), CmpOk);
+    EXPECT_EQ(job.progressRange.load(), 150u);
+    EXPECT_EQ(job.diffTotal, 1u);
+}
+
+TEST(CompareSectionBytes, TheLimitAddsUpOverSectionPairs) {
+    std::vector<std::uint8_t> bytes1(0x8000, kNop);
+    std::vector<std::uint8_t> bytes2(0x8000, kOtherOneByte);
+    CompareJob job;
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0, 0x6000, 0), CmpOk);
+    EXPECT_EQ(job.diffTotal, 0x6000u);
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0, 0x6000, 0), CmpOk);
+    EXPECT_EQ(job.diffTotal, 0xC000u);
+    const std::size_t linesBefore = job.lines1.size();
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0, 1, 0), CmpTooManyDifferences);
+    EXPECT_EQ(job.lines1.size(), linesBefore);
+}
+
+}  // namespace
+}  // namespace ferlo
