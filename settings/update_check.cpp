@@ -14,7 +14,6 @@ namespace {
 
 constexpr long MaxRedirects = 5;
 constexpr const char* AllowedProtocols = "http,https";
-constexpr const char* UserAgent = "Ferlo+/0.4";
 
 // Splits the body into lines as it arrives and keeps the lines that are valid UTF-8; says when
 // enough has been read.
@@ -106,6 +105,7 @@ int CInternet::ReadPage(const std::string& url, unsigned lineLimit) {
     if (!curl) return 0;
 
     PageLines lines(pageText, lineLimit, m_limits.maxBytes);
+    const std::string userAgent = "Ferlo+/" + std::string(OwnVersion);
     CURL* const c = curl.get();
     // The proxy comes from the usual environment variables (http_proxy, https_proxy, no_proxy),
     // which libcurl reads itself.
@@ -115,7 +115,7 @@ int CInternet::ReadPage(const std::string& url, unsigned lineLimit) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, MaxRedirects);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, UserAgent);
+    curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL,
                      1L);  // time-outs without signals: we are one of many threads
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,

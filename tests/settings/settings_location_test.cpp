@@ -4,31 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
 #include "settings/compare_options.h"
 #include "settings/ini_file.h"
+#include "tests/settings/scoped_env.h"
 #include "tests/settings/temp_dir.h"
 
 namespace ferlo {
 namespace {
 
+using test::ScopedEnv;
 using test::TempDir;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 const DirectoryProbe Writable = [](const std::filesystem::path&) { return true; };
 const DirectoryProbe ReadOnly = [](const std::filesystem::path&) { return false; };

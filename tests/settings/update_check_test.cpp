@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/settings/http_test_server.h"
+#include "tests/settings/scoped_env.h"
 
 namespace ferlo {
 namespace {
@@ -21,8 +22,11 @@ using test::Route;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 
-// Short enough that a server that never answers ends a test in about a second.
-const FetchLimits FastLimits{1000ms, 1000ms, 64 * 1024};
+// Ample for a page from 127.0.0.1 on a loaded machine; a check that ends before these ran out
+// ended for another reason.
+const FetchLimits Patient{5000ms, 10'000ms, 64 * 1024};
+// For the server that never answers: the check ends by its time-out in about a second.
+const FetchLimits Impatient{1000ms, 1000ms, 64 * 1024};
 
 class RecordingPrompt : public UpdatePrompt {
   public:
@@ -77,6 +81,8 @@ class UpdateCheckTest : public ::testing::Test {
             {"/moved", {Route::Kind::Page, 302, {}, "/v05"}},
             {"/silent", {Route::Kind::Silent, 200, {}, {}}},
             {"/endless", {Route::Kind::Endless, 200, "<title>Ferlo+0.5.rar</title>", {}}},
+            // What a proxy is asked for: the whole address.
+            {"http://updates.invalid/v05", PageRoute(Page("<title>Ferlo+0.5.rar</title>"))},
             {"/lines", PageRoute("one\r\ntwo\nthr\0ee\nfour\nfive"s)},
         });
     }
@@ -94,6 +100,7 @@ struct CheckCase {
     const char* what;
     std::string path;  // on the test server, or a whole address when it has a scheme
     bool shown;
+    const FetchLimits& limits = Patient;
 };
 
 TEST_F(UpdateCheckTest, ShowsTheBoxOnlyForANewerVersionAndOpensThePageOnOk) {
@@ -112,7 +119,7 @@ TEST_F(UpdateCheckTest, ShowsTheBoxOnlyForANewerVersionAndOpensThePageOnOk) {
         {"the title on an invalid UTF-8 line is lost", "/badtitle", false},
         {"a server error is no page", "/missing404", false},
         {"a redirect is followed", "/moved", true},
-        {"a server that never answers ends by the time-out", "/silent", false},
+        {"a server that never answers ends by the time-out", "/silent", false, Impatient},
         {"a server that streams without end ends at the byte cap", "/endless", true},
         {"no server at all", test::UnusedLocalUrl("/v05"), false},
         {"no address: no check", "", false},
@@ -124,7 +131,7 @@ TEST_F(UpdateCheckTest, ShowsTheBoxOnlyForANewerVersionAndOpensThePageOnOk) {
         const bool onServer = !c.path.empty() && c.path.front() == '/';
         const std::string url = onServer ? server->Url(c.path) : c.path;
         RecordingPrompt prompt;
-        UpdateCheckThread(url, prompt, FastLimits);
+        UpdateCheckThread(url, prompt, c.limits);
         EXPECT_EQ(prompt.shown, c.shown ? 1 : 0);
         EXPECT_EQ(prompt.opened,
                   c.shown ? std::vector<std::string>{url} : std::vector<std::string>{});
@@ -133,13 +140,20 @@ TEST_F(UpdateCheckTest, ShowsTheBoxOnlyForANewerVersionAndOpensThePageOnOk) {
 
 TEST_F(UpdateCheckTest, OpensNothingWhenTheBoxIsNotConfirmed) {
     RecordingPrompt prompt(false);
-    UpdateCheckThread(server->Url("/v05"), prompt, FastLimits);
+    UpdateCheckThread(server->Url("/v05"), prompt, Patient);
     EXPECT_EQ(prompt.shown, 1);
     EXPECT_TRUE(prompt.opened.empty());
 }
 
+TEST_F(UpdateCheckTest, GoesThroughTheProxyThatTheEnvironmentNames) {
+    const test::ScopedEnv proxy("http_proxy", server->Url("").c_str());
+    RecordingPrompt prompt;
+    UpdateCheckThread("http://updates.invalid/v05", prompt, Patient);
+    EXPECT_EQ(prompt.opened, std::vector<std::string>{"http://updates.invalid/v05"});
+}
+
 TEST_F(UpdateCheckTest, ReadPageKeepsValidLinesWithoutTheirEndsUpToOneLineMoreThanTheLimit) {
-    CInternet page(FastLimits);
+    CInternet page(Patient);
     ASSERT_EQ(page.ReadPage(server->Url("/lines"), 0), 1);
     EXPECT_EQ(page.pageText, "onetwothrfourfive");  // a zero byte ends its line
 
@@ -148,14 +162,14 @@ TEST_F(UpdateCheckTest, ReadPageKeepsValidLinesWithoutTheirEndsUpToOneLineMoreTh
 }
 
 TEST_F(UpdateCheckTest, ReadPageStopsAtTheByteCap) {
-    CInternet page({1000ms, 20'000ms, 64 * 1024});
+    CInternet page(Patient);
     ASSERT_EQ(page.ReadPage(server->Url("/endless"), PageLineLimit), 1);
     EXPECT_EQ(page.pageText.size(), std::size_t{64 * 1024});
     EXPECT_EQ(page.pageText.rfind("<title>Ferlo+0.5.rar</title>", 0), 0u);
 }
 
 TEST_F(UpdateCheckTest, ReadPageFailsAndEmptiesThePageWhenItCannotBeRead) {
-    CInternet page(FastLimits);
+    CInternet page(Impatient);
     page.pageText = "left over";
     EXPECT_EQ(page.ReadPage(test::UnusedLocalUrl("/"), PageLineLimit), 0);
     EXPECT_EQ(page.pageText, "");
@@ -187,10 +201,11 @@ TEST_F(UpdateCheckTest, DetachedChecksRunSideBySideAndReleaseTheirPrompts) {
                                            server->Url("/v04"), server->Url("/v10")};
     std::vector<Record> records(urls.size());
     for (std::size_t i = 0; i < urls.size(); ++i) {
-        StartUpdateCheck(urls[i], std::make_shared<SharedPrompt>(records[i]), FastLimits);
+        StartUpdateCheck(urls[i], std::make_shared<SharedPrompt>(records[i]),
+                         i == 1 ? Impatient : Patient);
     }
     for (Record& record : records) {
-        ASSERT_EQ(record.ended.get_future().wait_for(10s), std::future_status::ready);
+        ASSERT_EQ(record.ended.get_future().wait_for(30s), std::future_status::ready);
     }
     const std::vector<int> shown = {records[0].shown, records[1].shown, records[2].shown,
                                     records[3].shown};
