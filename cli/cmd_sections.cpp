@@ -1,14 +1,143 @@
+// ferlo-cli sections FILE [--json]: the file's kind and its usable section headers.
+
+#include <cstdint>
+#include <cstdio>
 #include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "engine/loaded_file.h"
+#include "engine/pe_image.h"
 
 namespace ferlo::cli {
 
-// Placeholder until the command lands.
+namespace {
+
+struct SectionsArgs {
+    std::string path;
+    bool json = false;
+};
+
+std::string Hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+// Section names are raw bytes: printable ASCII stays, everything else becomes \xNN.
+std::string PrintableName(const std::string& raw) {
+    std::string out;
+    for (const char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// A JSON string literal; every byte outside printable ASCII is written as \u00NN, so any
+// byte string gives valid JSON.
+std::string JsonString(const std::string& raw) {
+    std::string out = "\"";
+    for (const char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[7];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+            out += escaped;
+        }
+    }
+    return out + "\"";
+}
+
+std::vector<SectionHeader> UsableSections(const LoadedFile& file) {
+    std::vector<SectionHeader> headers;
+    const std::uint32_t count = UsableSectionCount(file);
+    for (std::uint32_t i = 0; i < count; ++i) headers.push_back(*ReadSectionHeader(file, i));
+    return headers;
+}
+
+std::string PadRight(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+void PrintText(const LoadedFile& file, const std::vector<SectionHeader>& sections) {
+    std::cout << "Kind: " << FileKindName(file.kind) << "\n";
+    if (file.kind != KindPE32 && file.kind != KindPE32Plus) return;
+    const std::uint32_t declared = DeclaredSectionCount(file);
+    std::cout << "Sections: " << sections.size();
+    if (declared != sections.size()) {
+        std::cout << " of " << declared << " declared (the rest lie outside the file)";
+    }
+    std::cout << "\n";
+    if (sections.empty()) return;
+    std::cout << "Name      VirtualAddress  VirtualSize  PointerToRawData  SizeOfRawData  "
+                 "Characteristics\n";
+    for (const SectionHeader& s : sections) {
+        std::cout << PadRight(PrintableName(SectionName(s)), 8) << "  "
+                  << PadRight(Hex8(s.virtualAddress), 14) << "  "
+                  << PadRight(Hex8(s.virtualSize), 11) << "  "
+                  << PadRight(Hex8(s.pointerToRawData), 16) << "  "
+                  << PadRight(Hex8(s.sizeOfRawData), 13) << "  " << Hex8(s.characteristics) << "\n";
+    }
+}
+
+void PrintJson(const LoadedFile& file, const std::vector<SectionHeader>& sections) {
+    std::cout << "{\n  \"kind\": " << JsonString(FileKindName(file.kind))
+              << ",\n  \"kindCode\": " << file.kind
+              << ",\n  \"numberOfSections\": " << DeclaredSectionCount(file)
+              << ",\n  \"sections\": [";
+    const char* separator = "\n";
+    for (const SectionHeader& s : sections) {
+        std::cout << separator << "    {\"name\": " << JsonString(SectionName(s))
+                  << ", \"virtualAddress\": \"" << Hex8(s.virtualAddress)
+                  << "\", \"virtualSize\": \"" << Hex8(s.virtualSize)
+                  << "\", \"pointerToRawData\": \"" << Hex8(s.pointerToRawData)
+                  << "\", \"sizeOfRawData\": \"" << Hex8(s.sizeOfRawData)
+                  << "\", \"characteristics\": \"" << Hex8(s.characteristics) << "\"}";
+        separator = ",\n";
+    }
+    std::cout << (sections.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+}  // namespace
+
 void AddSectionsCommand(CLI::App& app, int& exitStatus) {
-    app.add_subcommand("sections", "(not built yet)")->callback([&exitStatus] {
-        std::cerr << "ferlo-cli: sections is not built yet\n";
-        exitStatus = 2;
+    auto* command = app.add_subcommand("sections", "Print a file's kind and its section table");
+    // Owned by the callback, which the parser keeps as long as it parses.
+    auto args = std::make_shared<SectionsArgs>();
+    command->add_option("FILE", args->path, "the file to read")->required();
+    command->add_flag("--json", args->json, "print a JSON document instead of a table");
+    command->callback([args, &exitStatus] {
+        const auto file = LoadFile(args->path);
+        if (file->length == 0) {
+            std::cerr << "ferlo-cli: cannot read " << args->path
+                      << " (missing, empty, unreadable or 4 GiB or larger)\n";
+            exitStatus = 2;
+            return;
+        }
+        const std::vector<SectionHeader> sections = UsableSections(*file);
+        if (args->json) {
+            PrintJson(*file, sections);
+        } else {
+            PrintText(*file, sections);
+        }
+        exitStatus = 0;
     });
 }
 
