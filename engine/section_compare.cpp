@@ -11,11 +11,14 @@ namespace ferlo {
 
 namespace {
 
-// Equal stretches are skipped with memcmp over whole blocks; only the block that holds the
-// difference is searched word by word.
-constexpr std::uint64_t kBlock = 4096;
-// Right after a region the next difference is often close: look there word by word first.
+// Equal stretches are skipped with memcmp over blocks that double from kFirstBlock up to
+// kLargestBlock, so a nearby difference costs little and a long equal stretch runs at
+// memcmp's own speed. The block holding the difference is halved with memcmp down to
+// kWordScan bytes, which are then searched word by word.
 constexpr std::uint64_t kNearScan = 64;
+constexpr std::uint64_t kFirstBlock = 256;
+constexpr std::uint64_t kLargestBlock = 256 * 1024;
+constexpr std::uint64_t kWordScan = 64;
 
 constexpr std::uint64_t kLowBytes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
@@ -54,11 +57,17 @@ std::uint64_t FirstMismatch(const std::uint8_t* a, const std::uint8_t* b, std::u
     const std::uint64_t nearHit = ScanMismatch(a, b, from, nearEnd);
     if (nearHit < nearEnd || nearEnd == to) return nearHit;
     from = nearEnd;
-    while (to - from >= kBlock) {
-        if (std::memcmp(a + from, b + from, kBlock) != 0) {
-            return ScanMismatch(a, b, from, from + kBlock);
+    std::uint64_t block = kFirstBlock;
+    while (to - from >= block) {
+        if (std::memcmp(a + from, b + from, block) != 0) {
+            while (block > kWordScan) {
+                block /= 2;
+                if (std::memcmp(a + from, b + from, block) == 0) from += block;
+            }
+            return ScanMismatch(a, b, from, from + block);
         }
-        from += kBlock;
+        from += block;
+        block = std::min(block * 2, kLargestBlock);
     }
     return ScanMismatch(a, b, from, to);
 }

@@ -61,7 +61,9 @@ TEST(ByteWalk, SearchesEqualTheirByteByByteDefinitions) {
     std::vector<std::uint8_t> a;
     std::vector<std::uint8_t> b;
     for (int round = 0; round < 2000; ++round) {
-        const std::size_t size = (round % 4 == 0) ? 9000 + random() % 5000 : random() % 300;
+        const std::size_t size = round % 100 == 0 ? 700000 + random() % 5000
+                                 : round % 4 == 0 ? 9000 + random() % 5000
+                                                  : random() % 300;
         MakePair(random, size, a, b);
         const std::uint64_t from = size == 0 ? 0 : random() % size;
         ASSERT_EQ(FirstMismatch(a.data(), b.data(), from, size),
