@@ -1,8 +1,296 @@
+// DecodeInstruction: the decoding stages. Prefixes, then the opcode map and its selectors,
+// then ModRM / SIB / displacement and the immediates, each byte through the bounded reader;
+// the text writer then turns the instruction into text.
+
 #include "engine/decoder/decoder.h"
 
-namespace ferlo {
+#include <array>
 
-// Placeholder until the table-driven decoder lands: every byte is undecodable.
-std::int32_t DecodeInstruction(DecoderRecord& record) { return record.readLimit == 0 ? 0 : -1; }
+#include "engine/decoder/byte_reader.h"
+#include "engine/decoder/instruction.h"
+#include "engine/decoder/text_writer.h"
+
+namespace ferlo {
+namespace {
+
+using decoder::ByteReader;
+using decoder::Entry;
+using decoder::Instruction;
+using decoder::Kind;
+using decoder::Loc;
+using decoder::Op;
+
+enum class Prefix : std::uint8_t {
+    None,
+    Lock,
+    Repne,
+    Rep,
+    Segment,
+    Fs,
+    OperandSize,
+    AddressSize,
+    Rex
+};
+
+constexpr std::array<Prefix, 256> MakePrefixTable() {
+    std::array<Prefix, 256> t{};
+    t[0xF0] = Prefix::Lock;
+    t[0xF2] = Prefix::Repne;
+    t[0xF3] = Prefix::Rep;
+    for (std::size_t b : {0x26u, 0x2Eu, 0x36u, 0x3Eu, 0x65u}) t[b] = Prefix::Segment;
+    t[0x64] = Prefix::Fs;
+    t[0x66] = Prefix::OperandSize;
+    t[0x67] = Prefix::AddressSize;
+    for (std::size_t b = 0x40; b <= 0x4F; ++b) t[b] = Prefix::Rex;
+    return t;
+}
+
+constexpr auto kPrefixTable = MakePrefixTable();
+
+// Selectors chain at most this deep (map cell, group, register form by rm, REX.W, prefix).
+constexpr int kMaxSelectorDepth = 6;
+
+// The mandatory-prefix column: the last of F2 / F3, else 66, else none.
+unsigned PrefixColumn(const Instruction& ins) {
+    if (ins.lastRepPrefix == 0xF3) return 2;
+    if (ins.lastRepPrefix == 0xF2) return 3;
+    return ins.prefixOperandSize ? 1 : 0;
+}
+
+std::uint8_t OperandSize(const Instruction& ins, std::uint16_t marks) {
+    if (ins.is64 && ((marks & decoder::kForce64) != 0 || ins.RexW())) return 64;
+    if (ins.prefixOperandSize) return 16;
+    if (ins.is64 && (marks & decoder::kDefault64) != 0) return 64;
+    return 32;
+}
+
+bool InvalidInMode(const Instruction& ins, std::uint16_t marks) {
+    return ins.is64 ? (marks & decoder::kInvalid64) != 0 : (marks & decoder::kOnly64) != 0;
+}
+
+class Decoder {
+  public:
+    Decoder(const DecoderRecord& record) : in_(record.instructionPointer, record.readLimit) {
+        ins_.is64 = record.architecture == 64;
+        ins_.address = record.virtualAddress;
+    }
+
+    // Returns the length, -1 or 0 as DecodeInstruction does.
+    std::int32_t Run() {
+        const Entry* cell = nullptr;
+        if (!ReadPrefixesAndOpcode(cell)) return failure_;
+        if (!Resolve(cell)) return failure_;
+        if (!ReadOperands()) return failure_;
+        ins_.length = static_cast<std::uint8_t>(in_.Position());
+        return ins_.length;
+    }
+
+    const Instruction& Result() const { return ins_; }
+
+  private:
+    bool Fail() {
+        failure_ = in_.FailureResult();
+        return false;
+    }
+    bool Invalid() {
+        failure_ = -1;
+        return false;
+    }
+
+    bool ReadPrefixesAndOpcode(const Entry*& cell) {
+        std::uint8_t b = 0;
+        for (;;) {
+            if (!in_.Next(b)) return Fail();
+            const Prefix kind = kPrefixTable[b];
+            if (kind == Prefix::None || (kind == Prefix::Rex && !ins_.is64)) break;
+            if (kind == Prefix::Rex) {
+                ins_.rex = b;
+                continue;
+            }
+            ins_.rex = 0;  // a REX prefix counts only right before the opcode
+            switch (kind) {
+                case Prefix::Lock:
+                    ins_.prefixLock = true;
+                    break;
+                case Prefix::Repne:
+                    ins_.prefixRepne = true;
+                    ins_.lastRepPrefix = b;
+                    break;
+                case Prefix::Rep:
+                    ins_.prefixRep = true;
+                    ins_.lastRepPrefix = b;
+                    break;
+                case Prefix::Fs:
+                    ins_.prefixFs = true;
+                    break;
+                case Prefix::OperandSize:
+                    ins_.prefixOperandSize = true;
+                    break;
+                case Prefix::AddressSize:
+                    ins_.prefixAddressSize = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        ins_.opcode = b;
+        cell = &decoder::kOneByteMap[b];
+        if (cell->kind == Kind::Escape0F) {
+            const decoder::OpcodeMap* map = &decoder::kMap0F;
+            if (!in_.Next(b)) return Fail();
+            cell = &map->column[0][b];
+            if (cell->kind == Kind::Escape0F38 || cell->kind == Kind::Escape0F3A) {
+                map = cell->kind == Kind::Escape0F38 ? &decoder::kMap0F38 : &decoder::kMap0F3A;
+                if (!in_.Next(b)) return Fail();
+                cell = &map->column[0][b];
+            }
+            ins_.opcode = b;
+            if ((cell->marks & decoder::kMandatoryPrefix) != 0) {
+                const unsigned column = PrefixColumn(ins_);
+                if (column == 1) ins_.prefixOperandSize = false;  // 66 selects, not resizes
+                cell = &map->column[column][b];
+            }
+        }
+        ins_.addressSize =
+            ins_.is64 ? (ins_.prefixAddressSize ? 32 : 64) : (ins_.prefixAddressSize ? 16 : 32);
+        return true;
+    }
+
+    bool ReadModrm() {
+        if (ins_.hasModrm) return true;
+        if (!in_.Next(ins_.modrm)) return Fail();
+        ins_.hasModrm = true;
+        return true;
+    }
+
+    // Follows the selectors from the map cell to the instruction's cell.
+    bool Resolve(const Entry* cell) {
+        ins_.marks = cell->marks;
+        ins_.ops = cell->op;
+        for (int depth = 0; depth < kMaxSelectorDepth; ++depth) {
+            if (InvalidInMode(ins_, ins_.marks)) return Invalid();
+            unsigned index = 0;
+            switch (cell->kind) {
+                case Kind::Instruction:
+                    ins_.entry = cell;
+                    return true;
+                case Kind::Group:
+                    if (!ReadModrm()) return false;
+                    index = ins_.RegField();
+                    break;
+                case Kind::GroupByMod:
+                    if (!ReadModrm()) return false;
+                    index = (ins_.Mod() == 3 ? 8u : 0u) + ins_.RegField();
+                    break;
+                case Kind::ByMod:
+                    if (!ReadModrm()) return false;
+                    index = ins_.Mod() == 3 ? 1u : 0u;
+                    break;
+                case Kind::ByRm:
+                    if (!ReadModrm()) return false;
+                    index = ins_.RmField();
+                    break;
+                case Kind::ByRexW:
+                    index = ins_.RexW() ? 1u : 0u;
+                    break;
+                case Kind::ByRexB:
+                    index = ins_.RexB() ? 1u : 0u;
+                    break;
+                case Kind::ByMode:
+                    index = ins_.is64 ? 1u : 0u;
+                    break;
+                case Kind::ByOperandSize:
+                    index = decoder::SizeIndex(OperandSize(ins_, ins_.marks));
+                    break;
+                case Kind::ByAddressSize:
+                    index = decoder::SizeIndex(ins_.addressSize);
+                    break;
+                case Kind::ByPrefix:
+                    index = PrefixColumn(ins_);
+                    break;
+                default:
+                    return Invalid();  // failures and escapes out of place
+            }
+            cell = &cell->next[index];
+            ins_.marks = static_cast<std::uint16_t>(ins_.marks | cell->marks);
+            if (cell->op[0] != Op::None) ins_.ops = cell->op;
+        }
+        return Invalid();
+    }
+
+    bool ReadMemoryOperand() {
+        const unsigned mod = ins_.Mod();
+        const unsigned rm = ins_.RmField();
+        if (ins_.addressSize == 16) {
+            ins_.dispSize = mod == 1 ? 1 : (mod == 2 || (mod == 0 && rm == 6)) ? 2 : 0;
+        } else {
+            unsigned base = rm;
+            if (rm == 4) {
+                if (!in_.Next(ins_.sib)) return Fail();
+                ins_.hasSib = true;
+                base = ins_.sib & 7u;
+            }
+            ins_.dispSize = mod == 1 ? 1 : (mod == 2 || (mod == 0 && base == 5)) ? 4 : 0;
+        }
+        return in_.Take(ins_.dispSize, ins_.disp) || Fail();
+    }
+
+    bool ReadOperands() {
+        if ((ins_.marks & decoder::kNeedsModrm) != 0 && !ReadModrm()) return false;
+        if (ins_.hasModrm) {
+            const bool registerForm = ins_.Mod() == 3;
+            if (registerForm && (ins_.marks & decoder::kMemoryOnly) != 0) return Invalid();
+            if (!registerForm && (ins_.marks & decoder::kRegisterOnly) != 0) return Invalid();
+        }
+        ins_.operandSize = OperandSize(ins_, ins_.marks);
+        if (ins_.hasModrm && ins_.Mod() != 3 && !ReadMemoryOperand()) return false;
+        unsigned immCount = 0;
+        for (int i = 0; i < 3; ++i) {
+            const decoder::OperandInfo& info = decoder::InfoOf(ins_.ops[i]);
+            std::uint32_t size = 0;
+            switch (info.loc) {
+                case Loc::Imm:
+                    size =
+                        decoder::kImmRules[info.extra][decoder::SizeIndex(ins_.operandSize)].bytes;
+                    break;
+                case Loc::Rel:
+                    size = decoder::RelBytes(static_cast<decoder::RelForm>(info.extra),
+                                             ins_.operandSize);
+                    break;
+                case Loc::Far:
+                    // offset, then the selector as a second immediate
+                    if (!in_.Take(ins_.operandSize == 16 ? 2u : 4u, ins_.imm[0])) return Fail();
+                    if (!in_.Take(2, ins_.imm[1])) return Fail();
+                    continue;
+                case Loc::Moffs:
+                    ins_.dispSize = static_cast<std::uint8_t>(ins_.addressSize / 8);
+                    if (!in_.Take(ins_.dispSize, ins_.disp)) return Fail();
+                    continue;
+                default:
+                    continue;
+            }
+            if (!in_.Take(size, ins_.imm[immCount++])) return Fail();
+        }
+        return true;
+    }
+
+    ByteReader in_;
+    Instruction ins_;
+    std::int32_t failure_ = -1;
+};
+
+}  // namespace
+
+std::int32_t DecodeInstruction(DecoderRecord& record) {
+    Decoder decoder(record);
+    const std::int32_t result = decoder.Run();
+    if (result > 0) {
+        decoder::WriteInstructionText(decoder.Result(), record.instructionText,
+                                      sizeof record.instructionText);
+    } else if (result < 0) {
+        record.instructionText[0] = '\0';
+    }
+    return result;
+}
 
 }  // namespace ferlo

@@ -1,0 +1,45 @@
+#pragma once
+// One decoded instruction: what the decoding stages found, and all the text writer reads.
+
+#include <cstdint>
+
+#include "engine/decoder/opcode_table.h"
+
+namespace ferlo::decoder {
+
+struct Instruction {
+    const Entry* entry = nullptr;  // the instruction's cell
+    const Op* ops = nullptr;       // its operand codes (from the cell or a selector above it)
+    std::uint64_t address = 0;
+    std::uint64_t imm[2] = {0, 0};  // immediates in operand order, as stored (zero-extended)
+    std::uint64_t disp = 0;         // displacement or direct offset, as stored (zero-extended)
+    std::uint16_t marks = 0;        // the marks of the cell and its selectors
+    std::uint8_t length = 0;
+    std::uint8_t opcode = 0;  // last opcode byte (register number of the Z operands)
+    std::uint8_t operandSize = 32;
+    std::uint8_t addressSize = 32;
+    std::uint8_t dispSize = 0;  // bytes
+    std::uint8_t rex = 0;       // the REX byte that counts, or 0
+    std::uint8_t modrm = 0;
+    std::uint8_t sib = 0;
+    bool is64 = false;
+    bool hasModrm = false;
+    bool hasSib = false;
+    bool prefixLock = false;
+    bool prefixRep = false;    // F3
+    bool prefixRepne = false;  // F2
+    bool prefixFs = false;
+    bool prefixOperandSize = false;  // 66, unless consumed as a mandatory prefix
+    bool prefixAddressSize = false;  // 67
+    std::uint8_t lastRepPrefix = 0;  // F2 or F3, whichever came last, or 0
+
+    unsigned Mod() const { return modrm >> 6; }
+    unsigned RegField() const { return (modrm >> 3) & 7u; }
+    unsigned RmField() const { return modrm & 7u; }
+    bool RexW() const { return (rex & 8u) != 0; }
+    bool RexR() const { return (rex & 4u) != 0; }
+    bool RexX() const { return (rex & 2u) != 0; }
+    bool RexB() const { return (rex & 1u) != 0; }
+};
+
+}  // namespace ferlo::decoder

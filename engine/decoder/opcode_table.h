@@ -1,0 +1,126 @@
+#pragma once
+// One cell of an opcode map, and the builders the map files write their rows with.
+//
+// A cell is an instruction, a failure, an escape to another map, or a selector that picks the
+// next cell from a small table (by ModRM.reg for groups, by mod, by rm, by REX.W or REX.B, by
+// mode, by operand or address size, by mandatory prefix). Selectors chain a few levels deep and
+// their operands and marks pass down to the cells they select.
+
+#include <cstdint>
+
+#include "engine/decoder/operand_codes.h"
+
+namespace ferlo::decoder {
+
+enum class Kind : std::uint8_t {
+    Invalid,
+    Instruction,
+    Escape0F,
+    Escape0F38,
+    Escape0F3A,
+    Group,          // next[ModRM.reg]
+    GroupByMod,     // next[ModRM.reg] for memory forms, next[8 + ModRM.reg] for register forms
+    ByMod,          // next[0] memory form, next[1] register form
+    ByRm,           // next[ModRM.rm]
+    ByRexW,         // next[REX.W]
+    ByRexB,         // next[REX.B]
+    ByMode,         // next[0] in 32-bit code, next[1] in 64-bit code
+    ByOperandSize,  // next[0..2] for 16 / 32 / 64
+    ByAddressSize,  // next[0..2] for 16 / 32 / 64
+    ByPrefix,       // next[column]: none, 66, F3, F2 (see SelectPrefixColumn)
+};
+
+// Marks of the manual's opcode maps, and the few that this decoder adds.
+enum Mark : std::uint16_t {
+    kInvalid64 = 1 << 0,        // i64: not encodable in 64-bit code
+    kOnly64 = 1 << 1,           // o64: only in 64-bit code
+    kDefault64 = 1 << 2,        // d64: operand size 64 in 64-bit code, 66 makes it 16
+    kForce64 = 1 << 3,          // f64: operand size 64 in 64-bit code, 66 ignored
+    kLock = 1 << 4,             // accepts LOCK: "lock " shown with a memory destination
+    kRep = 1 << 5,              // F3 shows "rep "
+    kRepne = 1 << 6,            // F2 shows "repne "
+    kRegisterOnly = 1 << 7,     // the memory form fails
+    kMemoryOnly = 1 << 8,       // the register form fails (no lenient register form)
+    kMandatoryPrefix = 1 << 9,  // in an escape map: 66 / F3 / F2 select the cell's column
+    kPclmulAlias = 1 << 10,     // the immediate 00/01/10/11 selects an alias name
+    kNeedsModrm = 1 << 11,      // derived from the operands by the builders
+};
+
+struct Entry {
+    const char* name = nullptr;
+    const Entry* next = nullptr;
+    Op op[3] = {Op::None, Op::None, Op::None};
+    Kind kind = Kind::Invalid;
+    std::uint16_t marks = 0;
+
+    constexpr Entry With(std::uint16_t mark) const {
+        Entry e = *this;
+        e.marks = static_cast<std::uint16_t>(e.marks | mark);
+        return e;
+    }
+    constexpr Entry i64() const { return With(kInvalid64); }
+    constexpr Entry o64() const { return With(kOnly64); }
+    constexpr Entry d64() const { return With(kDefault64); }
+    constexpr Entry f64() const { return With(kForce64); }
+    constexpr Entry lock() const { return With(kLock); }
+    constexpr Entry rep() const { return With(kRep); }
+    constexpr Entry string() const { return With(kRep | kRepne); }
+    constexpr Entry reg() const { return With(kRegisterOnly); }
+    constexpr Entry mem() const { return With(kMemoryOnly); }
+    constexpr Entry mp() const { return With(kMandatoryPrefix); }
+};
+
+constexpr Entry Make(Kind kind, const char* name, const Entry* next, Op a, Op b, Op c) {
+    Entry e;
+    e.kind = kind;
+    e.name = name;
+    e.next = next;
+    e.op[0] = a;
+    e.op[1] = b;
+    e.op[2] = c;
+    if (UsesModrm(a) || UsesModrm(b) || UsesModrm(c) || kind == Kind::Group ||
+        kind == Kind::GroupByMod || kind == Kind::ByMod || kind == Kind::ByRm) {
+        e.marks = kNeedsModrm;
+    }
+    for (Op op : {a, b, c}) {
+        if (InfoOf(op).loc == Loc::RmReg)
+            e.marks = static_cast<std::uint16_t>(e.marks | kRegisterOnly);
+    }
+    return e;
+}
+
+// An instruction.
+constexpr Entry I(const char* name, Op a = Op::None, Op b = Op::None, Op c = Op::None) {
+    return Make(Kind::Instruction, name, nullptr, a, b, c);
+}
+// A failure.
+inline constexpr Entry X{};
+// Selectors; operands given here pass down to the selected cells that have none.
+constexpr Entry Grp(const Entry* next, Op a = Op::None, Op b = Op::None, Op c = Op::None) {
+    return Make(Kind::Group, nullptr, next, a, b, c);
+}
+constexpr Entry GrpMod(const Entry* next, Op a = Op::None, Op b = Op::None) {
+    return Make(Kind::GroupByMod, nullptr, next, a, b, Op::None);
+}
+constexpr Entry Sel(Kind kind, const Entry* next, Op a = Op::None, Op b = Op::None,
+                    Op c = Op::None) {
+    return Make(kind, nullptr, next, a, b, c);
+}
+inline constexpr Entry Esc0F = Make(Kind::Escape0F, nullptr, nullptr, Op::None, Op::None, Op::None);
+inline constexpr Entry Esc38 =
+    Make(Kind::Escape0F38, nullptr, nullptr, Op::None, Op::None, Op::None);
+inline constexpr Entry Esc3A =
+    Make(Kind::Escape0F3A, nullptr, nullptr, Op::None, Op::None, Op::None);
+
+// An opcode map: one table of 256 cells per mandatory-prefix column. Cells marked mp() in the
+// first column are looked up in the column that the prefixes select.
+struct OpcodeMap {
+    const Entry* column[4];  // none, 66, F3, F2
+};
+
+extern const Entry kOneByteMap[256];
+extern const OpcodeMap kMap0F;
+extern const OpcodeMap kMap0F38;
+extern const OpcodeMap kMap0F3A;
+
+}  // namespace ferlo::decoder

@@ -1,0 +1,44 @@
+#pragma once
+// Appends characters and numbers to a fixed buffer, keeping room for the terminating zero.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ferlo::decoder {
+
+class TextCursor {
+  public:
+    TextCursor(char* buffer, std::size_t capacity) : p_(buffer), end_(buffer + capacity - 1) {}
+
+    void Put(char c) {
+        if (p_ < end_) *p_++ = c;
+    }
+    void Put(const char* s) {
+        while (*s != '\0' && p_ < end_) *p_++ = *s++;
+    }
+    // The number format of instruction texts: upper-case hexadecimal, exactly `digits` digits
+    // (the value cut to them), then "h".
+    void PutHex(std::uint64_t value, unsigned digits) {
+        if (end_ - p_ < static_cast<std::ptrdiff_t>(digits + 1)) return;
+        for (unsigned i = digits; i > 0; --i) {
+            p_[i - 1] = "0123456789ABCDEF"[value & 0xFu];
+            value >>= 4;
+        }
+        p_ += digits;
+        *p_++ = 'h';
+    }
+    // "+" or "-" and the magnitude, for displacements.
+    void PutSigned(std::int64_t value, unsigned digits) {
+        Put(value < 0 ? '-' : '+');
+        PutHex(
+            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
+            digits);
+    }
+    void Finish() { *p_ = '\0'; }
+
+  private:
+    char* p_;
+    char* end_;
+};
+
+}  // namespace ferlo::decoder

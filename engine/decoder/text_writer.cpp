@@ -1,0 +1,350 @@
+// The text stage: prefix words, mnemonic, then each shown operand by its operand code.
+
+#include "engine/decoder/text_writer.h"
+
+#include "engine/decoder/text_cursor.h"
+
+namespace ferlo::decoder {
+namespace {
+
+// clang-format off
+constexpr const char* kReg8Legacy[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+constexpr const char* kReg8Rex[16] = {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil",
+    "r8L", "r9L", "r10L", "r11L", "r12L", "r13L", "r14L", "r15L"};
+constexpr const char* kReg16[16] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
+    "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
+constexpr const char* kReg32[16] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
+    "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
+constexpr const char* kReg64[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+    "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"};
+constexpr const char* kSegment[8] = {"es", "cs", "ss", "ds", "fs", "gs", "seg?", "seg?"};
+constexpr const char* kControl[16] = {"cr0", "cr1", "cr2", "cr3", "cr4", "cr5", "cr6", "cr7",
+    "cr8", "cr9", "cr10", "cr11", "cr12", "cr13", "cr14", "cr15"};
+constexpr const char* kDebug[16] = {"dr0", "dr1", "dr2", "dr3", "dr4", "dr5", "dr6", "dr7",
+    "dr8", "dr9", "dr10", "dr11", "dr12", "dr13", "dr14", "dr15"};
+constexpr const char* kX87[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
+constexpr const char* kMmx[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
+constexpr const char* kXmm[16] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+    "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
+// 16-bit address forms by rm
+constexpr const char* kAddress16[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
+// clang-format on
+
+// The carry-less multiply names for the immediates 00, 01, 10 and 11.
+struct PclmulAlias {
+    std::uint64_t imm;
+    const char* name;
+};
+constexpr PclmulAlias kPclmulAliases[4] = {
+    {0x00, "pclmullqlqdq"}, {0x01, "pclmulhqlqdq"}, {0x10, "pclmullqhqdq"}, {0x11, "pclmulhqhqdq"}};
+
+const char* GprName(unsigned size, unsigned number, bool rex) {
+    switch (size) {
+        case 8:
+            return rex ? kReg8Rex[number] : kReg8Legacy[number & 7u];
+        case 16:
+            return kReg16[number];
+        case 32:
+            return kReg32[number];
+        default:
+            return kReg64[number];
+    }
+}
+
+// Register classes whose numbers REX does not extend.
+bool Unextended(RegClass reg) {
+    return reg == RegClass::Seg || reg == RegClass::St || reg == RegClass::Mm;
+}
+
+class Writer {
+  public:
+    Writer(const Instruction& ins, char* text, std::size_t capacity)
+        : ins_(ins), out_(text, capacity) {}
+
+    void Write() {
+        const std::uint16_t marks = ins_.marks;
+        const char* name = ins_.entry->name;
+        bool immInName = false;  // the alias name says the immediate
+        if ((marks & kPclmulAlias) != 0) {
+            for (const PclmulAlias& alias : kPclmulAliases) {
+                if (ins_.imm[0] == alias.imm) {
+                    name = alias.name;
+                    immInName = true;
+                }
+            }
+        }
+        if (ins_.prefixRepne && (marks & kRepne) != 0) out_.Put("repne ");
+        if (ins_.prefixRep && (marks & kRep) != 0) out_.Put("rep ");
+        if (ins_.prefixLock && (marks & kLock) != 0 && FirstOperandIsMemory()) out_.Put("lock ");
+        out_.Put(name);
+        out_.Put(' ');
+        bool first = true;
+        unsigned immIndex = 0;
+        for (int i = 0; i < 3 && ins_.ops[i] != Op::None; ++i) {
+            const OperandInfo& info = InfoOf(ins_.ops[i]);
+            if (info.loc == Loc::Imm) {
+                const std::uint64_t value = ins_.imm[immIndex++];
+                const bool aamDefault =
+                    static_cast<ImmForm>(info.extra) == ImmForm::IbAam && value == 0x0A;
+                if (aamDefault || immInName) continue;
+                Separator(first);
+                Immediate(static_cast<ImmForm>(info.extra), value);
+                continue;
+            }
+            Separator(first);
+            Operand(info);
+        }
+        out_.Finish();
+    }
+
+  private:
+    void Separator(bool& first) {
+        if (!first) out_.Put(", ");
+        first = false;
+    }
+
+    bool FirstOperandIsMemory() const {
+        const Loc loc = InfoOf(ins_.ops[0]).loc;
+        return (loc == Loc::Rm || loc == Loc::Mem) && ins_.Mod() != 3;
+    }
+
+    unsigned Size(RegClass reg) const {
+        switch (reg) {
+            case RegClass::B:
+                return 8;
+            case RegClass::W:
+                return 16;
+            case RegClass::D:
+                return 32;
+            case RegClass::Q:
+                return 64;
+            case RegClass::V:
+                return ins_.operandSize;
+            case RegClass::Y:
+                return ins_.operandSize == 64 ? 64 : 32;
+            case RegClass::Z:
+                return ins_.operandSize == 16 ? 16 : 32;
+            default:
+                return ins_.is64 ? 64 : 32;  // Mode
+        }
+    }
+
+    void Register(RegClass reg, unsigned number) {
+        switch (reg) {
+            case RegClass::Seg:
+                out_.Put(kSegment[number & 7u]);
+                break;
+            case RegClass::Cr:
+                out_.Put(kControl[number]);
+                break;
+            case RegClass::Dr:
+                out_.Put(kDebug[number]);
+                break;
+            case RegClass::St:
+                out_.Put(kX87[number & 7u]);
+                break;
+            case RegClass::Mm:
+                out_.Put(kMmx[number & 7u]);
+                break;
+            case RegClass::Xmm:
+                out_.Put(kXmm[number]);
+                break;
+            default:
+                out_.Put(GprName(Size(reg), number, ins_.rex != 0));
+                break;
+        }
+    }
+
+    unsigned RmRegister(RegClass reg) const {
+        return ins_.RmField() | (ins_.RexB() && !Unextended(reg) ? 8u : 0u);
+    }
+
+    void Operand(const OperandInfo& info) {
+        switch (info.loc) {
+            case Loc::Rm:
+            case Loc::Mem:
+                if (ins_.Mod() == 3) {
+                    Register(info.reg, RmRegister(info.reg));
+                } else {
+                    Memory(info.mem);
+                }
+                break;
+            case Loc::RmReg:
+                Register(info.reg, RmRegister(info.reg));
+                break;
+            case Loc::Reg:
+                Register(info.reg,
+                         ins_.RegField() | (ins_.RexR() && !Unextended(info.reg) ? 8u : 0u));
+                break;
+            case Loc::OpReg:
+                Register(info.reg, (ins_.opcode & 7u) | (ins_.RexB() ? 8u : 0u));
+                break;
+            case Loc::Fixed:
+                Register(info.reg, info.extra);
+                break;
+            case Loc::One:
+                out_.Put("1 ");
+                break;
+            case Loc::Rel:
+                Relative(static_cast<RelForm>(info.extra));
+                break;
+            case Loc::Far:
+                out_.PutHex(ins_.imm[1], 4);
+                out_.Put(" : ");
+                out_.PutHex(ins_.imm[0], 8);
+                break;
+            case Loc::Moffs:
+                Keyword(info.mem);
+                out_.Put('[');
+                out_.PutHex(ins_.disp, ins_.addressSize / 4u);
+                out_.Put(']');
+                break;
+            default:
+                break;
+        }
+    }
+
+    void Keyword(MemSize mem) {
+        const unsigned size = ins_.operandSize;
+        switch (mem) {
+            case MemSize::B:
+                out_.Put("byte ptr ");
+                break;
+            case MemSize::W:
+                out_.Put("word ptr ");
+                break;
+            case MemSize::D:
+                out_.Put("dword ptr ");
+                break;
+            case MemSize::Q:
+                out_.Put("qword ptr ");
+                break;
+            case MemSize::T:
+                out_.Put("tbyte ptr ");
+                break;
+            case MemSize::F:
+                out_.Put("fword ptr ");
+                break;
+            case MemSize::DQ:
+                out_.Put("dqword ptr ");
+                break;
+            case MemSize::V:
+                out_.Put(size == 16 ? "word ptr " : size == 32 ? "dword ptr " : "qword ptr ");
+                break;
+            case MemSize::Y:
+                out_.Put(size == 64 ? "qword ptr " : "dword ptr ");
+                break;
+            case MemSize::P:
+                out_.Put(size == 16 ? "dword ptr " : size == 32 ? "fword ptr " : "tbyte ptr ");
+                break;
+            case MemSize::A:
+                out_.Put(size == 16 ? "dword ptr " : "qword ptr ");
+                break;
+            default:
+                out_.Put(' ');
+                break;
+        }
+        if (ins_.prefixFs) out_.Put("fs:");
+    }
+
+    static std::int64_t SignExtend(std::uint64_t value, unsigned bytes) {
+        const unsigned shift = 64 - 8 * bytes;
+        return static_cast<std::int64_t>(value << shift) >> shift;
+    }
+
+    void Memory(MemSize mem) {
+        Keyword(mem);
+        out_.Put('[');
+        if (ins_.addressSize == 16) {
+            Address16();
+        } else {
+            Address32Or64();
+        }
+        out_.Put(']');
+    }
+
+    void Address16() {
+        const unsigned mod = ins_.Mod();
+        if (mod == 0 && ins_.RmField() == 6) {
+            out_.PutHex(ins_.disp, 4);
+            return;
+        }
+        out_.Put(kAddress16[ins_.RmField()]);
+        if (mod == 1) out_.PutSigned(SignExtend(ins_.disp, 1), 2);
+        if (mod == 2) out_.PutSigned(SignExtend(ins_.disp, 2), 8);
+    }
+
+    void Address32Or64() {
+        const char* const* regs = ins_.addressSize == 64 ? kReg64 : kReg32;
+        const unsigned mod = ins_.Mod();
+        if (!ins_.hasSib && mod == 0 && ins_.RmField() == 5) {
+            if (ins_.is64) {
+                out_.PutHex(ins_.address + ins_.length +
+                                static_cast<std::uint64_t>(SignExtend(ins_.disp, 4)),
+                            16);
+            } else {
+                out_.PutHex(ins_.disp, 8);
+            }
+            return;
+        }
+        if (ins_.hasSib) {
+            const unsigned base = ins_.sib & 7u;
+            const unsigned index = ((ins_.sib >> 3) & 7u) | (ins_.RexX() ? 8u : 0u);
+            const bool noBase = mod == 0 && base == 5;
+            if (noBase) {
+                out_.PutHex(ins_.disp, 8);
+            } else {
+                out_.Put(regs[base | (ins_.RexB() ? 8u : 0u)]);
+            }
+            if (index != 4) {
+                out_.Put('+');
+                out_.Put(regs[index]);
+                const unsigned scale = ins_.sib >> 6;
+                if (scale != 0) {
+                    out_.Put('*');
+                    out_.Put("1248"[scale]);
+                }
+            }
+            if (noBase) return;
+        } else {
+            out_.Put(regs[ins_.RmField() | (ins_.RexB() ? 8u : 0u)]);
+        }
+        if (mod == 1) out_.PutSigned(SignExtend(ins_.disp, 1), 2);
+        if (mod == 2) out_.PutSigned(SignExtend(ins_.disp, 4), 8);
+    }
+
+    void Immediate(ImmForm form, std::uint64_t stored) {
+        const ImmRule& rule = kImmRules[static_cast<unsigned>(form)][SizeIndex(ins_.operandSize)];
+        if (rule.shortPositive && stored >= 0x01 && stored <= 0x7F) {
+            out_.PutHex(stored, 2);
+            return;
+        }
+        const std::uint64_t value =
+            rule.signExtend ? static_cast<std::uint64_t>(SignExtend(stored, rule.bytes)) : stored;
+        out_.PutHex(value, rule.digits);
+    }
+
+    void Relative(RelForm form) {
+        const unsigned bytes = RelBytes(form, ins_.operandSize);
+        const std::uint64_t target =
+            ins_.address + ins_.length + static_cast<std::uint64_t>(SignExtend(ins_.imm[0], bytes));
+        if (ins_.operandSize == 16) {
+            const bool fourDigits = form == RelForm::Jz || form == RelForm::JbLoop;
+            out_.PutHex(target & 0xFFFFu, fourDigits ? 4 : 8);
+            return;
+        }
+        const bool wide = form == RelForm::JzCall ? target >= 0x80000000u : (target >> 32) != 0;
+        out_.PutHex(target, wide ? 16 : 8);
+    }
+
+    const Instruction& ins_;
+    TextCursor out_;
+};
+
+}  // namespace
+
+void WriteInstructionText(const Instruction& ins, char* text, std::size_t capacity) {
+    Writer(ins, text, capacity).Write();
+}
+
+}  // namespace ferlo::decoder
