@@ -1,0 +1,120 @@
+#include "ui/dialog_template.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <array>
+
+namespace ferlo {
+
+namespace {
+
+struct KindName {
+    ControlKind kind;
+    const char* prefix;
+};
+
+constexpr std::array<KindName, 10> kKindNames{{
+    {ControlKind::GroupBox, "group"},
+    {ControlKind::Label, "static"},
+    {ControlKind::PushButton, "button"},
+    {ControlKind::DefaultButton, "button"},
+    {ControlKind::ReadOnlyEdit, "edit"},
+    {ControlKind::ResultPane, "edit"},
+    {ControlKind::ProgressBar, "progress"},
+    {ControlKind::ListView, "list"},
+    {ControlKind::RadioButton, "radio"},
+    {ControlKind::CheckBox, "check"},
+}};
+
+int MulDiv(int value, int numerator, int denominator) {
+    return static_cast<int>((static_cast<long long>(value) * numerator + denominator / 2) /
+                            denominator);
+}
+
+QWidget* NewStandardControl(const ControlSpec& spec, QWidget* parent) {
+    const QString text = QString::fromUtf8(spec.text);
+    switch (spec.kind) {
+        case ControlKind::GroupBox:
+            return new QGroupBox(text, parent);
+        case ControlKind::Label:
+            return new QLabel(text, parent);
+        case ControlKind::PushButton:
+            return new QPushButton(text, parent);
+        case ControlKind::DefaultButton: {
+            auto* button = new QPushButton(text, parent);
+            button->setDefault(true);
+            return button;
+        }
+        case ControlKind::ReadOnlyEdit: {
+            auto* edit = new QLineEdit(text, parent);
+            edit->setReadOnly(true);
+            return edit;
+        }
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(parent);
+            bar->setTextVisible(false);
+            bar->setFocusPolicy(Qt::NoFocus);
+            bar->hide();
+            return bar;
+        }
+        case ControlKind::RadioButton:
+            return new QRadioButton(text, parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(text, parent);
+        case ControlKind::ResultPane:
+        case ControlKind::ListView:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DialogUnits DialogUnits::For(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int alphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(alphabet / 26 + 1) / 2, metrics.height()};
+}
+
+int DialogUnits::X(int units) const {
+    return MulDiv(units, baseX, 4);
+}
+int DialogUnits::Y(int units) const {
+    return MulDiv(units, baseY, 8);
+}
+
+QRect DialogUnits::Rect(int x, int y, int width, int height) const {
+    return {X(x), Y(y), X(width), Y(height)};
+}
+
+QString ControlName(const ControlSpec& spec) {
+    for (const KindName& entry : kKindNames) {
+        if (entry.kind == spec.kind) {
+            return spec.id == 0 ? QString()
+                                : QLatin1String(entry.prefix) + QString::number(spec.id);
+        }
+    }
+    return {};
+}
+
+void BuildDialog(QWidget& dialog, int width, int height, std::span<const ControlSpec> controls,
+                 const ControlFactory& special) {
+    const DialogUnits units = DialogUnits::For(dialog.font());
+    for (const ControlSpec& spec : controls) {
+        QWidget* control = NewStandardControl(spec, &dialog);
+        if (control == nullptr && special) control = special(spec, &dialog);
+        if (control == nullptr) continue;
+        control->setObjectName(ControlName(spec));
+        control->setGeometry(units.Rect(spec.x, spec.y, spec.width, spec.height));
+    }
+    dialog.setFixedSize(units.X(width), units.Y(height));
+}
+
+}  // namespace ferlo

@@ -1,0 +1,65 @@
+// The result side of the main window: the timer tick that ends a comparison, the two panes
+// and the export.
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "engine/report.h"
+#include "ui/ferlo_dlg.h"
+#include "ui/pane_link.h"
+#include "ui/progress_scale.h"
+
+namespace ferlo {
+
+namespace {
+
+constexpr const char* kExportFilter = "文本文件|*.txt||";
+
+}  // namespace
+
+void CFerloDlg::OnTimer() {
+    m_progress->show();
+    const ProgressSteps steps = ScaleProgress(m_job.progressRange.load(std::memory_order_relaxed),
+                                              m_job.progressPos.load(std::memory_order_relaxed));
+    m_progress->setRange(0, steps.maximum);
+    m_progress->setValue(steps.value);
+    const std::int32_t status = Status();
+    if (status == CmpRunning) return;
+
+    m_timer.Kill();
+    m_progress->hide();
+    m_compare->setEnabled(true);
+    if (status == CmpOk) {
+        m_display1 = m_job.lines1;
+        m_display2 = m_job.lines2;
+        FillPanes();
+    } else if (const char* message = ResultMessage(status)) {
+        m_platform.MessageBox(this, QString::fromLatin1(message));
+    }
+}
+
+void CFerloDlg::FillPanes() {
+    if (m_display1.empty() || m_display2.empty()) {
+        m_platform.MessageBox(this, QStringLiteral("No difference found."));
+        return;
+    }
+    m_paneLink->Show(&m_display1, &m_display2);
+}
+
+void CFerloDlg::OnBnClickedExport() {
+    if (m_display1.empty() || m_display2.empty()) return;
+    const std::optional<QString> path = m_platform.SaveFileDialog(
+        this, {QStringLiteral("txt"), QStringLiteral("Compare_result.txt"),
+               ParseFilterText(QString::fromUtf8(kExportFilter))});
+    if (!path) return;
+    const QByteArray path1 = m_strFile1.toUtf8();
+    const QByteArray path2 = m_strFile2.toUtf8();
+    if (!WriteExportFile(ToPath(*path), {path1.constData(), static_cast<std::size_t>(path1.size())},
+                         {path2.constData(), static_cast<std::size_t>(path2.size())}, m_display1,
+                         m_display2)) {
+        m_platform.MessageBox(this, QStringLiteral("Failed to create file."));
+        return;
+    }
+    m_platform.ShellOpen(*path);
+}
+
+}  // namespace ferlo
