@@ -184,7 +184,7 @@ void CFerloDlg::OnBnClickedCompare() {
     }
     m_status.store(CmpRunning, std::memory_order_relaxed);
     m_timer.Set(this, kTimerPeriodMs);
-    m_worker = std::thread([this] { CompareThreadProc(m_job, m_status); });
+    m_worker = m_platform.StartWorker([this] { CompareThreadProc(m_job, m_status); });
     m_compare->setEnabled(false);
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The thin layer over the windowing platform: every operation the windows need from outside
 // Qt's widgets (message boxes, file dialogs, modal runs, clipboard, the desktop's default
-// program, detached threads) is named here once. The program uses QtPlatform; the tests put
+// program, threads) is named here once. The program uses QtPlatform; the tests put
 // a scripted platform in its place.
 
 #include <QBasicTimer>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class QDialog;
@@ -59,6 +60,8 @@ class Platform {
     virtual void ShellOpen(const QString& pathOrAddress) = 0;
     // Starts `procedure` on a thread of its own that nothing waits for.
     virtual void StartThread(std::function<void()> procedure) = 0;
+    // Starts `procedure` on a thread that the caller owns and joins.
+    virtual std::thread StartWorker(std::function<void()> procedure) = 0;
 };
 
 // The caption of the windows' message boxes: the executable's file name without extension.

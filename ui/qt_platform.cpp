@@ -91,4 +91,8 @@ void QtPlatform::StartThread(std::function<void()> procedure) {
     std::thread(std::move(procedure)).detach();
 }
 
+std::thread QtPlatform::StartWorker(std::function<void()> procedure) {
+    return std::thread(std::move(procedure));
+}
+
 }  // namespace ferlo

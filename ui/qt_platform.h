@@ -18,6 +18,7 @@ class QtPlatform final : public Platform {
     void SetClipboardText(const QString& text) override;
     void ShellOpen(const QString& pathOrAddress) override;
     void StartThread(std::function<void()> procedure) override;
+    std::thread StartWorker(std::function<void()> procedure) override;
 };
 
 }  // namespace ferlo

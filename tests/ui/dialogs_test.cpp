@@ -1,0 +1,255 @@
+// The section dialog and the Options dialog.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "settings/compare_options.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/my_list_ctrl.h"
+#include "ui/select_section.h"
+#include "ui/setting_cmp.h"
+
+using namespace ferlo;
+using namespace ferlo::test;
+
+namespace {
+
+QStringList RowCells(const CMyListCtrl& list, int row) {
+    QStringList cells;
+    for (int column = 0; column < list.columnCount(); ++column)
+        cells << list.item(row, column)->text();
+    return cells;
+}
+
+QStringList Headings(const CMyListCtrl& list) {
+    QStringList headings;
+    for (int column = 0; column < list.columnCount(); ++column) {
+        headings << list.horizontalHeaderItem(column)->text();
+    }
+    return headings;
+}
+
+PeBuilder WithSections(PeBuilder builder, const std::vector<std::string>& names) {
+    std::uint32_t address = 0x1000;
+    for (const std::string& name : names) {
+        builder.AddSection({.name = name, .virtualAddress = address, .bytes = Bytes(16, 0x90)});
+        address += 0x1000;
+    }
+    return builder;
+}
+
+struct SectionDialog {
+    SectionDialog(const std::vector<std::uint8_t>& image1, const std::vector<std::uint8_t>& image2)
+        : dialog(platform) {
+        dialog.path1 =
+            QString::fromStdU16String(WriteFile(dir.Path() / "1.exe", image1).u16string());
+        dialog.path2 =
+            QString::fromStdU16String(WriteFile(dir.Path() / "2.exe", image2).u16string());
+    }
+    TempDir dir;
+    ScriptedPlatform platform;
+    CSelectSection dialog;
+};
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void sectionListsShowEachTableInOrder();
+    void sectionCellsComeFromTheHeaderFields();
+    void sectionListsStayEmptyForFilesThatCannotBeListed_data();
+    void sectionListsStayEmptyForFilesThatCannotBeListed();
+    void sectionDialogOkNeedsARowInBothLists();
+    void sectionDialogWithAnEmptyPathEndsAtOnce();
+    void doubleClickCopiesTheRow();
+    void optionsShowTheRecord();
+    void optionsOkAndCloseBoxTakeTheStatesOver_data();
+    void optionsOkAndCloseBoxTakeTheStatesOver();
+    void optionsEscapeAndCheckButtonStartAChecksAndStayOpen();
+};
+
+void DialogsTest::sectionListsShowEachTableInOrder() {
+    SectionDialog fixture(
+        WithSections(PeBuilder::Pe32(), {".text", ".rdata", ".data", ".rsrc", ".reloc"}).Build(),
+        WithSections(PeBuilder::Pe32(), {"a", "b", "c", "d", "e", "f"}).Build());
+    QVERIFY(fixture.dialog.OnInitDialog());
+    CMyListCtrl& list1 = *fixture.dialog.list1;
+    CMyListCtrl& list2 = *fixture.dialog.list2;
+    QCOMPARE(list1.rowCount(), 5);
+    QCOMPARE(list2.rowCount(), 6);
+    QCOMPARE(Headings(list1),
+             QStringList({"File 1", "V Addr.", "V Size", "R Offset", "R Size", "Sign"}));
+    QCOMPARE(Headings(list2).front(), QStringLiteral("File 2"));
+    QCOMPARE(list1.item(3, 0)->text(), QStringLiteral(".rsrc  "));
+    QCOMPARE(list2.item(5, 1)->text(), QStringLiteral("00006000  "));
+
+    fixture.platform.modalScripts.push_back([](QDialog& dialog) {
+        Child<CMyListCtrl>(dialog, "list1005")->selectRow(2);
+        Child<CMyListCtrl>(dialog, "list1006")->selectRow(4);
+        QTest::mouseClick(Child<QPushButton>(dialog, "button1"), Qt::LeftButton);
+    });
+    QCOMPARE(fixture.platform.RunModal(fixture.dialog), int{kModalOk});
+    QCOMPARE(fixture.dialog.section1, 2);
+    QCOMPARE(fixture.dialog.section2, 4);
+}
+
+void DialogsTest::sectionCellsComeFromTheHeaderFields() {
+    // Delimiter characters in a name stay inside its cell; eight characters show whole.
+    SectionDialog fixture(WithSections(PeBuilder::Pe32(), {".text", "a,b|c", "12345678"}).Build(),
+                          WithSections(PeBuilder::Pe32(), {".text"}).Build());
+    QVERIFY(fixture.dialog.OnInitDialog());
+    const CMyListCtrl& list = *fixture.dialog.list1;
+    QCOMPARE(list.rowCount(), 3);
+    const std::vector<std::uint8_t> image =
+        WithSections(PeBuilder::Pe32(), {".text", "a,b|c", "12345678"}).Build();
+    const QString offset =
+        QStringLiteral("%1  ")
+            .arg(WithSections(PeBuilder::Pe32(), {".text", "a,b|c", "12345678"}).RawDataOffset(0),
+                 8, 16, QLatin1Char('0'))
+            .toUpper();
+    QCOMPARE(RowCells(list, 0), QStringList({".text  ", "00001000  ", "00000010  ", offset,
+                                             "00000010  ", "60000020"}));
+    QCOMPARE(RowCells(list, 1).front(), QStringLiteral("a,b|c  "));
+    QCOMPARE(RowCells(list, 1).size(), 6);
+    QCOMPARE(RowCells(list, 2).front(), QStringLiteral("12345678  "));
+    QCOMPARE(RowCells(list, 2)[1], QStringLiteral("00003000  "));
+}
+
+void DialogsTest::sectionListsStayEmptyForFilesThatCannotBeListed_data() {
+    QTest::addColumn<std::vector<std::uint8_t>>("image1");
+    QTest::addColumn<std::vector<std::uint8_t>>("image2");
+    const std::vector<std::uint8_t> pe32 = WithSections(PeBuilder::Pe32(), {".text"}).Build();
+    QTest::newRow("32-bit and 64-bit")
+        << pe32 << WithSections(PeBuilder::Pe32Plus(), {".text"}).Build();
+    QTest::newRow("not a PE image") << pe32 << std::vector<std::uint8_t>(600, 'x');
+    QTest::newRow("no sections") << pe32 << PeBuilder::Pe32().Build();
+}
+
+void DialogsTest::sectionListsStayEmptyForFilesThatCannotBeListed() {
+    QFETCH(std::vector<std::uint8_t>, image1);
+    QFETCH(std::vector<std::uint8_t>, image2);
+    SectionDialog fixture(image1, image2);
+    QVERIFY(fixture.dialog.OnInitDialog());
+    QCOMPARE(fixture.dialog.list2->rowCount(), 0);
+    QCOMPARE(fixture.dialog.list1->columnCount(), 6);
+    QVERIFY(fixture.platform.messages.isEmpty());
+    QTest::mouseClick(Child<QPushButton>(fixture.dialog, "button1"), Qt::LeftButton);
+    QCOMPARE(fixture.dialog.result(), int{QDialog::Rejected});
+}
+
+void DialogsTest::sectionDialogOkNeedsARowInBothLists() {
+    const std::vector<std::uint8_t> image = WithSections(PeBuilder::Pe32(), {".a", ".b"}).Build();
+    for (bool first : {true, false}) {
+        SectionDialog fixture(image, image);
+        QVERIFY(fixture.dialog.OnInitDialog());
+        (first ? fixture.dialog.list1 : fixture.dialog.list2)->selectRow(1);
+        QCOMPARE(first ? fixture.dialog.section1 : fixture.dialog.section2, 1);
+        fixture.dialog.OnBnClickedOk();
+        QCOMPARE(fixture.dialog.result(), int{QDialog::Rejected});
+        QVERIFY(fixture.platform.messages.isEmpty());
+    }
+}
+
+void DialogsTest::sectionDialogWithAnEmptyPathEndsAtOnce() {
+    ScriptedPlatform platform;
+    CSelectSection dialog(platform);
+    dialog.path1 = QStringLiteral("/x/a.exe");
+    QCOMPARE(dialog.DoModal(), int{kModalCancel});
+    QCOMPARE(platform.messages, QStringList{"Please select files to be compared."});
+    QVERIFY(platform.modalTitles.isEmpty());
+    QCOMPARE(dialog.list1->rowCount(), 0);
+}
+
+void DialogsTest::doubleClickCopiesTheRow() {
+    const std::vector<std::uint8_t> image =
+        WithSections(PeBuilder::Pe32(), {".text", ".data"}).Build();
+    SectionDialog fixture(image, image);
+    QVERIFY(fixture.dialog.OnInitDialog());
+    fixture.dialog.show();
+    CMyListCtrl& list = *fixture.dialog.list1;
+    list.CopyRowToClipboard();  // no row selected: nothing
+    QVERIFY(fixture.platform.clipboard.isEmpty());
+    list.selectRow(1);
+    const QRect cell = list.visualItemRect(list.item(1, 2));
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    const QString offset =
+        QStringLiteral("%1")
+            .arg(WithSections(PeBuilder::Pe32(), {".text", ".data"}).RawDataOffset(1), 8, 16,
+                 QLatin1Char('0'))
+            .toUpper();
+    QCOMPARE(fixture.platform.clipboard,
+             QStringList{".data   00002000   00000010   " + offset + "   00000010   60000020 "});
+}
+
+void DialogsTest::optionsShowTheRecord() {
+    ScriptedPlatform platform;
+    CompareOptions options(std::filesystem::path("/nonexistent/option.ini"));
+    options.singleSection = 1;
+    options.scanMode = 0;
+    options.autoCheckUpdate = 0;
+    CSettingCmp dialog(platform);
+    dialog.options = &options;
+    dialog.OnInitDialog();
+    QVERIFY(Child<QRadioButton>(dialog, "radio1001")->isChecked());
+    QVERIFY(Child<QRadioButton>(dialog, "radio1009")->isChecked());
+    QVERIFY(!Child<QRadioButton>(dialog, "radio1000")->isChecked());
+    QVERIFY(!Child<QCheckBox>(dialog, "check1012")->isChecked());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
+}
+
+void DialogsTest::optionsOkAndCloseBoxTakeTheStatesOver_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("OK") << false;
+    QTest::newRow("close box") << true;
+}
+
+void DialogsTest::optionsOkAndCloseBoxTakeTheStatesOver() {
+    QFETCH(bool, closeBox);
+    ScriptedPlatform platform;
+    CompareOptions options(std::filesystem::path("/nonexistent/option.ini"));
+    options.singleSection = 1;
+    options.scanMode = 0;
+    options.autoCheckUpdate = 1;
+    CSettingCmp dialog(platform);
+    dialog.options = &options;
+    platform.modalScripts.push_back([closeBox](QDialog& shown) {
+        QTest::mouseClick(Child<QRadioButton>(shown, "radio1000"), Qt::LeftButton);
+        QTest::mouseClick(Child<QRadioButton>(shown, "radio1008"), Qt::LeftButton);
+        QTest::mouseClick(Child<QCheckBox>(shown, "check1012"), Qt::LeftButton);
+        if (closeBox) {
+            shown.close();
+        } else {
+            QTest::mouseClick(Child<QPushButton>(shown, "button1"), Qt::LeftButton);
+        }
+    });
+    QCOMPARE(dialog.DoModal(), int{kModalOk});
+    QCOMPARE(options.singleSection, 0);
+    QCOMPARE(options.scanMode, 1);
+    QCOMPARE(options.autoCheckUpdate, 0);
+    QCOMPARE(platform.threadsStarted, 0);
+}
+
+void DialogsTest::optionsEscapeAndCheckButtonStartAChecksAndStayOpen() {
+    ScriptedPlatform platform;
+    CompareOptions options(std::filesystem::path("/nonexistent/option.ini"));
+    CSettingCmp dialog(platform);
+    dialog.options = &options;
+    platform.modalScripts.push_back([&platform](QDialog& shown) {
+        QTest::keyClick(&shown, Qt::Key_Escape);
+        QVERIFY(shown.isVisible());
+        QTest::mouseClick(Child<QPushButton>(shown, "button2"), Qt::LeftButton);
+        QVERIFY(shown.isVisible());
+        QCOMPARE(platform.threadsStarted, 2);
+        QTest::mouseClick(Child<QRadioButton>(shown, "radio1000"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(shown, "button1"), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.DoModal(), int{kModalOk});
+    QCOMPARE(options.singleSection, 0);
+}
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

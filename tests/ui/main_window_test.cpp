@@ -1,0 +1,364 @@
+// The main window: set-up, choosing files by browsing and dropping, the Compare sequence,
+// the result panes, the export and the guarded close.
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "engine/job.h"
+#include "engine/report.h"
+#include "engine/run.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/my_list_ctrl.h"
+#include "ui/result_pane.h"
+
+using namespace ferlo;
+using namespace ferlo::test;
+
+namespace {
+
+std::vector<std::string> EngineLines(const QString& path1, const QString& path2, bool left) {
+    CompareJob job;
+    job.singleSection = 0;
+    if (!job.OpenFiles(ToPath(path1), ToPath(path2)) || Run(job) != CmpOk) return {};
+    return left ? job.lines1 : job.lines2;
+}
+
+void SelectRow(QDialog& dialog, const char* list, int row) {
+    Child<CMyListCtrl>(dialog, list)->selectRow(row);
+}
+
+void PressOk(QDialog& dialog) {
+    QTest::mouseClick(Child<QPushButton>(dialog, "button1"), Qt::LeftButton);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void setUpShowsTheWindowAndStartsTheCheck();
+    void browseSetsOnePathWithTheSixFilters();
+    void dropRules_data();
+    void dropRules();
+    void compareNeedsTwoDifferentPaths_data();
+    void compareNeedsTwoDifferentPaths();
+    void pathsDifferingInCaseAreCompared();
+    void sectionDialogNotEndedWithOkComparesNothing_data();
+    void sectionDialogNotEndedWithOkComparesNothing();
+    void sectionDialogHandsOverBothRows();
+    void resultIsShownAndExported();
+    void identicalFilesShowNoDifference();
+    void laterFailedComparisonKeepsTheExportedResult();
+    void exportThatCannotCreateTheFileSaysSo();
+    void closeIsRefusedWhileComparing();
+    void enterPressesTheFocusedButtonOrCloses();
+};
+
+void MainWindowTest::setUpShowsTheWindowAndStartsTheCheck() {
+    WindowFixture checks(nullptr);  // no option.ini: defaults, automatic check on
+    CFerloDlg& window = *checks.window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Ferlo+ v0.4 beta"));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QCOMPARE(checks.platform.threadsStarted, 1);
+    QCOMPARE(window.Status(), 0);
+    QVERIFY(!Child<QProgressBar>(window, "progress1011")->isVisible());
+    for (const char* name : {"button1052", "button1053"}) {
+        QCOMPARE(Child<QPushButton>(window, name)->toolTip(),
+                 QStringLiteral("Browse file / drag n drop file"));
+    }
+    // Tab order: the template order of the tab stops.
+    QStringList chain;
+    QWidget* widget = Child<QWidget>(window, "edit1016");
+    for (int i = 0; i < 10; ++i, widget = widget->nextInFocusChain()) {
+        while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible()) {
+            widget = widget->nextInFocusChain();
+        }
+        chain << widget->objectName();
+    }
+    QCOMPARE(chain,
+             QStringList({"edit1016", "edit1017", "button1052", "button1053", "button1056",
+                          "button1057", "edit1009", "edit1010", "button1058", "button1014"}));
+    for (const char* name : {"edit1016", "edit1017"}) {
+        QVERIFY(Child<QLineEdit>(window, name)->isReadOnly());
+    }
+    QVERIFY(Child<ResultPane>(window, "edit1009")->font().fixedPitch());
+
+    WindowFixture quiet(kAllSections);
+    QCOMPARE(quiet.platform.threadsStarted, 0);
+}
+
+void MainWindowTest::browseSetsOnePathWithTheSixFilters() {
+    WindowFixture fixture;
+    fixture.platform.openAnswers = {QStringLiteral("/x/one.exe"), std::nullopt,
+                                    QStringLiteral("/x/two.dll")};
+    fixture.Click("button1052");
+    fixture.Click("button1052");  // cancelled: nothing changes
+    fixture.Click("button1053");
+    QCOMPARE(fixture.window->File1(), QStringLiteral("/x/one.exe"));
+    QCOMPARE(fixture.window->File2(), QStringLiteral("/x/two.dll"));
+    QCOMPARE(Child<QLineEdit>(*fixture.window, "edit1017")->text(), QStringLiteral("/x/two.dll"));
+
+    const FileDialogRequest& request = fixture.platform.openRequests.at(0);
+    QCOMPARE(request.defaultExtension, QStringLiteral("exe"));
+    QVERIFY(request.initialName.isEmpty());
+    QStringList filters;
+    for (const FileFilter& filter : request.filters)
+        filters << filter.shown + "=" + filter.patterns;
+    QCOMPARE(filters, QStringList({"*.exe,*.dll,*.ilc,*.ocx,*.cpl,*.sys,*.mpd,*.dmp="
+                                   "*.exe;*.dll;*.ilc;*.ocx;*.cpl;*.sys;*.mpd;*.dmp",
+                                   "*.exe=*.exe", "*.dll=*.dll", "*.ocx=*.ocx", "*.sys=*.sys",
+                                   QString::fromUtf8("*.* (所有文件)=*.*")}));
+}
+
+void MainWindowTest::dropRules_data() {
+    // Drops in turn, each a "+"-joined list of names (a, b, c: files; dir: a folder;
+    // gone: no such file), then the expected File 1 and File 2.
+    QTest::addColumn<QStringList>("drops");
+    QTest::addColumn<QString>("file1");
+    QTest::addColumn<QString>("file2");
+    QTest::newRow("one file fills File 1") << QStringList{"a"} << "a"
+                                           << "";
+    QTest::newRow("a second fills File 2") << QStringList{"a", "b"} << "a"
+                                           << "b";
+    QTest::newRow("a third replaces File 2") << QStringList{"a", "b", "c"} << "a"
+                                             << "c";
+    QTest::newRow("three at once: the first two") << QStringList{"c", "a+b+c"} << "a"
+                                                  << "b";
+    QTest::newRow("folder first: nothing") << QStringList{"a", "dir+b"} << "a"
+                                           << "";
+    QTest::newRow("missing first: nothing") << QStringList{"gone"} << ""
+                                            << "";
+    QTest::newRow("folder second is taken") << QStringList{"a+dir"} << "a"
+                                            << "dir";
+}
+
+void MainWindowTest::dropRules() {
+    QFETCH(QStringList, drops);
+    QFETCH(QString, file1);
+    QFETCH(QString, file2);
+    WindowFixture fixture;
+    for (const char* name : {"a", "b", "c"}) fixture.Write(name, {1, 2, 3});
+    std::filesystem::create_directory(fixture.dir.Path() / "dir");
+    const QString base = QString::fromStdU16String(fixture.dir.Path().u16string()) + "/";
+    const auto full = [&base](const QString& name) { return name.isEmpty() ? name : base + name; };
+
+    // Drops land on different parts of the window: a pane, a path edit, a button.
+    const std::array<const char*, 3> targets{"edit1009", "edit1016", "button1056"};
+    for (qsizetype i = 0; i < drops.size(); ++i) {
+        QStringList paths;
+        for (const QString& name : drops[i].split('+')) paths << full(name);
+        QWidget* target = Child<QWidget>(*fixture.window, targets[static_cast<std::size_t>(i) % 3]);
+        if (auto* pane = qobject_cast<ResultPane*>(target)) target = pane->viewport();
+        Drop(*target, paths);
+    }
+    QCOMPARE(fixture.window->File1(), full(file1));
+    QCOMPARE(fixture.window->File2(), full(file2));
+    QCOMPARE(Child<QLineEdit>(*fixture.window, "edit1016")->text(), full(file1));
+}
+
+void MainWindowTest::compareNeedsTwoDifferentPaths_data() {
+    QTest::addColumn<QStringList>("drops");
+    QTest::newRow("no paths") << QStringList{};
+    QTest::newRow("File 2 missing") << QStringList{"a"};
+    QTest::newRow("the same path twice") << QStringList{"a+a"};
+}
+
+void MainWindowTest::compareNeedsTwoDifferentPaths() {
+    QFETCH(QStringList, drops);
+    WindowFixture fixture;
+    const QString a = fixture.Write("a", TwoSectionImage(0, 0));
+    for (const QString& drop : drops) {
+        QStringList paths;
+        for (qsizetype i = 0; i < drop.split('+').size(); ++i) paths << a;
+        Drop(*fixture.window, paths);
+    }
+    fixture.Click("button1056");
+    QCOMPARE(fixture.platform.messages, QStringList{"Please select files at first."});
+    QCOMPARE(fixture.window->Status(), 0);
+}
+
+void MainWindowTest::pathsDifferingInCaseAreCompared() {
+    WindowFixture fixture;
+    const QString lower = fixture.Write("same.exe", TwoSectionImage(0, 0));
+    const QString upper = fixture.Write("SAME.exe", TwoSectionImage(0, 0));
+    Drop(*fixture.window, {lower, upper});
+    QVERIFY(fixture.CompareAndWait());
+    QCOMPARE(fixture.platform.messages, QStringList{"No difference found."});
+}
+
+void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing_data() {
+    QTest::addColumn<bool>("chooseOne");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("OK with one list unchosen") << true;
+}
+
+void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing() {
+    QFETCH(bool, chooseOne);
+    WindowFixture fixture(kSingleSection);
+    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                           fixture.Write("b.exe", TwoSectionImage(1, 0))});
+    fixture.platform.modalScripts.push_back([chooseOne](QDialog& dialog) {
+        if (!chooseOne) {
+            dialog.reject();
+            return;
+        }
+        SelectRow(dialog, "list1005", 0);
+        PressOk(dialog);
+    });
+    fixture.Click("button1056");
+    QCOMPARE(fixture.platform.modalTitles, QStringList{"Select sections to be compared"});
+    QVERIFY(fixture.platform.messages.isEmpty());
+    QCOMPARE(fixture.window->Status(), 0);
+    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), std::size_t{0});
+}
+
+void MainWindowTest::sectionDialogHandsOverBothRows() {
+    // Only the second sections differ: the chosen pair decides what is found.
+    WindowFixture fixture(kSingleSection);
+    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                           fixture.Write("b.exe", TwoSectionImage(0, 1))});
+    const auto choose = [](int row) {
+        return [row](QDialog& dialog) {
+            SelectRow(dialog, "list1005", row);
+            SelectRow(dialog, "list1006", row);
+            PressOk(dialog);
+        };
+    };
+    fixture.platform.modalScripts = {choose(0), choose(1)};
+    QVERIFY(fixture.CompareAndWait());
+    QCOMPARE(fixture.platform.messages, QStringList{"No difference found."});
+    QVERIFY(fixture.CompareAndWait());
+    QCOMPARE(fixture.platform.messages.size(), 1);
+    QVERIFY(!fixture.window->Display1().empty());
+    QVERIFY(QString::fromStdString(fixture.window->Display1().front()).startsWith("0040"));
+}
+
+void MainWindowTest::resultIsShownAndExported() {
+    WindowFixture fixture;
+    const QString a = fixture.Write("a.exe", TwoSectionImage(0, 0));
+    const QString b = fixture.Write("b.exe", TwoSectionImage(1, 2));
+    Drop(*fixture.window, {a, b});
+    QVERIFY(fixture.CompareAndWait());
+    QCOMPARE(fixture.window->Status(), CmpOk);
+    QVERIFY(fixture.platform.messages.isEmpty());
+    QVERIFY(!Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());
+
+    const std::vector<std::string> expected1 = EngineLines(a, b, true);
+    const std::vector<std::string> expected2 = EngineLines(a, b, false);
+    QVERIFY(!expected1.empty());
+    QVERIFY(fixture.window->Display1() == expected1);
+    QVERIFY(fixture.window->Display2() == expected2);
+    auto* left = Child<ResultPane>(*fixture.window, "edit1009");
+    auto* right = Child<ResultPane>(*fixture.window, "edit1010");
+    QCOMPARE(left->LineCount(), expected1.size());
+    QCOMPARE(right->LineText(0), QString::fromStdString(expected2.front()));
+
+    const QString out = QString::fromStdU16String((fixture.dir.Path() / "out.txt").u16string());
+    fixture.platform.saveAnswers = {out};
+    fixture.Click("button1057");
+    const FileDialogRequest& request = fixture.platform.saveRequests.at(0);
+    QCOMPARE(request.initialName, QStringLiteral("Compare_result.txt"));
+    QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
+    QCOMPARE(request.filters.size(), std::size_t{1});
+    QCOMPARE(request.filters[0].shown, QString::fromUtf8("文本文件"));
+    QCOMPARE(request.filters[0].patterns, QStringLiteral("*.txt"));
+    const std::string written =
+        FormatExport(a.toStdString(), b.toStdString(), expected1, expected2, "\r\n");
+    QCOMPARE(ReadBytes(out), QByteArray::fromStdString(written));
+    QCOMPARE(fixture.platform.opened, QStringList{out});
+}
+
+void MainWindowTest::identicalFilesShowNoDifference() {
+    WindowFixture fixture;
+    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(3, 3)),
+                           fixture.Write("b.exe", TwoSectionImage(3, 3))});
+    QVERIFY(fixture.CompareAndWait());
+    QCOMPARE(fixture.platform.messages, QStringList{"No difference found."});
+    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1010")->LineCount(), std::size_t{0});
+    fixture.Click("button1057");
+    QVERIFY(fixture.platform.saveRequests.empty());
+}
+
+void MainWindowTest::laterFailedComparisonKeepsTheExportedResult() {
+    WindowFixture fixture;
+    const QString a = fixture.Write("a.exe", TwoSectionImage(0, 0));
+    const QString b = fixture.Write("b.exe", TwoSectionImage(1, 0));
+    Drop(*fixture.window, {a, b});
+    QVERIFY(fixture.CompareAndWait());
+    const std::vector<std::string> shown1 = fixture.window->Display1();
+    const std::vector<std::string> shown2 = fixture.window->Display2();
+    QVERIFY(!shown1.empty());
+
+    const QString wide = fixture.Write("wide.exe", TwoSectionImage64());
+    Drop(*fixture.window, {a, wide});
+    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), std::size_t{0});
+    QVERIFY(fixture.CompareAndWait());
+    QCOMPARE(fixture.platform.messages, QStringList{"Different file type."});
+    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), std::size_t{0});
+
+    const QString out = QString::fromStdU16String((fixture.dir.Path() / "out.txt").u16string());
+    fixture.platform.saveAnswers = {out};
+    fixture.Click("button1057");
+    QCOMPARE(ReadBytes(out), QByteArray::fromStdString(FormatExport(
+                                 a.toStdString(), wide.toStdString(), shown1, shown2, "\r\n")));
+}
+
+void MainWindowTest::exportThatCannotCreateTheFileSaysSo() {
+    WindowFixture fixture;
+    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                           fixture.Write("b.exe", TwoSectionImage(1, 0))});
+    QVERIFY(fixture.CompareAndWait());
+    const QString out =
+        QString::fromStdU16String((fixture.dir.Path() / "no such folder" / "out.txt").u16string());
+    fixture.platform.saveAnswers = {out};
+    fixture.Click("button1057");
+    QCOMPARE(fixture.platform.messages, QStringList{"Failed to create file."});
+    QVERIFY(fixture.platform.opened.isEmpty());
+}
+
+void MainWindowTest::closeIsRefusedWhileComparing() {
+    WindowFixture fixture;
+    const QString before = fixture.OptionsText();
+    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                           fixture.Write("b.exe", TwoSectionImage(1, 0))});
+    fixture.platform.HoldWorkers();
+    fixture.Click("button1056");
+    QCOMPARE(fixture.window->Status(), CmpRunning);
+    QVERIFY(!Child<QPushButton>(*fixture.window, "button1056")->isEnabled());
+
+    // The close box (and Alt+F4), Escape and Enter all ask through the same guard.
+    fixture.window->close();
+    QTest::keyClick(fixture.window.get(), Qt::Key_Escape);
+    Child<QLineEdit>(*fixture.window, "edit1016")->setFocus();
+    QTest::keyClick(Child<QLineEdit>(*fixture.window, "edit1016"), Qt::Key_Return);
+    QCOMPARE(fixture.platform.messages, QStringList(3, "Comparing...\nPatient..."));
+    QVERIFY(fixture.window->isVisible());
+    QCOMPARE(fixture.OptionsText(), before);
+
+    fixture.platform.ReleaseWorkers();
+    QVERIFY(fixture.WaitForEnd());
+    fixture.window->close();
+    QVERIFY(!fixture.window->isVisible());
+    QVERIFY(fixture.OptionsText().contains("Compare_Single_Section=00000000"));
+    QVERIFY(fixture.OptionsText().contains("Auto_Check_Update=00000000"));
+}
+
+void MainWindowTest::enterPressesTheFocusedButtonOrCloses() {
+    WindowFixture fixture;
+    auto* about = Child<QPushButton>(*fixture.window, "button1014");
+    about->setFocus();
+    QTest::keyClick(about, Qt::Key_Return);
+    QCOMPARE(fixture.platform.modalTitles, QStringList{"About Ferlo+"});
+    QVERIFY(fixture.window->isVisible());
+    auto* pane = Child<ResultPane>(*fixture.window, "edit1009");
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_Enter);
+    QVERIFY(!fixture.window->isVisible());
+    QVERIFY(std::filesystem::exists(fixture.OptionsFile()));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,76 @@
+#include "tests/ui/scripted_platform.h"
+
+#include <QTest>
+
+namespace ferlo::test {
+
+void ScriptedPlatform::HoldWorkers() {
+    m_gate.emplace();
+    m_released = m_gate->get_future().share();
+}
+
+void ScriptedPlatform::ReleaseWorkers() {
+    if (m_gate) m_gate->set_value();
+    m_gate.reset();
+}
+
+void ScriptedPlatform::MessageBox(QWidget*, const QString& text) {
+    messages << text;
+}
+
+void ScriptedPlatform::NoticeBox(const QString& text, const QString& caption,
+                                 std::function<void(bool)>) {
+    notices << caption + QLatin1Char(':') + text;
+}
+
+std::optional<QString> ScriptedPlatform::OpenFileDialog(QWidget*,
+                                                        const FileDialogRequest& request) {
+    openRequests.push_back(request);
+    if (openAnswers.empty()) return std::nullopt;
+    std::optional<QString> answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedPlatform::SaveFileDialog(QWidget*,
+                                                        const FileDialogRequest& request) {
+    saveRequests.push_back(request);
+    if (saveAnswers.empty()) return std::nullopt;
+    std::optional<QString> answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+int ScriptedPlatform::RunModal(QDialog& dialog) {
+    modalTitles << dialog.windowTitle();
+    if (modalScripts.empty()) return kModalCancel;
+    const std::function<void(QDialog&)> script = modalScripts.front();
+    modalScripts.pop_front();
+    dialog.show();
+    (void)QTest::qWaitForWindowExposed(&dialog);
+    script(dialog);
+    dialog.hide();
+    return dialog.result() == QDialog::Accepted ? kModalOk : kModalCancel;
+}
+
+void ScriptedPlatform::SetClipboardText(const QString& text) {
+    clipboard << text;
+}
+
+void ScriptedPlatform::ShellOpen(const QString& pathOrAddress) {
+    opened << pathOrAddress;
+}
+
+void ScriptedPlatform::StartThread(std::function<void()>) {
+    ++threadsStarted;
+}
+
+std::thread ScriptedPlatform::StartWorker(std::function<void()> procedure) {
+    if (!m_gate) return std::thread(std::move(procedure));
+    return std::thread([released = m_released, procedure = std::move(procedure)] {
+        released.wait();
+        procedure();
+    });
+}
+
+}  // namespace ferlo::test

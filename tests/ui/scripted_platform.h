@@ -1,0 +1,63 @@
+#pragma once
+// The platform layer for the window tests: dialogs answer from queues that a test fills,
+// message boxes, opened paths, clipboard texts and thread starts are recorded, update checks
+// never run, and comparison workers can be held back until the test releases them.
+
+#include <QDialog>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <future>
+#include <optional>
+#include <vector>
+
+#include "ui/platform.h"
+
+namespace ferlo::test {
+
+class ScriptedPlatform final : public Platform {
+  public:
+    // What the next modal runs do with their dialog (it is shown, already initialised); the
+    // run's result is the dialog's result afterwards.
+    std::deque<std::function<void(QDialog&)>> modalScripts;
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+
+    QStringList messages;
+    QStringList notices;
+    QStringList opened;
+    QStringList clipboard;
+    QStringList modalTitles;  // every dialog run modally, scripted or not
+    std::vector<FileDialogRequest> openRequests;
+    std::vector<FileDialogRequest> saveRequests;
+    int threadsStarted = 0;
+
+    // Workers started from now on wait for ReleaseWorkers before they run.
+    void HoldWorkers();
+    void ReleaseWorkers();
+
+    void MessageBox(QWidget* owner, const QString& text) override;
+    void NoticeBox(const QString& text, const QString& caption,
+                   std::function<void(bool confirmed)> closed) override;
+    std::optional<QString> OpenFileDialog(QWidget* owner,
+                                          const FileDialogRequest& request) override;
+    std::optional<QString> SaveFileDialog(QWidget* owner,
+                                          const FileDialogRequest& request) override;
+    int RunModal(QDialog& dialog) override;
+    void SetClipboardText(const QString& text) override;
+    void ShellOpen(const QString& pathOrAddress) override;
+    void StartThread(std::function<void()> procedure) override;
+    std::thread StartWorker(std::function<void()> procedure) override;
+
+  private:
+    std::optional<std::promise<void>> m_gate;
+    std::shared_future<void> m_released;
+};
+
+// Finds a named child and fails the test when it is missing.
+template <typename Widget>
+Widget* Child(QObject& parent, const char* name) {
+    return parent.findChild<Widget*>(QLatin1String(name));
+}
+
+}  // namespace ferlo::test

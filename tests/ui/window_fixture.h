@@ -1,0 +1,56 @@
+#pragma once
+// A main window on the scripted platform with its own option.ini in a temporary folder, the
+// PE images the window tests compare, and a drop sent the way the desktop sends one.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tests/support/pe_builder.h"
+#include "tests/ui/scripted_platform.h"
+#include "ui/ferlo_dlg.h"
+
+class QWidget;
+
+namespace ferlo::test {
+
+// option.ini texts: the compare range (all sections or one) with the automatic check off.
+extern const char* const kAllSections;
+extern const char* const kSingleSection;
+
+// A PE32 image with two code sections, ".text" and ".data"; a variant other than 0 changes
+// one instruction's immediate in that section.
+std::vector<std::uint8_t> TwoSectionImage(std::uint8_t textVariant, std::uint8_t dataVariant);
+// The same layout as a PE32+ image.
+std::vector<std::uint8_t> TwoSectionImage64();
+
+// Drag-enter, drag-move and drop of `paths` (local files) at the centre of `target`.
+void Drop(QWidget& target, const QStringList& paths);
+
+class WindowFixture {
+  public:
+    // `optionsText` null: no option.ini at start.
+    explicit WindowFixture(const char* optionsText = kAllSections);
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    QString Write(const char* name, const std::vector<std::uint8_t>& bytes) const;
+    std::filesystem::path OptionsFile() const { return dir.Path() / "option.ini"; }
+    QString OptionsText() const;
+    // Clicks Compare and waits for the comparison's end; false when it did not end.
+    bool CompareAndWait();
+    bool WaitForEnd();
+    void Click(const char* buttonName);
+
+    TempDir dir;
+    ScriptedPlatform platform;
+    std::unique_ptr<CFerloDlg> window;
+};
+
+QByteArray ReadBytes(const QString& path);
+
+}  // namespace ferlo::test
