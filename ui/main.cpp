@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(AppIcon());
+    QApplication::setWindowIcon(ferlo::AppIcon());
     QApplication::setDesktopFileName(QStringLiteral("ferlo"));
     ferlo::QtPlatform platform;
     ferlo::CFerloApp app(platform);

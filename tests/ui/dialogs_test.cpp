@@ -104,8 +104,6 @@ void DialogsTest::sectionCellsComeFromTheHeaderFields() {
     QVERIFY(fixture.dialog.OnInitDialog());
     const CMyListCtrl& list = *fixture.dialog.list1;
     QCOMPARE(list.rowCount(), 3);
-    const std::vector<std::uint8_t> image =
-        WithSections(PeBuilder::Pe32(), {".text", "a,b|c", "12345678"}).Build();
     const QString offset =
         QStringLiteral("%1  ")
             .arg(WithSections(PeBuilder::Pe32(), {".text", "a,b|c", "12345678"}).RawDataOffset(0),
@@ -170,11 +168,13 @@ void DialogsTest::doubleClickCopiesTheRow() {
     SectionDialog fixture(image, image);
     QVERIFY(fixture.dialog.OnInitDialog());
     fixture.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.dialog));
     CMyListCtrl& list = *fixture.dialog.list1;
     list.CopyRowToClipboard();  // no row selected: nothing
     QVERIFY(fixture.platform.clipboard.isEmpty());
     list.selectRow(1);
     const QRect cell = list.visualItemRect(list.item(1, 2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     const QString offset =
         QStringLiteral("%1")

@@ -4,6 +4,18 @@
 
 namespace ferlo::test {
 
+namespace {
+
+std::optional<QString> NextAnswer(std::deque<QString>& answers) {
+    if (answers.empty()) return std::nullopt;
+    const QString answer = answers.front();
+    answers.pop_front();
+    if (answer.isEmpty()) return std::nullopt;
+    return answer;
+}
+
+}  // namespace
+
 void ScriptedPlatform::HoldWorkers() {
     m_gate.emplace();
     m_released = m_gate->get_future().share();
@@ -26,19 +38,13 @@ void ScriptedPlatform::NoticeBox(const QString& text, const QString& caption,
 std::optional<QString> ScriptedPlatform::OpenFileDialog(QWidget*,
                                                         const FileDialogRequest& request) {
     openRequests.push_back(request);
-    if (openAnswers.empty()) return std::nullopt;
-    std::optional<QString> answer = openAnswers.front();
-    openAnswers.pop_front();
-    return answer;
+    return NextAnswer(openAnswers);
 }
 
 std::optional<QString> ScriptedPlatform::SaveFileDialog(QWidget*,
                                                         const FileDialogRequest& request) {
     saveRequests.push_back(request);
-    if (saveAnswers.empty()) return std::nullopt;
-    std::optional<QString> answer = saveAnswers.front();
-    saveAnswers.pop_front();
-    return answer;
+    return NextAnswer(saveAnswers);
 }
 
 int ScriptedPlatform::RunModal(QDialog& dialog) {

@@ -20,8 +20,9 @@ class ScriptedPlatform final : public Platform {
     // What the next modal runs do with their dialog (it is shown, already initialised); the
     // run's result is the dialog's result afterwards.
     std::deque<std::function<void(QDialog&)>> modalScripts;
-    std::deque<std::optional<QString>> openAnswers;
-    std::deque<std::optional<QString>> saveAnswers;
+    // Answers of the next file dialogs: the chosen path, or an empty text for Cancel.
+    std::deque<QString> openAnswers;
+    std::deque<QString> saveAnswers;
 
     QStringList messages;
     QStringList notices;
