@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -94,6 +95,8 @@ const std::uint8_t* OpenedFile::Map() const {
     return static_cast<const std::uint8_t*>(view);
 }
 
+void AdviseLargeBuffer(std::uint8_t*, std::size_t) {}
+
 #else
 
 OpenedFile::OpenedFile(const std::filesystem::path& path) {
@@ -125,6 +128,24 @@ bool OpenedFile::ReadAll(std::uint8_t* out) const {
 const std::uint8_t* OpenedFile::Map() const {
     void* view = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
     return view == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(view);
+}
+
+// Faulting in a fresh 100 MB buffer 4 KiB at a time costs as much as reading the file into
+// it; transparent huge pages halve the whole load (bench/foundation). Only buffers this
+// large are their own mapping in the allocator, so the hint touches no shared heap pages.
+constexpr std::size_t kHugePageHintSize = std::size_t{32} << 20;
+
+void AdviseLargeBuffer(std::uint8_t* buffer, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    if (size < kHugePageHintSize) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) / page * page;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)size;
+#endif
 }
 
 #endif
@@ -221,16 +242,19 @@ const char* FileKindName(std::int32_t kind) {
 }
 
 // LoadFile reads straight into the record's own buffer instead of copying out of
-// MapFileReadOnly's view: one kernel copy is cheaper than faulting in a mapping and then
-// copying it (see bench/foundation), and a file cut short by another process while it is
-// read fails the read instead of faulting on a vanished page.
+// MapFileReadOnly's view: bench/foundation measures it no slower than a plain read() loop
+// and faster than mapping + copying, at 1 MiB and at 100 MiB. A file cut short by another
+// process while it is read also fails the read instead of faulting on a vanished page.
 std::unique_ptr<LoadedFile> LoadFile(const std::filesystem::path& path) {
     auto file = std::make_unique<LoadedFile>();
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) return file;
     const OpenedFile opened(path);
     if (!opened.Usable()) return file;
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(opened.Size());
+    // Not value-initialised: every byte is read over. No memory is refused like no file.
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[opened.Size()]);
+    if (!buffer) return file;
+    AdviseLargeBuffer(buffer.get(), opened.Size());
     if (!opened.ReadAll(buffer.get())) return file;
     file->length = opened.Size();
     file->bytes = std::move(buffer);
