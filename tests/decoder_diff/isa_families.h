@@ -1,0 +1,43 @@
+#pragma once
+// Which instructions the differential test compares, grouped into the families in which our
+// decoder's scope grows. Zydis tells each decoded instruction's ISA set and category; the
+// table in isa_families.cpp maps them onto our families.
+
+#include <Zydis/Zydis.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace ferlo::diff {
+
+enum class Family : std::size_t {
+    kGeneralPurpose,
+    kX87,
+    kSystem,
+    kMmx,
+    kSse,
+    kSse2,
+    kSse3,
+    kSsse3,
+    kSse41,
+    kSse42,
+    kAes,
+    kPclmulqdq,
+    kVmx,
+    kSvm,
+    kVexEvexXop3dnow,  // must be undecodable in 64-bit code
+    kOutOfScope,       // decoded by Zydis, outside our instruction set: not compared
+    kCount
+};
+
+constexpr std::size_t kFamilyCount = static_cast<std::size_t>(Family::kCount);
+
+std::string_view FamilyName(Family family);
+
+Family FamilyOf(const ZydisDecodedInstruction& instruction);
+
+// Families whose rows the decoder has landed: their disagreements fail the test. The other
+// families are still compared and reported, so their figures show progress.
+bool IsClaimed(Family family);
+
+}  // namespace ferlo::diff

@@ -1,0 +1,20 @@
+#pragma once
+// Generated instructions for the differential test: every opcode of the one-byte, 0F, 0F 38
+// and 0F 3A maps, with every ModRM byte, under a set of common prefix combinations; the bytes
+// after the ModRM byte are random from a fixed seed, so every run sees the same samples.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace ferlo::diff {
+
+struct SweepSample {
+    std::uint8_t bytes[15];
+    std::size_t modrmOffset;  // where the ModRM byte (or the byte after the opcode) stands
+};
+
+// Calls `visit` once per sample; `is64` selects the mode's prefix combinations.
+void ForEachSweepSample(bool is64, const std::function<void(const SweepSample&)>& visit);
+
+}  // namespace ferlo::diff
