@@ -1,0 +1,186 @@
+// End-to-end tests of `ferlo-cli disasm`: the program's output must be exactly what the
+// decoder library gives for the same bytes, stepped as the comparison's listing steps.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/decoder/decoder.h"
+
+namespace ferlo {
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "disasm_" + name;
+}
+
+RunResult RunCli(const std::string& arguments, const std::string& input = "") {
+    const std::string in = TempPath("stdin"), out = TempPath("stdout"), err = TempPath("stderr");
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string command = std::string("'") + FERLO_CLI_PATH + "' disasm " + arguments +
+                                " <'" + in + "' >'" + out + "' 2>'" + err + "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
+}
+
+// The listing the comparison would show, from the library directly.
+std::string ExpectedListing(const std::vector<std::uint8_t>& bytes, std::uint64_t address,
+                            std::uint32_t architecture) {
+    std::string listing;
+    DecoderRecord record{};
+    record.architecture = architecture;
+    for (std::size_t at = 0; at < bytes.size();) {
+        record.instructionPointer = bytes.data() + at;
+        record.virtualAddress = address + at;
+        record.readLimit = static_cast<std::uint32_t>(bytes.size() - at);
+        const std::int32_t result = DecodeInstruction(record);
+        char line[128];
+        std::snprintf(line, sizeof line, "%08" PRIX64 " %s\n", address + at,
+                      result > 0 ? record.instructionText : "???");
+        listing += line;
+        at += result > 0 ? static_cast<std::size_t>(result) : 1;
+    }
+    return listing;
+}
+
+// Ends inside a call, so the last bytes are cut off.
+const std::vector<std::uint8_t> kCode = {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10, 0x8B, 0x45,
+                                         0xFC, 0x0F, 0x04, 0xC3, 0xE8, 0x00, 0x10};
+const std::string kCodeHex = "\"55 8B EC 83 EC 10 8B45FC 0f 04 C3 E8 00 10\"";
+
+TEST(DisasmCli, HexListingIsTheDecodersListing) {
+    const struct {
+        std::string arguments;
+        std::uint64_t address;
+        std::uint32_t architecture;
+    } cases[] = {
+        {"--arch 32 --hex " + kCodeHex, 0x00401000, 0},
+        {"--arch 64 --hex " + kCodeHex, 0x1000, 64},
+        {"--arch 32 --address 7FFFFFF8 --hex " + kCodeHex, 0x7FFFFFF8, 0},
+        {"--arch 64 --address 0x140001000 --hex " + kCodeHex, 0x140001000, 64},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(run.out, ExpectedListing(kCode, c.address, c.architecture)) << c.arguments;
+        EXPECT_EQ(run.err, "") << c.arguments;
+    }
+}
+
+TEST(DisasmCli, UndecodableAndCutOffBytesAreOneByteEach) {
+    // 0F 04 is no instruction in either mode; a lone E8 needs four more bytes.
+    const RunResult run = RunCli("--arch 32 --hex \"0F 04 E8\"");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, 13), "00401000 ???\n");
+    EXPECT_EQ(run.out.substr(run.out.size() - 13), "00401002 ???\n");
+}
+
+TEST(DisasmCli, FileRangeIsTheDecodersListing) {
+    std::vector<std::uint8_t> file(64, 0x90);
+    std::copy(kCode.begin(), kCode.end(), file.begin() + 16);
+    const std::string path = TempPath("code.bin");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+
+    RunResult run = RunCli("--arch 32 --file '" + path + "' --offset 0x10 --length 15");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedListing(kCode, 0x00401000, 0));
+
+    run = RunCli("--arch 64 --address 2000 --file '" + path + "' --offset 16");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedListing({file.begin() + 16, file.end()}, 0x2000, 64));
+
+    run = RunCli("--arch 64 --file '" + path + "'");
+    EXPECT_EQ(run.out, ExpectedListing(file, 0x1000, 64));
+}
+
+TEST(DisasmCli, EachDecodesExactlyEachLinesBytes) {
+    const std::vector<std::vector<std::uint8_t>> lines = {
+        {0x8B, 0x45, 0xFC},
+        {0x8B, 0x45},
+        {},
+        {0x0F, 0x04},
+        {0xF3, 0xA5},
+        {0x66, 0x66, 0x90},
+        {0xE8, 0x00, 0x10, 0x00, 0x00},
+    };
+    const std::string input = "8B 45 FC\n8b45\n\n0F 04\r\nF3A5\n66 66 90\nE8 00 10 00 00";
+    for (const std::uint32_t architecture : {0u, 64u}) {
+        const RunResult run = RunCli(
+            std::string("--arch ") + (architecture ? "64" : "32") + " --address 401000 --each",
+            input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::string expected;
+        for (const auto& bytes : lines) {
+            // Exactly sized, as the command does it.
+            std::vector<std::uint8_t> copy(bytes);
+            DecoderRecord record{};
+            record.architecture = architecture;
+            record.instructionPointer = copy.data();
+            record.virtualAddress = 0x401000;
+            record.readLimit = static_cast<std::uint32_t>(copy.size());
+            const std::int32_t result = DecodeInstruction(record);
+            expected +=
+                std::to_string(result) + "\t" + (result > 0 ? record.instructionText : "") + "\n";
+        }
+        EXPECT_EQ(run.out, expected) << "architecture " << architecture;
+    }
+}
+
+TEST(DisasmCli, BadInputIsRefusedWithExitStatus2) {
+    const std::string path = TempPath("small.bin");
+    std::ofstream(path, std::ios::binary) << "0123456789";
+    const struct {
+        std::string arguments;
+        std::string input;
+    } cases[] = {
+        {"--arch 32 --hex \"8B 4\"", ""},
+        {"--arch 32 --hex \"8B 4G\"", ""},
+        {"--arch 32 --hex 0x90", ""},
+        {"--arch 16 --hex 90", ""},
+        {"--hex 90", ""},
+        {"--arch 32", ""},
+        {"--arch 32 --hex 90 --each", ""},
+        {"--arch 32 --hex 90 --offset 1", ""},
+        {"--arch 32 --address 40100G --hex 90", ""},
+        {"--arch 32 --address 1FFFFFFFFFFFFFFFF --hex 90", ""},
+        {"--arch 32 --file '" + path + ".missing'", ""},
+        {"--arch 32 --file '" + path + "' --offset 11", ""},
+        {"--arch 32 --file '" + path + "' --offset 4 --length 7", ""},
+        {"--arch 32 --file '" + path + "' --length -1", ""},
+        {"--arch 32 --each", "90\n0F 0\n90\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = RunCli(c.arguments, c.input);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.err, "") << c.arguments;
+    }
+    // Lines before the bad one are answered.
+    const RunResult run = RunCli("--arch 32 --each", "90\n0F 0\n90\n");
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
+    EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace ferlo
