@@ -30,8 +30,10 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
+// Per test, since ctest runs the tests of this file in parallel.
 std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "disasm_" + name;
+    return ::testing::TempDir() + "disasm_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
 RunResult RunCli(const std::string& arguments, const std::string& input = "") {
