@@ -122,8 +122,9 @@ std::optional<CodeImage> ReadPe(FileReader& file, std::size_t limit) {
             return std::nullopt;
         }
         if (!(*characteristics & (kPeCode | kPeExecute))) continue;
+        const auto nameLength = std::find(name, name + sizeof name, 0) - name;
         section.name.assign(reinterpret_cast<const char*>(name),
-                            std::find(name, name + sizeof name, 0) - name);
+                            static_cast<std::size_t>(nameLength));
         section.address = *imageBase + *virtualAddress;
         const std::uint32_t size = *virtualSize ? std::min(*virtualSize, *rawSize) : *rawSize;
         if (!file.ReadSection(*rawOffset, size, limit, section)) return std::nullopt;

@@ -21,7 +21,7 @@ namespace ferlo::diff {
 namespace {
 
 constexpr std::size_t kMaxSectionBytes = 4u << 20;  // per section, so one library cannot dominate
-constexpr std::size_t kElfCodeBudget = 24u << 20;   // code bytes taken from the machine's binaries
+constexpr std::size_t kElfCodeBudget = std::size_t{FERLO_DIFF_ELF_MIB} << 20;  // machine code taken
 
 void Conclude(const DiffHarness& harness) {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
