@@ -27,6 +27,8 @@ constexpr Alias kAliases[] = {
     {"xlat", "xlatb"},
     {"iret", "iretw"},
     {"ret", "retn"},
+    {"ret", "retf"},
+    {"shl", "sal"},
     {"fwait", "wait"},
     {"fnstsw", "fstsw"},
     {"fnstcw", "fstcw"},
@@ -91,9 +93,11 @@ constexpr Deviation kDeviations[] = {
      "(same length, same mnemonic)",
      nullptr},
     {"hint_nop",
-     "0F 19 to 0F 1E are written as hint_nop, the manual's reserved-nop rows, where Zydis says nop",
+     "0F 19 to 0F 1E, and the reserved prefetch hints 0F 18 /4 to /7, are written as hint_nop, "
+     "the manual's reserved-nop rows, where Zydis says nop",
      [](const Comparison& c) {
-         return c.mismatch == Mismatch::kMnemonic && InMap0F(c, 0x19, 0x1E) &&
+         const bool reservedPrefetch = InMap0F(c, 0x18, 0x18) && c.reference.raw.modrm.reg >= 4;
+         return c.mismatch == Mismatch::kMnemonic && (InMap0F(c, 0x19, 0x1E) || reservedPrefetch) &&
                 EqualIgnoringCase(c.oursMnemonic, "hint_nop");
      }},
     {"0F 0D is nop",

@@ -54,6 +54,12 @@ bool IsLegacyPrefix(std::uint8_t byte) {
     return std::find(std::begin(kPrefixes), std::end(kPrefixes), byte) != std::end(kPrefixes);
 }
 
+std::size_t LegacyPrefixCount(const std::uint8_t* bytes, std::size_t size) {
+    std::size_t count = 0;
+    while (count < size && IsLegacyPrefix(bytes[count])) ++count;
+    return count;
+}
+
 std::string Percent(std::uint64_t part, std::uint64_t whole) {
     char text[16];
     if (whole == 0) return "-";
@@ -197,7 +203,8 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
         const Family family = memoryForm.Valid() ? FamilyOf(memory) : Family::kOutOfScope;
         if (family != Family::kOutOfScope && family != Family::kVexEvexXop3dnow &&
             (memory.attributes & ZYDIS_ATTRIB_HAS_MODRM) &&
-            memory.raw.modrm.offset == static_cast<std::size_t>(modrmOffset)) {
+            memory.raw.modrm.offset == static_cast<std::size_t>(modrmOffset) &&
+            !RegisterFormStandsAlone(bytes, variantSize)) {
             ++lenientSeen_;
             if (ours.result == -1) return;  // the decoder may reject it instead
             ++lenientAccepted_;
@@ -229,6 +236,13 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
     key += " -> ours " + std::string(ours.mnemonic);
     Record(acceptedOnlyByOursGroups_, std::move(key), bytes, bytes,
            static_cast<std::size_t>(ours.result), address, ours.result);
+}
+
+// Groups such as 0F 01 give their register forms instructions of their own (vmcall, xgetbv);
+// Zydis rejects some of them only for a prefix in front. Those are no lenient forms.
+bool DiffHarness::RegisterFormStandsAlone(const std::uint8_t* bytes, std::size_t size) const {
+    const std::size_t prefixes = LegacyPrefixCount(bytes, size);
+    return prefixes > 0 && reference_.Decode(bytes + prefixes, size - prefixes).Valid();
 }
 
 void DiffHarness::Record(std::map<std::string, Group>& groups, std::string key,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -90,11 +91,13 @@ TEST(DisasmCli, HexListingIsTheDecodersListing) {
 }
 
 TEST(DisasmCli, UndecodableAndCutOffBytesAreOneByteEach) {
-    // 0F 04 is no instruction in either mode; a lone E8 needs four more bytes.
-    const RunResult run = RunCli("--arch 32 --hex \"0F 04 E8\"");
+    // 0F 04 is no instruction, so the listing goes on at 04 0F (add al, 0Fh); the last 04
+    // lacks its immediate.
+    const RunResult run = RunCli("--arch 32 --hex \"0F 04 0F 04\"");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.substr(0, 13), "00401000 ???\n");
-    EXPECT_EQ(run.out.substr(run.out.size() - 13), "00401002 ???\n");
+    EXPECT_EQ(run.out.substr(run.out.size() - 13), "00401003 ???\n");
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
 }
 
 TEST(DisasmCli, FileRangeIsTheDecodersListing) {

@@ -96,7 +96,7 @@ constexpr std::string_view kFamilyNames[kFamilyCount] = {
 
 // What the decoder claims to cover today; widen as its rows land.
 constexpr Family kClaimedFamilies[] = {
-    Family::kVexEvexXop3dnow,
+    Family::kGeneralPurpose, Family::kX87, Family::kSystem, Family::kSvm, Family::kVexEvexXop3dnow,
 };
 
 using FamilyMap =
