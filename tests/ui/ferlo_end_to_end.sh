@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The real program, end to end under Xvfb: compares two example builds picked in the real
+# file dialogs, exports the result, and checks what came out of it.
+#
+#   ferlo_end_to_end.sh FERLO FERLO_CLI FILE1 FILE2 WORKDIR
+set -euo pipefail
+ferlo=$1 cli=$2 file1=$3 file2=$4 work=$5
+here=$(dirname "$0")
+
+"$here/drive_ferlo.sh" "$ferlo" "$file1" "$file2" "$work"
+
+fail() { echo "ferlo_end_to_end: $*" >&2; exit 1; }
+[[ -s $work/ferlo.png ]] || fail "no screenshot"
+# The GUI's export is the command line's export of the same two files, byte for byte.
+status=0
+"$cli" compare "$file1" "$file2" -o "$work/cli_export.txt" >/dev/null || status=$?
+[[ $status == 1 ]] || fail "ferlo-cli compare gave $status, expected 1 (differences)"
+cmp "$work/export.txt" "$work/cli_export.txt" || fail "the GUI's export differs from the CLI's"
+grep -qF "$work/export.txt" "$work/opened.txt" || fail "the export file was not opened"
+grep -q '^Compare_Single_Section=00000000' "$work/bin/option.ini" ||
+    fail "option.ini was not written at close"
+echo "ferlo_end_to_end: passed; screenshot in $work/ferlo.png"
