@@ -31,9 +31,13 @@ const char* ResultMessage(std::int32_t code) {
     return nullptr;
 }
 
-CompareJob::CompareJob() { Reset(); }
+CompareJob::CompareJob() {
+    Reset();
+}
 
-CompareJob::~CompareJob() { FreeFiles(); }
+CompareJob::~CompareJob() {
+    FreeFiles();
+}
 
 void CompareJob::Reset() {
     singleSection = 1;

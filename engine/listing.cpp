@@ -1,9 +1,10 @@
 #include "engine/listing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 namespace ferlo {
@@ -12,16 +13,14 @@ namespace {
 
 constexpr std::uint32_t kNoLine = std::numeric_limits<std::uint32_t>::max();
 
-// "%08X " of the low 32 bits of the address.
-void AppendAddress(std::string& line, std::uint32_t address) {
+// Writes "%08X " of the address into the first nine characters of `out`.
+void WriteAddress(char* out, std::uint32_t address) {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    char text[9];
     for (int k = 7; k >= 0; --k) {
-        text[k] = kDigits[address & 0xFu];
+        out[k] = kDigits[address & 0xFu];
         address >>= 4;
     }
-    text[8] = ' ';
-    line.append(text, sizeof text);
+    out[8] = ' ';
 }
 
 // Replaces every non-overlapping occurrence of `from`, found left to right in the line as it
@@ -58,19 +57,22 @@ std::uint32_t ListRegion(std::span<const std::uint8_t> sectionBytes, std::uint32
         record.instructionPointer = sectionBytes.data() + pos;
         record.virtualAddress = static_cast<std::uint32_t>(addressBase + pos);
         record.readLimit = static_cast<std::uint32_t>(available - pos);
-        std::string line;
-        line.reserve(32);
-        AppendAddress(line, static_cast<std::uint32_t>(record.virtualAddress));
-        const std::int32_t length = DecodeInstruction(record);
-        if (length > 0) {
-            line.append(record.instructionText,
-                        strnlen(record.instructionText, sizeof record.instructionText));
-            pos += static_cast<std::uint32_t>(length);
+        char line[9 + sizeof record.instructionText];
+        WriteAddress(line, static_cast<std::uint32_t>(record.virtualAddress));
+        std::size_t length = 9;
+        const std::int32_t size = DecodeInstruction(record);
+        if (size > 0) {
+            const std::size_t textLength =
+                strnlen(record.instructionText, sizeof record.instructionText);
+            std::memcpy(line + length, record.instructionText, textLength);
+            length += textLength;
+            pos += static_cast<std::uint32_t>(size);
         } else {
-            line.append(kUndecodableText);
+            std::memcpy(line + length, kUndecodableText.data(), kUndecodableText.size());
+            length += kUndecodableText.size();
             pos += 1;
         }
-        listing.push_back(std::move(line));
+        listing.emplace_back(line, length);
     }
     return pos;
 }
@@ -79,23 +81,41 @@ LineMatches MatchListings(const ListingLines& listing1, const ListingLines& list
     LineMatches matches{std::vector<bool>(listing1.size()), std::vector<bool>(listing2.size())};
     // For every text, the chain of File 2 positions holding it, earliest first; the head of a
     // chain is the earliest one not yet taken, which is exactly the line a first-match scan
-    // from the top of File 2 would find.
-    std::vector<std::uint32_t> nextSame(listing2.size(), kNoLine);
-    std::unordered_map<std::string_view, std::uint32_t> firstFree;
-    firstFree.reserve(listing2.size());
-    for (std::size_t j = listing2.size(); j-- > 0;) {
-        auto [slot, inserted] = firstFree.try_emplace(listing2[j], static_cast<std::uint32_t>(j));
-        if (!inserted) {
-            nextSame[j] = slot->second;
-            slot->second = static_cast<std::uint32_t>(j);
+    // from the top of File 2 would find. The texts sit in an open-addressing table.
+    struct Slot {
+        std::size_t hash = 0;
+        std::uint32_t text = kNoLine;  // a File 2 position holding the text; kNoLine: empty
+        std::uint32_t firstFree = kNoLine;
+    };
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, 2 * listing2.size()));
+    const std::size_t mask = capacity - 1;
+    std::vector<Slot> table(capacity);
+    const std::hash<std::string_view> hasher;
+    const auto find = [&](std::string_view line, std::size_t hash) -> Slot& {
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = table[at];
+            if (slot.text == kNoLine || (slot.hash == hash && listing2[slot.text] == line)) {
+                return slot;
+            }
         }
+    };
+    std::vector<std::uint32_t> nextSame(listing2.size(), kNoLine);
+    for (std::size_t j = listing2.size(); j-- > 0;) {
+        const std::size_t hash = hasher(listing2[j]);
+        Slot& slot = find(listing2[j], hash);
+        if (slot.text == kNoLine) {
+            slot.hash = hash;
+            slot.text = static_cast<std::uint32_t>(j);
+        }
+        nextSame[j] = slot.firstFree;
+        slot.firstFree = static_cast<std::uint32_t>(j);
     }
     for (std::size_t k = 0; k < listing1.size(); ++k) {
-        const auto slot = firstFree.find(listing1[k]);
-        if (slot == firstFree.end() || slot->second == kNoLine) continue;
+        Slot& slot = find(listing1[k], hasher(listing1[k]));
+        if (slot.firstFree == kNoLine) continue;
         matches.matched1[k] = true;
-        matches.matched2[slot->second] = true;
-        slot->second = nextSame[slot->second];
+        matches.matched2[slot.firstFree] = true;
+        slot.firstFree = nextSame[slot.firstFree];
     }
     return matches;
 }
@@ -109,27 +129,36 @@ void CleanUpLine(std::string& line) {
 
 void PairListings(CompareJob& job, ListingLines& listing1, ListingLines& listing2) {
     const LineMatches matches = MatchListings(listing1, listing2);
-    ListingLines u1;
-    ListingLines u2;
+    std::vector<std::uint32_t> u1;
+    std::vector<std::uint32_t> u2;
     for (std::size_t k = 0; k < listing1.size(); ++k) {
-        if (!matches.matched1[k]) u1.push_back(std::move(listing1[k]));
+        if (!matches.matched1[k]) u1.push_back(static_cast<std::uint32_t>(k));
     }
     for (std::size_t k = 0; k < listing2.size(); ++k) {
-        if (!matches.matched2[k]) u2.push_back(std::move(listing2[k]));
+        if (!matches.matched2[k]) u2.push_back(static_cast<std::uint32_t>(k));
     }
+    // Row k pairs File 1's k-th unmatched line with File 2's; the shorter side is evened out
+    // with fillers, and the arrow pair (never zero fill, unchanged by the clean-up) closes
+    // the region.
+    const std::size_t rows = std::max(u1.size(), u2.size());
+    const auto take = [](ListingLines& listing, const std::vector<std::uint32_t>& unmatched,
+                         std::size_t row) {
+        return row < unmatched.size() ? std::move(listing[unmatched[row]])
+                                      : std::string(kFillerLine);
+    };
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::string line1 = take(listing1, u1, row);
+        std::string line2 = take(listing2, u2, row);
+        if (HasZeroFill(line1) && HasZeroFill(line2)) continue;
+        CleanUpLine(line1);
+        CleanUpLine(line2);
+        job.lines1.push_back(std::move(line1));
+        job.lines2.push_back(std::move(line2));
+    }
+    job.lines1.emplace_back(kArrowLine1);
+    job.lines2.emplace_back(kArrowLine2);
     listing1.clear();
     listing2.clear();
-    ListingLines& shorter = u1.size() > u2.size() ? u2 : u1;
-    shorter.resize(std::max(u1.size(), u2.size()), std::string(kFillerLine));
-    u1.emplace_back(kArrowLine1);
-    u2.emplace_back(kArrowLine2);
-    for (std::size_t k = 0; k < u1.size(); ++k) {
-        if (HasZeroFill(u1[k]) && HasZeroFill(u2[k])) continue;
-        CleanUpLine(u1[k]);
-        CleanUpLine(u2[k]);
-        job.lines1.push_back(std::move(u1[k]));
-        job.lines2.push_back(std::move(u2[k]));
-    }
 }
 
 }  // namespace ferlo

@@ -28,7 +28,8 @@ std::string FormatExport(std::string_view path1, std::string_view path2,
         text.append(lineEnd);
     };
     const auto pairLine = [&](std::string_view left, std::string_view right) {
-        text.append(PadToWidth(std::string(left), kColumnWidth));
+        text.append(left);  // as PadToWidth(left, kColumnWidth), without a copy per line
+        if (left.size() < kColumnWidth) text.append(kColumnWidth - left.size(), ' ');
         text.push_back('\t');
         line(right);
     };
