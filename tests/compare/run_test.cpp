@@ -221,6 +221,35 @@ TEST(Run, ADeclaredSectionCountBeyondTheFileUsesTheHeadersItHolds) {
     EXPECT_FALSE(job.lines1.empty());
 }
 
+TEST(Run, AddressesBuildOnFile1sImageBaseForPe32AndOnTheSectionAloneForPe32Plus) {
+    struct Kind {
+        PeBuilder (*builder)();
+        const char* file1Line;
+        const char* file2Line;
+    };
+    const Kind kinds[] = {
+        {&PeBuilder::Pe32, "00403020 nop", "00403020 int3"},
+        {&PeBuilder::Pe32Plus, "00003020 nop", "00003020 int3"},
+    };
+    for (const Kind& kind : kinds) {
+        Image changed = Code(64);
+        changed[0x20] = 0xCC;
+        const auto image = [&](std::uint64_t base, Image code) {
+            return kind.builder()
+                .ImageBase(base)
+                .AddSection({.virtualAddress = 0x3000, .bytes = std::move(code)})
+                .Build();
+        };
+        CompareJob job;
+        // File 2's image base is never used.
+        Prepare(job, {image(0x400000, Code(64)), image(0x10000000, changed)});
+        ASSERT_EQ(ferlo::Run(job), CmpOk) << kind.file1Line;
+        ASSERT_EQ(job.lines1.size(), 2u) << kind.file1Line;
+        EXPECT_EQ(job.lines1[0], kind.file1Line);
+        EXPECT_EQ(job.lines2[0], kind.file2Line);
+    }
+}
+
 TEST(CompareThreadProc, HandsTheCodeOverAfterTheResults) {
     CompareJob job;
     Prepare(job, {Pe32({Code(256)}), Pe32({Code(256, {100})})});

@@ -123,5 +123,52 @@ TEST(CompareSectionBytes, TheLimitAddsUpOverSectionPairs) {
     EXPECT_EQ(job.lines1.size(), linesBefore);
 }
 
+TEST(CompareSectionBytes, ResumesWhereFile1sListingStopped) {
+    // The region 100..117 ends inside File 1's "mov eax, imm32" at 116..120, so the walk
+    // resumes at 121 and the differing byte 118 inside it starts no region of its own.
+    std::vector<std::uint8_t> bytes1(300, kNop);
+    bytes1[116] = 0xB8;
+    std::fill(bytes1.begin() + 117, bytes1.begin() + 121, 0);
+    std::vector<std::uint8_t> bytes2 = bytes1;
+    bytes2[100] = kOtherOneByte;
+    bytes2[118] = 0x55;
+    CompareJob job;
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0x401000, 300, 0), CmpOk);
+    EXPECT_EQ(job.diffTotal, 17u);
+    EXPECT_EQ(job.progressPos.load(), 117u);
+    ASSERT_EQ(RegionCount(job), 1u);
+    EXPECT_EQ(job.lines1.back(), kArrowLine1);
+    EXPECT_EQ(job.lines1[1], "00401074 mov eax, 0h");  // seven of the zeros cleaned up
+    EXPECT_EQ(job.lines2[1], "00401074 mov eax, 00005500h");
+}
+
+// File 1: 00 00 00 00 (zero fill at +0 and +2); File 2: 90 00 00 90 (nop, zero fill at +1,
+// nop at +3). After matching, the zero-fill lines at +2 and +1 stand side by side.
+std::vector<std::string> ZeroFillRows(std::int32_t architecture) {
+    std::vector<std::uint8_t> bytes1(64, kNop);
+    std::fill(bytes1.begin() + 32, bytes1.begin() + 36, 0);
+    std::vector<std::uint8_t> bytes2(64, kNop);
+    std::fill(bytes2.begin() + 33, bytes2.begin() + 35, 0);
+    CompareJob job;
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0x1000, 64, architecture), CmpOk);
+    std::vector<std::string> rows;
+    for (std::size_t k = 0; k < job.lines1.size(); ++k) {
+        rows.push_back(job.lines1[k] + " | " + job.lines2[k]);
+    }
+    return rows;
+}
+
+TEST(CompareSectionBytes, ZeroFillPairsAreDroppedIn32BitCodeOnly) {
+    const std::string arrows = std::string(kArrowLine1) + " | " + std::string(kArrowLine2);
+    EXPECT_EQ(ZeroFillRows(0),
+              (std::vector<std::string>{"00001020 add byte ptr [eax], al | 00001020 nop",
+                                        " | 00001023 nop", arrows}));
+    EXPECT_EQ(ZeroFillRows(1),
+              (std::vector<std::string>{
+                  "00001020 add byte ptr [rax], al | 00001020 nop",
+                  "00001022 add byte ptr [rax], al | 00001021 add byte ptr [rax], al",
+                  " | 00001023 nop", arrows}));
+}
+
 }  // namespace
 }  // namespace ferlo

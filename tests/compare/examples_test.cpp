@@ -1,0 +1,74 @@
+// Real pairs: a small C program built with mingw-w64 for 32 and 64 bit, once with a constant
+// changed and once with an inserted statement.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/listing.h"
+#include "engine/run.h"
+
+namespace ferlo {
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class Examples : public ::testing::TestWithParam<const char*> {
+  protected:
+    void Compare(const char* variant) {
+        if (!FERLO_HAVE_EXAMPLES) GTEST_SKIP() << "examples not built (no mingw-w64)";
+        const std::string dir = FERLO_EXAMPLES_DIR;
+        const std::string bits = GetParam();
+        job_.singleSection = 0;
+        ASSERT_TRUE(job_.OpenFiles(dir + "/sample" + bits + "_a.exe",
+                                   dir + "/sample" + bits + "_" + variant + ".exe"));
+        ASSERT_EQ(ferlo::Run(job_), CmpOk);
+        ASSERT_FALSE(job_.lines1.empty());
+    }
+    CompareJob job_;
+};
+
+TEST_P(Examples, AChangedConstantShowsOnBothSidesAndNothingElse) {
+    Compare("b");
+    std::size_t changed = 0;
+    for (std::size_t k = 0; k < job_.lines1.size(); ++k) {
+        const std::string& left = job_.lines1[k];
+        if (left == kArrowLine1) continue;
+        ASSERT_TRUE(EndsWith(left, " 000003E8h")) << left;
+        std::string right = left;
+        right.replace(right.size() - 9, 8, "000004D2");
+        EXPECT_EQ(job_.lines2[k], right);
+        ++changed;
+    }
+    EXPECT_GE(changed, 1u);
+}
+
+TEST_P(Examples, AnInsertedStatementShowsOnFile2sSide) {
+    Compare("c");
+    // argc * 7 as the compilers write it: shift (or scale) by 8, then subtract argc.
+    const std::string inserted =
+        std::string(GetParam()) == "32" ? " sub eax, dword ptr [ebp+08h]" : " sub eax, esi";
+    const auto only2 =
+        std::find_if(job_.lines2.begin(), job_.lines2.end(), [&](const std::string& line) {
+            return EndsWith(line, inserted) &&
+                   std::find(job_.lines1.begin(), job_.lines1.end(), line) == job_.lines1.end();
+        });
+    EXPECT_NE(only2, job_.lines2.end()) << inserted;
+    // The code behind it moved: the same call site calls a target that moved along.
+    const auto moved = std::find_if(
+        job_.lines1.begin(), job_.lines1.end(),
+        [](const std::string& line) { return line.find(" call ") != std::string::npos; });
+    ASSERT_NE(moved, job_.lines1.end());
+    const std::string& across = job_.lines2[static_cast<std::size_t>(moved - job_.lines1.begin())];
+    EXPECT_EQ(across.substr(0, 14), moved->substr(0, 14));
+    EXPECT_NE(across, *moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, Examples, ::testing::Values("32", "64"));
+
+}  // namespace
+}  // namespace ferlo
