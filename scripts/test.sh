@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh ci
-ctest --preset ci -j "$(nproc)"
+ctest --preset ci -j "${FERLO_JOBS:-$(nproc)}"
 scripts/build.sh asan
-ctest --preset asan -j "$(nproc)"
+ctest --preset asan -j "${FERLO_JOBS:-$(nproc)}"
