@@ -9,60 +9,72 @@ namespace {
 
 using enum Op;
 
-constexpr Entry kCmov(const char* name) {
-    return I(name, Gv, Ev);
-}
-constexpr Entry kSet(const char* name) {
-    return I(name, Eb);
-}
-constexpr Entry kJcc(const char* name) {
-    return I(name, Jz).f64();
-}
+constexpr Entry Cmov(const char* name) { return I(name, Gv, Ev); }
+constexpr Entry Set(const char* name) { return I(name, Eb); }
+constexpr Entry Jcc(const char* name) { return I(name, Jz).f64(); }
+// MMX form (mm, mm/m64) and SSE form (xmm, xmm/m128) of one operation
+constexpr Entry Mmx(const char* name) { return I(name, Pq, Qq).mp(); }
+constexpr Entry Sse(const char* name) { return I(name, Vx, Wx); }
+
+constexpr Entry k0F12[2] = {I("movlps", Vx, Mq_x), I("movhlps", Vx, Ux)};
+constexpr Entry k0F16[2] = {I("movhps", Vx, Mq_x), I("movlhps", Vx, Ux)};
+constexpr Entry k0F6E[2] = {I("movd", Pq, Ed), I("movq", Pq, Eq)};
+constexpr Entry k0F7E[2] = {I("movd", Ed, Pq), I("movq", Eq, Pq)};
+constexpr Entry k660F6E[2] = {I("movd", Vx, Ed), I("movq", Vx, Eq)};
+constexpr Entry k660F7E[2] = {I("movd", Ed, Vx), I("movq", Eq, Vx)};
 
 // clang-format off
-constexpr Entry kNone[256] = {
+constexpr Entry kNone[] = {
     // 00
-    Grp(kGroup6), GrpMod(kGroup7), I("lar", Gv, MwRv), I("lsl", Gv, MwRv),
+    Grp(kGroup6), GrpMod(kGroup7), I("lar", Gv, MwRz), I("lsl", Gv, MwRz),
     X, I("syscall").o64(), I("clts"), I("sysret").o64(),
     I("invd"), I("wbinvd"), X, I("ud2"),
     X, I("nop", Ev), X, X /* 3DNow! */,
     // 10
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
+    I("movups", Vx, Wx).mp(), I("movups", Wx, Vx).mp(), Sel(Kind::ByMod, k0F12).mp(), I("movlps", Mq_x, Vx).mp(),
+    I("unpcklps", Vx, Wx).mp(), I("unpckhps", Vx, Wx).mp(), Sel(Kind::ByMod, k0F16).mp(), I("movhps", Mq_x, Vx).mp(),
     GrpMod(kGroup16), I("hint_nop", Ev), I("hint_nop", Ev), I("hint_nop", Ev),
     I("hint_nop", Ev), I("hint_nop", Ev), I("hint_nop", Ev), I("nop", Ev),
     // 20
     I("mov", Rdq, Cd), I("mov", Rdq, Dd), I("mov", Cd, Rdq), I("mov", Dd, Rdq),
     X, X, X, X,
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
+    I("movaps", Vx, Wx).mp(), I("movaps", Wx, Vx).mp(), I("cvtpi2ps", Vx, Qq).mp(), I("movntps", Mdq_x, Vx).mem().mp(),
+    I("cvttps2pi", Pq, Wq).mp(), I("cvtps2pi", Pq, Wq).mp(), I("ucomiss", Vx, Wd).mp(), I("comiss", Vx, Wd).mp(),
     // 30
     I("wrmsr"), I("rdtsc"), I("rdmsr"), I("rdpmc"),
     I("sysenter"), I("sysexit"), X, X,
     Esc38, X, Esc3A, X,
     X, X, X, X,
     // 40
-    kCmov("cmovo"), kCmov("cmovno"), kCmov("cmovb"), kCmov("cmovnb"),
-    kCmov("cmove"), kCmov("cmovne"), kCmov("cmovbe"), kCmov("cmovnbe"),
-    kCmov("cmovs"), kCmov("cmovns"), kCmov("cmovp"), kCmov("cmovnp"),
-    kCmov("cmovl"), kCmov("cmovnl"), kCmov("cmovle"), kCmov("cmovnle"),
+    Cmov("cmovo"), Cmov("cmovno"), Cmov("cmovb"), Cmov("cmovnb"),
+    Cmov("cmove"), Cmov("cmovne"), Cmov("cmovbe"), Cmov("cmovnbe"),
+    Cmov("cmovs"), Cmov("cmovns"), Cmov("cmovp"), Cmov("cmovnp"),
+    Cmov("cmovl"), Cmov("cmovnl"), Cmov("cmovle"), Cmov("cmovnle"),
     // 50
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
+    I("movmskps", Gy, Ux).mp(), Sse("sqrtps").mp(), Sse("rsqrtps").mp(), Sse("rcpps").mp(),
+    Sse("andps").mp(), Sse("andnps").mp(), Sse("orps").mp(), Sse("xorps").mp(),
+    Sse("addps").mp(), Sse("mulps").mp(), I("cvtps2pd", Vx, Wq).mp(), Sse("cvtdq2ps").mp(),
+    Sse("subps").mp(), Sse("minps").mp(), Sse("divps").mp(), Sse("maxps").mp(),
     // 60
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
+    I("punpcklbw", Pq, Qd).mp(), I("punpcklwd", Pq, Qd).mp(), I("punpckldq", Pq, Qd).mp(), Mmx("packsswb"),
+    Mmx("pcmpgtb"), Mmx("pcmpgtw"), Mmx("pcmpgtd"), Mmx("packuswb"),
+    Mmx("punpckhbw"), Mmx("punpckhwd"), Mmx("punpckhdq"), Mmx("packssdw"),
+    X.mp(), X.mp(), Sel(Kind::ByRexW, k0F6E).mp(), I("movq", Pq, Qq).mp(),
     // 70
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
-    X.mp(), X.mp(), X, X, X.mp(), X.mp(), X.mp(), X.mp(),
+    I("pshufw", Pq, Qq, Ib).mp(), Grp(kGroup12).mp(), Grp(kGroup13).mp(), Grp(kGroup14).mp(),
+    Mmx("pcmpeqb"), Mmx("pcmpeqw"), Mmx("pcmpeqd"), I("emms").mp(),
+    I("vmread", Ev, Gv).f64().mp(), I("vmwrite", Gv, Ev).f64().mp(), X, X,
+    X.mp(), X.mp(), Sel(Kind::ByRexW, k0F7E).mp(), I("movq", Qq, Pq).mp(),
     // 80
-    kJcc("jo"), kJcc("jno"), kJcc("jc"), kJcc("jnc"),
-    kJcc("je"), kJcc("jne"), kJcc("jbe"), kJcc("ja"),
-    kJcc("js"), kJcc("jns"), kJcc("jp"), kJcc("jnp"),
-    kJcc("jl"), kJcc("jnl"), kJcc("jng"), kJcc("jg"),
+    Jcc("jo"), Jcc("jno"), Jcc("jc"), Jcc("jnc"),
+    Jcc("je"), Jcc("jne"), Jcc("jbe"), Jcc("ja"),
+    Jcc("js"), Jcc("jns"), Jcc("jp"), Jcc("jnp"),
+    Jcc("jl"), Jcc("jnl"), Jcc("jng"), Jcc("jg"),
     // 90
-    kSet("seto"), kSet("setno"), kSet("setb"), kSet("setnb"),
-    kSet("sete"), kSet("setne"), kSet("setbe"), kSet("setnbe"),
-    kSet("sets"), kSet("setns"), kSet("setp"), kSet("setnp"),
-    kSet("setl"), kSet("setnl"), kSet("setle"), kSet("setnle"),
+    Set("seto"), Set("setno"), Set("setb"), Set("setnb"),
+    Set("sete"), Set("setne"), Set("setbe"), Set("setnbe"),
+    Set("sets"), Set("setns"), Set("setp"), Set("setnp"),
+    Set("setl"), Set("setnl"), Set("setle"), Set("setnle"),
     // A0
     I("push", FS).d64(), I("pop", FS).d64(), I("cpuid"), I("bt", Ev, Gv),
     I("shld", Ev, Gv, Ib_z32), I("shld", Ev, Gv, CL), X, X,
@@ -74,28 +86,159 @@ constexpr Entry kNone[256] = {
     X.mp(), I("ud1", Gv, Ev), Grp(kGroup8, Ev, Ib_sv), I("btc", Ev, Gv).lock(),
     I("bsf", Gv, Ev), I("bsr", Gv, Ev), I("movsx", Gv, Eb), I("movsx", Gv, Ew),
     // C0
-    I("xadd", Eb, Gb).lock(), I("xadd", Ev, Gv).lock(), X.mp(), X.mp(),
-    X.mp(), X.mp(), X.mp(), GrpMod(kGroup9),
-    I("bswap", Zy), I("bswap", Zy), I("bswap", Zy), I("bswap", Zy),
-    I("bswap", Zy), I("bswap", Zy), I("bswap", Zy), I("bswap", Zy),
+    I("xadd", Eb, Gb).lock(), I("xadd", Ev, Gv).lock(), I("cmpps", Vx, Wx, Ib).mp(), I("movnti", My, Gy).mp(),
+    I("pinsrw", Pq, RdMw, Ib).mp(), I("pextrw", Gd, Qq, Ib).mp(), I("shufps", Vx, Wx, Ib).mp(), GrpMod(kGroup9),
+    I("bswap", Zv), I("bswap", Zv), I("bswap", Zv), I("bswap", Zv),
+    I("bswap", Zv), I("bswap", Zv), I("bswap", Zv), I("bswap", Zv),
     // D0
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
+    X.mp(), Mmx("psrlw"), Mmx("psrld"), Mmx("psrlq"), Mmx("paddq"), Mmx("pmullw"), X.mp(), I("pmovmskb", Gd, Qq).mp(),
+    Mmx("psubusb"), Mmx("psubusw"), Mmx("pminub"), Mmx("pand"), Mmx("paddusb"), Mmx("paddusw"), Mmx("pmaxub"), Mmx("pandn"),
     // E0
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
+    Mmx("pavgb"), Mmx("psraw"), Mmx("psrad"), Mmx("pavgw"), Mmx("pmulhuw"), Mmx("pmulhw"), X.mp(), I("movntq", Mq_mm, Pq).mem().mp(),
+    Mmx("psubsb"), Mmx("psubsw"), Mmx("pminsw"), Mmx("por"), Mmx("paddsb"), Mmx("paddsw"), Mmx("pmaxsw"), Mmx("pxor"),
     // F0
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(),
-    X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X.mp(), X /* ud0 */,
+    X.mp(), Mmx("psllw"), Mmx("pslld"), Mmx("psllq"), Mmx("pmuludq"), Mmx("pmaddwd"), Mmx("psadbw"), I("maskmovq", Pq, Qq).mp(),
+    Mmx("psubb"), Mmx("psubw"), Mmx("psubd"), Mmx("psubq"), Mmx("paddb"), Mmx("paddw"), Mmx("paddd"), X /* ud0 */,
+};
+
+// 66 0F xx
+constexpr Entry k66[] = {
+    // 00
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 10
+    I("movupd", Vx, Wx), I("movupd", Wx, Vx), I("movlpd", Vx, Mq_x), I("movlpd", Mq_x, Vx),
+    I("unpcklpd", Vx, Wx), I("unpckhpd", Vx, Wx), I("movhpd", Vx, Mq_x), I("movhpd", Mq_x, Vx),
+    X, X, X, X, X, X, X, X,
+    // 20
+    X, X, X, X, X, X, X, X,
+    I("movapd", Vx, Wx), I("movapd", Wx, Vx), I("cvtpi2pd", Vx, Qq), I("movntpd", Mdq_x, Vx).mem(),
+    I("cvttpd2pi", Pq, Wx), I("cvtpd2pi", Pq, Wx), I("ucomisd", Vx, Wq), I("comisd", Vx, Wq),
+    // 30
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 40
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 50
+    I("movmskpd", Gy, Ux), Sse("sqrtpd"), X, X, Sse("andpd"), Sse("andnpd"), Sse("orpd"), Sse("xorpd"),
+    Sse("addpd"), Sse("mulpd"), Sse("cvtpd2ps"), Sse("cvtps2dq"), Sse("subpd"), Sse("minpd"), Sse("divpd"), Sse("maxpd"),
+    // 60
+    Sse("punpcklbw"), Sse("punpcklwd"), Sse("punpckldq"), Sse("packsswb"),
+    Sse("pcmpgtb"), Sse("pcmpgtw"), Sse("pcmpgtd"), Sse("packuswb"),
+    Sse("punpckhbw"), Sse("punpckhwd"), Sse("punpckhdq"), Sse("packssdw"),
+    Sse("punpcklqdq"), Sse("punpckhqdq"), Sel(Kind::ByRexW, k660F6E), Sse("movdqa"),
+    // 70
+    I("pshufd", Vx, Wx, Ib), Grp(kGroup12x), Grp(kGroup13x), Grp(kGroup14x),
+    Sse("pcmpeqb"), Sse("pcmpeqw"), Sse("pcmpeqd"), X,
+    X, X, X, X, Sse("haddpd"), Sse("hsubpd"), Sel(Kind::ByRexW, k660F7E), I("movdqa", Wx, Vx),
+    // 80
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 90
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // A0
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // B0
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // C0
+    X, X, I("cmppd", Vx, Wx, Ib), X, I("pinsrw", Vx, RdMw, Ib), I("pextrw", Gd, Wx, Ib), I("shufpd", Vx, Wx, Ib), X,
+    X, X, X, X, X, X, X, X,
+    // D0
+    Sse("addsubpd"), Sse("psrlw"), Sse("psrld"), Sse("psrlq"), Sse("paddq"), Sse("pmullw"), I("movq", Wq, Vx), I("pmovmskb", Gd, Wx),
+    Sse("psubusb"), Sse("psubusw"), Sse("pminub"), Sse("pand"), Sse("paddusb"), Sse("paddusw"), Sse("pmaxub"), Sse("pandn"),
+    // E0
+    Sse("pavgb"), Sse("psraw"), Sse("psrad"), Sse("pavgw"), Sse("pmulhuw"), Sse("pmulhw"), Sse("cvttpd2dq"), I("movntdq", Mdq_x, Vx).mem(),
+    Sse("psubsb"), Sse("psubsw"), Sse("pminsw"), Sse("por"), Sse("paddsb"), Sse("paddsw"), Sse("pmaxsw"), Sse("pxor"),
+    // F0
+    X, Sse("psllw"), Sse("pslld"), Sse("psllq"), Sse("pmuludq"), Sse("pmaddwd"), Sse("psadbw"), I("maskmovdqu", Vx, Ux),
+    Sse("psubb"), Sse("psubw"), Sse("psubd"), Sse("psubq"), Sse("paddb"), Sse("paddw"), Sse("paddd"), X,
+};
+
+// F3 0F xx
+constexpr Entry kF3[] = {
+    // 00
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 10
+    I("movss", Vx, Wd), I("movss", Wd, Vx), I("movsldup", Vx, Wx), X,
+    X, X, I("movshdup", Vx, Wx), X, X, X, X, X, X, X, X, X,
+    // 20
+    X, X, X, X, X, X, X, X,
+    X, X, I("cvtsi2ss", Vx, Ey), X, I("cvttss2si", Gy, Wd), I("cvtss2si", Gy, Wd), X, X,
+    // 30
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 40
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 50
+    X, I("sqrtss", Vx, Wd), I("rsqrtss", Vx, Wd), I("rcpss", Vx, Wd), X, X, X, X,
+    I("addss", Vx, Wd), I("mulss", Vx, Wd), I("cvtss2sd", Vx, Wd), Sse("cvttps2dq"),
+    I("subss", Vx, Wd), I("minss", Vx, Wd), I("divss", Vx, Wd), I("maxss", Vx, Wd),
+    // 60
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, Sse("movdqu"),
+    // 70
+    I("pshufhw", Vx, Wx, Ib), X, X, X, X, X, X, X,
+    X, X, X, X, X, X, I("movq", Vx, Wq), I("movdqu", Wx, Vx),
+    // 80
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 90
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // A0
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // B0
+    X, X, X, X, X, X, X, X, I("popcnt", Gv, Ev), X, X, X, X, X, X, X,
+    // C0
+    X, X, I("cmpss", Vx, Wd, Ib), X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // D0
+    X, X, X, X, X, X, I("movq2dq", Vx, Nq), X, X, X, X, X, X, X, X, X,
+    // E0
+    X, X, X, X, X, X, I("cvtdq2pd", Vx, Wq), X, X, X, X, X, X, X, X, X,
+    // F0
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+};
+
+// F2 0F xx
+constexpr Entry kF2[] = {
+    // 00
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 10
+    I("movsd", Vx, Wq), I("movsd", Wq, Vx), I("movddup", Vx, Wq), X,
+    X, X, X, X, X, X, X, X, X, X, X, X,
+    // 20
+    X, X, X, X, X, X, X, X,
+    X, X, I("cvtsi2sd", Vx, Ey), X, I("cvttsd2si", Gy, Wq), I("cvtsd2si", Gy, Wq), X, X,
+    // 30
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 40
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 50
+    X, I("sqrtsd", Vx, Wq), X, X, X, X, X, X,
+    I("addsd", Vx, Wq), I("mulsd", Vx, Wq), I("cvtsd2ss", Vx, Wq), X,
+    I("subsd", Vx, Wq), I("minsd", Vx, Wq), I("divsd", Vx, Wq), I("maxsd", Vx, Wq),
+    // 60
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 70
+    I("pshuflw", Vx, Wx, Ib), X, X, X, X, X, X, X,
+    X, X, X, X, Sse("haddps"), Sse("hsubps"), X, X,
+    // 80
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // 90
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // A0
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // B0
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // C0
+    X, X, I("cmpsd", Vx, Wq, Ib), X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // D0
+    Sse("addsubps"), X, X, X, X, X, I("movdq2q", Pq, Ux), X, X, X, X, X, X, X, X, X,
+    // E0
+    X, X, X, X, X, X, Sse("cvtpd2dq"), X, X, X, X, X, X, X, X, X,
+    // F0
+    I("lddqu", Vx, Mdq_x), X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
 };
 // clang-format on
 
-constexpr Entry kEmpty[256] = {};
+static_assert(std::size(kNone) == 256 && std::size(k66) == 256 && std::size(kF3) == 256 &&
+              std::size(kF2) == 256);
 
 }  // namespace
 
-const OpcodeMap kMap0F = {{kNone, kEmpty, kEmpty, kEmpty}};
-const OpcodeMap kMap0F38 = {{kEmpty, kEmpty, kEmpty, kEmpty}};
-const OpcodeMap kMap0F3A = {{kEmpty, kEmpty, kEmpty, kEmpty}};
+const OpcodeMap kMap0F = {{kNone, k66, kF3, kF2}};
 
 }  // namespace ferlo::decoder

@@ -27,6 +27,8 @@ constexpr Entry kXrstor[2] = {I("xrstor", M), I("xrstor64", M)};
 constexpr Entry kXsaveopt[2] = {I("xsaveopt", M), I("xsaveopt64", M)};
 // 0F C7 /6 memory form by mandatory prefix: none, 66, F3, F2
 constexpr Entry kVmptrld[4] = {I("vmptrld", Mq), I("vmclear", Mq), I("vmxon", Mq), X};
+// 0F C7 /7 memory form by mandatory prefix
+constexpr Entry kVmptrst[4] = {I("vmptrst", Mq), X, X, X};
 
 }  // namespace
 
@@ -34,7 +36,7 @@ const Entry kGroup1[8] = {I("add").lock(), I("or").lock(),  I("adc").lock(), I("
                           I("and").lock(), I("sub").lock(), I("xor").lock(), I("cmp")};
 const Entry kGroup1A[8] = {I("pop", Ev).d64(), X, X, X, X, X, X, X};
 const Entry kGroup2[8] = {I("rol"), I("ror"), I("rcl"), I("rcr"),
-                          I("shl"), I("shr"), I("sal"), I("sar")};
+                          I("shl"), I("shr"), I("shl"), I("sar")};
 const Entry kGroup3b[8] = {I("test", Eb, Ib_s32), I("test", Eb, Ib_s32), I("not", Eb).lock(),
                            I("neg", Eb).lock(),   I("mul", Eb),          I("imul", Eb),
                            I("div", Eb),          I("idiv", Eb)};
@@ -61,7 +63,7 @@ const Entry kGroup8[8] = {X, X, X, X, I("bt"), I("bts").lock(), I("btr").lock(),
 const Entry kGroup9[16] = {
     // memory forms /0-/7
     X, Sel(Kind::ByRexW, kCmpxchg8b).lock(), X, X, X, X, Sel(Kind::ByPrefix, kVmptrld),
-    I("vmptrst", Mq),
+    Sel(Kind::ByPrefix, kVmptrst),
     // register forms /0-/7: only the lenient cmpxchg8b
     X, Sel(Kind::ByRexW, kCmpxchg8b).lock(), X, X, X, X, X, X};
 const Entry kGroup12[8] = {X, X, I("psrlw", Nq, Ib), X, I("psraw", Nq, Ib), X, I("psllw", Nq, Ib), X};

@@ -26,7 +26,7 @@ constexpr Entry kScas[3] = {I("scasw").string(), I("scasd").string(), I("scasq")
 constexpr Entry kIret[3] = {I("iretw"), I("iretd"), I("iretq")};
 constexpr Entry kJcxz[3] = {I("jcxz", Jb_loop), I("jecxz", Jb_loop), I("jrcxz", Jb_loop)};
 // 63: arpl in 32-bit code, movsxd in 64-bit code
-constexpr Entry k63[2] = {I("arpl", Ew, Gw), I("movsxd", Gv, Ed)};
+constexpr Entry k63[2] = {I("arpl", Ew, Gw), I("movsxd", Gv, Ez)};
 // 90: pause with F3; with REX.B the exchange of the accumulator and r8
 constexpr Entry k90Nop[4] = {I("nop"), I("nop"), I("pause"), I("nop")};
 constexpr Entry k90[2] = {Sel(Kind::ByPrefix, k90Nop), I("xchg", rAX, Zv)};

@@ -18,7 +18,9 @@ enum class Op : std::uint8_t {
     Eq,
     Ev,
     Ey,
-    MwRv,  // memory word, register of the operand size (mov from Sreg, sldt, smsw, lar)
+    MwRv,  // memory word, register of the operand size (mov from Sreg, sldt, smsw)
+    MwRz,  // memory word, register of the operand size with 64 counting as 32 (lar, lsl)
+    Ez,    // word or dword by operand size, 64 counting as 32 (source of movsxd)
     RdMb,  // memory byte, 32-bit register (pextrb, pinsrb)
     RdMw,  // memory word, 32-bit register (pinsrw, pextrw)
     // ModRM r/m: memory only (the register form is lenient unless the row says memory only)
@@ -32,7 +34,7 @@ enum class Op : std::uint8_t {
     Mv,
     My,
     Ma,
-    Ms,  // descriptor table register: fword
+    Ms,  // descriptor table register: fword or tbyte by mode
     Mp,  // far pointer: dword / fword / tbyte by operand size
     // ModRM r/m: register only
     Rdq,  // 32-bit register in 32-bit code, 64-bit in 64-bit code
@@ -150,6 +152,8 @@ enum class MemSize : std::uint8_t {
     Y,  // dword/qword by operand size (16 counts as 32)
     P,  // far pointer: dword/fword/tbyte by operand size
     A,  // pair of operand-size values (bound): dword/qword
+    Z,  // word/dword by operand size (64 counts as 32)
+    S,  // descriptor table register: fword in 32-bit code, tbyte in 64-bit code
 };
 
 // Immediate and branch forms: index into the rules of text_writer.cpp.
@@ -211,6 +215,8 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::Ev, L::Rm, R::V, S::V);
     set(Op::Ey, L::Rm, R::Y, S::Y);
     set(Op::MwRv, L::Rm, R::V, S::W);
+    set(Op::MwRz, L::Rm, R::Z, S::W);
+    set(Op::Ez, L::Rm, R::Z, S::Z);
     set(Op::RdMb, L::Rm, R::D, S::B);
     set(Op::RdMw, L::Rm, R::D, S::W);
     set(Op::M, L::Mem, R::V, S::Blank);
@@ -223,7 +229,7 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::Mv, L::Mem, R::V, S::V);
     set(Op::My, L::Mem, R::Y, S::Y);
     set(Op::Ma, L::Mem, R::V, S::A);
-    set(Op::Ms, L::Mem, R::V, S::F);
+    set(Op::Ms, L::Mem, R::V, S::S);
     set(Op::Mp, L::Mem, R::V, S::P);
     set(Op::Rdq, L::RmReg, R::Mode, S::None);
     set(Op::Ry, L::RmReg, R::Y, S::None);

@@ -240,6 +240,8 @@ class Writer {
             case MemSize::A:
                 out_.Put(size == 16 ? "dword ptr " : "qword ptr ");
                 break;
+            case MemSize::Z: out_.Put(size == 16 ? "word ptr " : "dword ptr "); break;
+            case MemSize::S: out_.Put(ins_.is64 ? "tbyte ptr " : "fword ptr "); break;
             default:
                 out_.Put(' ');
                 break;
