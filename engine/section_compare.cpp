@@ -53,6 +53,7 @@ std::uint64_t ScanMismatch(const std::uint8_t* a, const std::uint8_t* b, std::ui
 
 std::uint64_t FirstMismatch(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t from,
                             std::uint64_t to) {
+    if (from >= to) return from;  // a listing may resume past the end of the walk
     const std::uint64_t nearEnd = std::min(to, from + kNearScan);
     const std::uint64_t nearHit = ScanMismatch(a, b, from, nearEnd);
     if (nearHit < nearEnd || nearEnd == to) return nearHit;
