@@ -1,0 +1,166 @@
+// Showing and scrolling a large result in the two panes, as the window does at the end of a
+// comparison: copy the job's lists into the display lists, show them, paint both panes once;
+// then page down through them, painting each step. The same with two QPlainTextEdits holding
+// the panes' text, which is what a plain edit control would need.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ui/pane_link.h"
+#include "ui/result_pane.h"
+
+namespace {
+
+using ferlo::PaneLink;
+using ferlo::ResultPane;
+
+// Listing-like lines: "%08X " and an instruction text, arrow lines closing every region.
+std::vector<std::string> ResultLines(std::size_t count, bool left) {
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    char text[96];
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 8 == 7) {
+            lines.emplace_back(left ? std::string(52, '-') + ">" : "<" + std::string(52, '-'));
+            continue;
+        }
+        std::snprintf(text, sizeof text, "%08X mov dword ptr [esp+%02Xh], %08Xh",
+                      static_cast<unsigned>(0x401000 + i * 4), static_cast<unsigned>(i % 256),
+                      static_cast<unsigned>(left ? i : i * 3));
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+
+struct Job {
+    explicit Job(std::size_t count)
+        : lines1(ResultLines(count, true)), lines2(ResultLines(count, false)) {}
+    std::vector<std::string> lines1;
+    std::vector<std::string> lines2;
+};
+
+// What FillPanes hands a plain edit control: every line with "\r\n".
+QString PaneText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void PressPageDown(QWidget& target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(&target, &press);
+}
+
+constexpr QSize kPaneSize(272, 290);  // the panes' size in the window at the default font
+
+void BM_ShowResult_ResultPane(benchmark::State& state) {
+    const Job job(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        QWidget window;
+        ResultPane left(&window);
+        ResultPane right(&window);
+        PaneLink link(left, right);
+        left.resize(kPaneSize);
+        right.resize(kPaneSize);
+        std::vector<std::string> display1 = job.lines1;
+        std::vector<std::string> display2 = job.lines2;
+        link.Show(&display1, &display2);
+        benchmark::DoNotOptimize(left.grab());
+        benchmark::DoNotOptimize(right.grab());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ShowResult_PlainTextEdit(benchmark::State& state) {
+    const Job job(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        QPlainTextEdit left;
+        QPlainTextEdit right;
+        for (QPlainTextEdit* pane : {&left, &right}) {
+            pane->setReadOnly(true);
+            pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+            pane->resize(kPaneSize);
+        }
+        left.setPlainText(PaneText(job.lines1));
+        right.setPlainText(PaneText(job.lines2));
+        benchmark::DoNotOptimize(left.grab());
+        benchmark::DoNotOptimize(right.grab());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One page-down in the left pane (the right one follows) and the repaint of both.
+void BM_PageDown_ResultPane(benchmark::State& state) {
+    Job job(static_cast<std::size_t>(state.range(0)));
+    QWidget window;
+    ResultPane left(&window);
+    ResultPane right(&window);
+    PaneLink link(left, right);
+    left.resize(kPaneSize);
+    right.resize(kPaneSize);
+    link.Show(&job.lines1, &job.lines2);
+    for (auto _ : state) {
+        if (left.verticalScrollBar()->value() == left.verticalScrollBar()->maximum()) {
+            left.verticalScrollBar()->setValue(0);
+        }
+        PressPageDown(left);
+        benchmark::DoNotOptimize(left.grab());
+        benchmark::DoNotOptimize(right.grab());
+    }
+}
+
+void BM_PageDown_PlainTextEdit(benchmark::State& state) {
+    const Job job(static_cast<std::size_t>(state.range(0)));
+    QPlainTextEdit left;
+    QPlainTextEdit right;
+    for (QPlainTextEdit* pane : {&left, &right}) {
+        pane->setReadOnly(true);
+        pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+        pane->resize(kPaneSize);
+    }
+    left.setPlainText(PaneText(job.lines1));
+    right.setPlainText(PaneText(job.lines2));
+    QObject::connect(left.verticalScrollBar(), &QScrollBar::valueChanged, right.verticalScrollBar(),
+                     &QScrollBar::setValue);
+    for (auto _ : state) {
+        if (left.verticalScrollBar()->value() == left.verticalScrollBar()->maximum()) {
+            left.moveCursor(QTextCursor::Start);
+        }
+        PressPageDown(left);
+        benchmark::DoNotOptimize(left.grab());
+        benchmark::DoNotOptimize(right.grab());
+    }
+}
+
+BENCHMARK(BM_ShowResult_ResultPane)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowResult_PlainTextEdit)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_PageDown_ResultPane)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDown_PlainTextEdit)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
