@@ -8,11 +8,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <array>
 
 namespace ferlo {
 
 namespace {
+
+constexpr int kMarginUnits = 7;  // the dialogs' right margin
 
 struct KindName {
     ControlKind kind;
@@ -74,6 +77,11 @@ QWidget* NewStandardControl(const ControlSpec& spec, QWidget* parent) {
     return nullptr;
 }
 
+bool GrowsToItsText(ControlKind kind) {
+    return kind == ControlKind::Label || kind == ControlKind::CheckBox ||
+           kind == ControlKind::RadioButton;
+}
+
 }  // namespace
 
 DialogUnits DialogUnits::For(const QFont& font) {
@@ -107,14 +115,21 @@ QString ControlName(const ControlSpec& spec) {
 void BuildDialog(QWidget& dialog, int width, int height, std::span<const ControlSpec> controls,
                  const ControlFactory& special) {
     const DialogUnits units = DialogUnits::For(dialog.font());
+    int clientWidth = units.X(width);
     for (const ControlSpec& spec : controls) {
         QWidget* control = NewStandardControl(spec, &dialog);
         if (control == nullptr && special) control = special(spec, &dialog);
         if (control == nullptr) continue;
         control->setObjectName(ControlName(spec));
-        control->setGeometry(units.Rect(spec.x, spec.y, spec.width, spec.height));
+        QRect place = units.Rect(spec.x, spec.y, spec.width, spec.height);
+        if (GrowsToItsText(spec.kind)) {
+            // Fonts wider than the one the layout was drawn for must not cut the text.
+            place.setWidth(std::max(place.width(), control->sizeHint().width()));
+            clientWidth = std::max(clientWidth, place.right() + 1 + units.X(kMarginUnits));
+        }
+        control->setGeometry(place);
     }
-    dialog.setFixedSize(units.X(width), units.Y(height));
+    dialog.setFixedSize(clientWidth, units.Y(height));
 }
 
 }  // namespace ferlo

@@ -14,6 +14,7 @@ CMyListCtrl::CMyListCtrl(Platform& platform, QWidget* parent)
     setShowGrid(true);
     setWordWrap(false);
     verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     connect(this, &QTableWidget::cellDoubleClicked, this, &CMyListCtrl::CopyRowToClipboard);
