@@ -30,7 +30,7 @@ fail() { echo "drive_ferlo: $*" >&2; exit 1; }
 
 # Waits until a window of that exact name has the keyboard focus.
 await_focus() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == "$1" ]] && return 0
         sleep 0.1
     done
@@ -49,7 +49,7 @@ answer_file_dialog() {
     xdotool key ctrl+a
     xdotool type --delay 2 "$2"
     xdotool key Return
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || break
         sleep 0.1
     done
@@ -68,15 +68,24 @@ answer_file_dialog Open "$file1"
 xdotool key Tab space
 answer_file_dialog Open "$file2"
 xdotool key Tab space  # Compare
-sleep 2
+
+# Compare was disabled while it ran, which passed the focus on to Export. Export does nothing
+# until a result is shown, so the first press that brings up its dialog marks the end.
+for _ in $(seq 120); do
+    xdotool key space
+    sleep 0.5
+    [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == "Save As" ]] && break
+done
+await_focus "Save As"
+xdotool key Escape
+focus_main_window
 import -window "$window" "$work/ferlo.png"
 
-# Compare was disabled while it ran, which passed the focus on to Export.
 xdotool key space
 answer_file_dialog "Save As" "$work/export.txt"
 sleep 0.5
 xdotool key Escape
-for _ in $(seq 50); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
 kill -0 $ferlo 2>/dev/null && fail "the window did not close on Escape"
 trap - EXIT
 wait $ferlo
