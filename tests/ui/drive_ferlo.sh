@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Drives the real ferlo program under Xvfb with the keyboard, as a user would: browse for
-# File 1 and File 2 in the real file dialogs, Compare, take a screenshot of the window,
+# Drives the real ferlo program under Xvfb with mouse and keyboard, as a user would: browse
+# for File 1 and File 2 in the real file dialogs, Compare, take a screenshot of the window,
 # Export through the real save dialog, then close the window with Escape.
 #
 #   drive_ferlo.sh FERLO FILE1 FILE2 WORKDIR
 #
 # Leaves in WORKDIR: ferlo.png (the window showing the result), export.txt (the export),
+# failure.png (the screen, when a step failed),
 # opened.txt (what the program asked the desktop to open), bin/option.ini (written at close).
 # The program runs from a copy in WORKDIR/bin so that its option.ini lives there, with the
 # compare range "All Sections" and no automatic update check.
@@ -26,7 +27,11 @@ if [[ ${1-} != --inside ]]; then
 fi
 
 work=$2 file1=$3 file2=$4
-fail() { echo "drive_ferlo: $*" >&2; exit 1; }
+fail() {
+    echo "drive_ferlo: $*; the focus is on \"$(xdotool getwindowfocus getwindowname 2>&1)\"" >&2
+    import -window root "$work/failure.png" || true
+    exit 1
+}
 
 # Waits until a window of that exact name has the keyboard focus.
 await_focus() {
@@ -61,29 +66,35 @@ ferlo=$!
 trap 'kill $ferlo 2>/dev/null || true' EXIT
 window=$(xdotool search --sync --name '^Ferlo\+ v0\.4 beta$' | head -1)
 focus_main_window
+eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT: 342 x 233 dialog units
 
-# Focus starts on File 1's path; two tabs reach its "..." button, one more File 2's.
-xdotool key Tab Tab space
+# Clicks the centre of a control given by its place in dialog units (x, y, width, height).
+click_control() {
+    xdotool mousemove --window "$window" $(((($1 * 2 + $3) * WIDTH) / 684)) \
+        $(((($2 * 2 + $4) * HEIGHT) / 466)) click 1
+}
+
+click_control 312 12 18 12  # File 1's "..."
 answer_file_dialog Open "$file1"
-xdotool key Tab space
+click_control 312 25 18 12  # File 2's "..."
 answer_file_dialog Open "$file2"
-xdotool key Tab space  # Compare
+click_control 213 215 49 14  # Compare
 
-# Compare was disabled while it ran, which passed the focus on to Export. Export does nothing
-# until a result is shown, so the first press that brings up its dialog marks the end.
+# Export does nothing until a result is shown, so the first click that brings up its dialog
+# marks the end of the comparison.
 for _ in $(seq 120); do
-    xdotool key space
+    click_control 265 215 49 14
     sleep 0.5
     [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == "Save As" ]] && break
 done
 await_focus "Save As"
 xdotool key Escape
 focus_main_window
+xdotool mousemove 0 0  # no hover effects in the picture
 import -window "$window" "$work/ferlo.png"
 
-xdotool key space
+click_control 265 215 49 14
 answer_file_dialog "Save As" "$work/export.txt"
-sleep 0.5
 xdotool key Escape
 for _ in $(seq 200); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
 kill -0 $ferlo 2>/dev/null && fail "the window did not close on Escape"
