@@ -204,7 +204,7 @@ int RunCompare(const CompareCommand& command) {
             return 2;
         }
     } else if (!command.json) {
-        std::cout << FormatExport(command.file1, command.file2, job.lines1, job.lines2, "\n");
+        WriteExport(std::cout, command.file1, command.file2, job.lines1, job.lines2, "\n");
     }
     return 1;
 }

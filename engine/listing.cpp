@@ -23,22 +23,23 @@ void WriteAddress(char* out, std::uint32_t address) {
     out[8] = ' ';
 }
 
-// Replaces every non-overlapping occurrence of `from`, found left to right in the line as it
-// was before, by `to`.
-void ReplaceAll(std::string& line, std::string_view from, std::string_view to) {
-    std::size_t hit = line.find(from);
-    if (hit == std::string::npos) return;
-    std::string result;
-    result.reserve(line.size());
-    std::size_t done = 0;
-    while (hit != std::string::npos) {
-        result.append(line, done, hit - done);
-        result.append(to);
-        done = hit + from.size();
-        hit = line.find(from, done);
+// Replaces every non-overlapping occurrence of `length` copies of `c`, found left to right,
+// by `keep` copies: in each maximal run of r copies, r / length occurrences are replaced and
+// the r % length behind them stay. One pass, in place; replaced text is not searched again.
+void ShortenRuns(std::string& line, char c, std::size_t length, std::size_t keep) {
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < line.size();) {
+        if (line[in] != c) {
+            line[out++] = line[in++];
+            continue;
+        }
+        const std::size_t runStart = in;
+        while (in < line.size() && line[in] == c) ++in;
+        const std::size_t run = in - runStart;
+        const std::size_t copies = run / length * keep + run % length;
+        for (std::size_t k = 0; k < copies; ++k) line[out++] = c;
     }
-    result.append(line, done, std::string::npos);
-    line = std::move(result);
+    line.resize(out);
 }
 
 bool HasZeroFill(const std::string& line) {
@@ -121,8 +122,8 @@ LineMatches MatchListings(const ListingLines& listing1, const ListingLines& list
 }
 
 void CleanUpLine(std::string& line) {
-    ReplaceAll(line, "0000000", "");
-    ReplaceAll(line, "FFFFFFFFF", "F");
+    ShortenRuns(line, '0', 7, 0);  // every "0000000" deleted
+    ShortenRuns(line, 'F', 9, 1);  // then every "FFFFFFFFF" made "F"
     const std::size_t end = line.find_last_not_of(" \t\r\n\v\f");
     line.erase(end == std::string::npos ? 0 : end + 1);
 }

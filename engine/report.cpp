@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 
 namespace ferlo {
 
@@ -11,6 +12,32 @@ constexpr std::size_t kColumnWidth = 50;
 constexpr std::string_view kRule =
     "---------------------------------------------------------------------------------";
 static_assert(kRule.size() == 81);
+
+// Output is written in pieces of about this size rather than built whole.
+constexpr std::size_t kChunk = 1 << 20;
+
+void AppendLine(std::string& text, std::string_view content, std::string_view lineEnd) {
+    text.append(content);
+    text.append(lineEnd);
+}
+
+void AppendPair(std::string& text, std::string_view left, std::string_view right,
+                std::string_view lineEnd) {
+    text.append(left);  // as PadToWidth(left, kColumnWidth), without a copy per line
+    if (left.size() < kColumnWidth) text.append(kColumnWidth - left.size(), ' ');
+    text.push_back('\t');
+    AppendLine(text, right, lineEnd);
+}
+
+void AppendHeader(std::string& text, std::string_view path1, std::string_view path2,
+                  std::string_view lineEnd) {
+    AppendLine(text, path1, lineEnd);
+    AppendLine(text, path2, lineEnd);
+    AppendLine(text, "", lineEnd);
+    AppendLine(text, kRule, lineEnd);
+    AppendPair(text, "File 1", "File 2", lineEnd);
+    AppendLine(text, kRule, lineEnd);
+}
 
 }  // namespace
 
@@ -22,41 +49,42 @@ std::string PadToWidth(std::string text, std::size_t width) {
 std::string FormatExport(std::string_view path1, std::string_view path2,
                          const std::vector<std::string>& lines1,
                          const std::vector<std::string>& lines2, std::string_view lineEnd) {
-    std::string text;
-    const auto line = [&](std::string_view content) {
-        text.append(content);
-        text.append(lineEnd);
-    };
-    const auto pairLine = [&](std::string_view left, std::string_view right) {
-        text.append(left);  // as PadToWidth(left, kColumnWidth), without a copy per line
-        if (left.size() < kColumnWidth) text.append(kColumnWidth - left.size(), ' ');
-        text.push_back('\t');
-        line(right);
-    };
-    std::size_t size = path1.size() + path2.size() + 4 * (kRule.size() + lineEnd.size());
-    for (std::size_t k = 0; k < lines1.size() && k < lines2.size(); ++k) {
+    const std::size_t rows = std::min(lines1.size(), lines2.size());
+    std::size_t size = path1.size() + path2.size() + 6 * lineEnd.size() + 3 * kRule.size();
+    for (std::size_t k = 0; k < rows; ++k) {
         size += std::max(lines1[k].size(), kColumnWidth) + 1 + lines2[k].size() + lineEnd.size();
     }
+    std::string text;
     text.reserve(size);
-    line(path1);
-    line(path2);
-    line("");
-    line(kRule);
-    pairLine("File 1", "File 2");
-    line(kRule);
-    for (std::size_t k = 0; k < lines1.size() && k < lines2.size(); ++k) {
-        pairLine(lines1[k], lines2[k]);
-    }
+    AppendHeader(text, path1, path2, lineEnd);
+    for (std::size_t k = 0; k < rows; ++k) AppendPair(text, lines1[k], lines2[k], lineEnd);
     return text;
+}
+
+bool WriteExport(std::ostream& out, std::string_view path1, std::string_view path2,
+                 const std::vector<std::string>& lines1, const std::vector<std::string>& lines2,
+                 std::string_view lineEnd) {
+    const std::size_t rows = std::min(lines1.size(), lines2.size());
+    std::string chunk;
+    chunk.reserve(kChunk + 4096);
+    AppendHeader(chunk, path1, path2, lineEnd);
+    for (std::size_t k = 0; k <= rows; ++k) {
+        if (k == rows || chunk.size() >= kChunk) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
+        if (k < rows) AppendPair(chunk, lines1[k], lines2[k], lineEnd);
+    }
+    out.flush();
+    return !out.fail();
 }
 
 bool WriteExportFile(const std::filesystem::path& out, std::string_view path1,
                      std::string_view path2, const std::vector<std::string>& lines1,
                      const std::vector<std::string>& lines2) {
-    const std::string text = FormatExport(path1, path2, lines1, lines2, "\r\n");
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     if (!file) return false;
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!WriteExport(file, path1, path2, lines1, lines2, "\r\n")) return false;
     file.close();
     return !file.fail();
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,12 @@ std::string PadToWidth(std::string text, std::size_t width);
 std::string FormatExport(std::string_view path1, std::string_view path2,
                          const std::vector<std::string>& lines1,
                          const std::vector<std::string>& lines2, std::string_view lineEnd);
+
+// Writes the same text as FormatExport to `out` piece by piece, never holding it whole;
+// false when the stream fails.
+bool WriteExport(std::ostream& out, std::string_view path1, std::string_view path2,
+                 const std::vector<std::string>& lines1, const std::vector<std::string>& lines2,
+                 std::string_view lineEnd);
 
 // Writes FormatExport(..., "\r\n") to `out`; false when the file cannot be created or written.
 bool WriteExportFile(const std::filesystem::path& out, std::string_view path1,

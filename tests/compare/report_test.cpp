@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ TEST(FormatExport, EveryLineEndIsTheGivenOne) {
             ASSERT_EQ(text[k - 1], '\r') << "at " << k;
         }
     }
+}
+
+TEST(WriteExport, StreamsTheSameTextInPieces) {
+    std::vector<std::string> lines1;
+    std::vector<std::string> lines2;
+    for (int k = 0; k < 40000; ++k) {  // some 4 MB: several pieces
+        lines1.push_back("00401000 mov eax, " + std::to_string(k));
+        lines2.push_back(std::string(static_cast<std::size_t>(k % 70), 'x'));
+    }
+    std::ostringstream out;
+    ASSERT_TRUE(WriteExport(out, "a", "b", lines1, lines2, "\n"));
+    EXPECT_EQ(out.str(), FormatExport("a", "b", lines1, lines2, "\n"));
 }
 
 TEST(WriteExportFile, WritesTheCrLfLayoutWithUtf8PathsAndNoByteOrderMark) {
