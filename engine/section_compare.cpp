@@ -53,7 +53,7 @@ std::uint64_t ScanMismatch(const std::uint8_t* a, const std::uint8_t* b, std::ui
 
 std::uint64_t FirstMismatch(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t from,
                             std::uint64_t to) {
-    if (from >= to) return from;  // a listing may resume past the end of the walk
+    if (from >= to) return to;  // a listing may resume past the end of the walk
     const std::uint64_t nearEnd = std::min(to, from + kNearScan);
     const std::uint64_t nearHit = ScanMismatch(a, b, from, nearEnd);
     if (nearHit < nearEnd || nearEnd == to) return nearHit;
@@ -75,6 +75,7 @@ std::uint64_t FirstMismatch(const std::uint8_t* a, const std::uint8_t* b, std::u
 
 std::uint64_t FirstMatch(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t from,
                          std::uint64_t to) {
+    if (from >= to) return to;
     for (; to - from >= 8; from += 8) {
         const std::uint64_t diff = LoadWord(a + from) ^ LoadWord(b + from);
         // The lowest zero byte of `diff` is marked exactly (marks above it may be false).

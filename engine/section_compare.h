@@ -15,10 +15,10 @@ inline constexpr std::uint32_t ResyncLength = 16;
 // Normal mode stops a comparison once diffTotal is greater than this.
 inline constexpr std::uint32_t NormalModeLimit = 0xC000;
 
-// First offset in [from, to) where the two buffers differ, or `to`.
+// First offset in [from, to) where the two buffers differ, or `to` (also when from >= to).
 std::uint64_t FirstMismatch(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t from,
                             std::uint64_t to);
-// First offset in [from, to) where the two buffers agree, or `to`.
+// First offset in [from, to) where the two buffers agree, or `to` (also when from >= to).
 std::uint64_t FirstMatch(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t from,
                          std::uint64_t to);
 // End of the difference region that starts at `start`: just past the first run of

@@ -142,6 +142,26 @@ TEST(CompareSectionBytes, ResumesWhereFile1sListingStopped) {
     EXPECT_EQ(job.lines2[1], "00401074 mov eax, 00005500h");
 }
 
+TEST(CompareSectionBytes, ALastInstructionRunningPastTheCountEndsTheWalk) {
+    // The file goes on behind the section; File 1's "mov eax, imm32" at 298 ends at 303.
+    std::vector<std::uint8_t> bytes1(310, kNop);
+    bytes1[298] = 0xB8;
+    std::vector<std::uint8_t> bytes2 = bytes1;
+    bytes2[290] = kOtherOneByte;
+    bytes2[305] = kOtherOneByte;
+    CompareJob job;
+    EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0x401000, 300, 0), CmpOk);
+    EXPECT_EQ(job.diffTotal, 10u);
+    EXPECT_EQ(RegionCount(job), 1u);
+}
+
+TEST(ByteWalk, ASearchFromBeyondItsEndFindsNothing) {
+    const std::vector<std::uint8_t> a(8, 1);
+    const std::vector<std::uint8_t> b(8, 2);
+    EXPECT_EQ(FirstMismatch(a.data(), b.data(), 7, 4), 4u);
+    EXPECT_EQ(FirstMatch(a.data(), a.data(), 7, 4), 4u);
+}
+
 // File 1: 00 00 00 00 (zero fill at +0 and +2); File 2: 90 00 00 90 (nop, zero fill at +1,
 // nop at +3). After matching, the zero-fill lines at +2 and +1 stand side by side.
 std::vector<std::string> ZeroFillRows(std::int32_t architecture) {
