@@ -87,8 +87,11 @@ CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWi
     };
     onClick("button1058", &CFerloDlg::OnBnClickedOptions);
     onClick("button1056", &CFerloDlg::OnBnClickedCompare);
-    onClick("button1052", &CFerloDlg::OnBnClickedBrowse1)->setToolTip(QLatin1String(kBrowseTip));
-    onClick("button1053", &CFerloDlg::OnBnClickedBrowse2)->setToolTip(QLatin1String(kBrowseTip));
+    for (QPushButton* browse : {onClick("button1052", &CFerloDlg::OnBnClickedBrowse1),
+                                onClick("button1053", &CFerloDlg::OnBnClickedBrowse2)}) {
+        browse->setToolTip(QLatin1String(kBrowseTip));
+        browse->setToolTipDuration(10 * kToolTipDelayMs);
+    }
     onClick("button1057", &CFerloDlg::OnBnClickedExport);
     onClick("button1014", &CFerloDlg::OnBnClickedAbout);
     for (ResultPane* pane : {m_pane1, m_pane2}) {

@@ -27,6 +27,9 @@ namespace ferlo {
 class PaneLink;
 class ResultPane;
 
+// A browse button's tip shows after this delay and stays ten times as long.
+inline constexpr int kToolTipDelayMs = 150;
+
 class CFerloDlg : public QDialog {
     Q_OBJECT
 

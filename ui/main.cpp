@@ -1,6 +1,7 @@
 // ferlo: the desktop program.
 #include <QApplication>
 #include <QIcon>
+#include <cstdlib>
 
 #include "ui/app_icon.h"
 #include "ui/ferlo_app.h"
@@ -13,5 +14,8 @@ int main(int argc, char** argv) {
     ferlo::QtPlatform platform;
     ferlo::CFerloApp app(platform);
     app.InitInstance();
-    return 0;
+    // Update checks may still run on threads of their own, and they use the application
+    // object and the platform layer; the process ends here without tearing those down under
+    // them (the window has saved the options already).
+    std::quick_exit(0);
 }

@@ -10,6 +10,7 @@
 #include "ui/my_list_ctrl.h"
 #include "ui/select_section.h"
 #include "ui/setting_cmp.h"
+#include "ui/update_prompt.h"
 
 using namespace ferlo;
 using namespace ferlo::test;
@@ -70,6 +71,7 @@ class DialogsTest : public QObject {
     void optionsOkAndCloseBoxTakeTheStatesOver_data();
     void optionsOkAndCloseBoxTakeTheStatesOver();
     void optionsEscapeAndCheckButtonStartAChecksAndStayOpen();
+    void updatePromptAsksInAnOwnerlessBoxAndOpensThePage();
 };
 
 void DialogsTest::sectionListsShowEachTableInOrder() {
@@ -249,6 +251,21 @@ void DialogsTest::optionsEscapeAndCheckButtonStartAChecksAndStayOpen() {
     });
     QCOMPARE(dialog.DoModal(), int{kModalOk});
     QCOMPARE(options.singleSection, 0);
+}
+
+void DialogsTest::updatePromptAsksInAnOwnerlessBoxAndOpensThePage() {
+    ScriptedPlatform platform;
+    GuiUpdatePrompt prompt(platform);
+    for (bool answer : {true, false}) {
+        platform.noticeAnswer = answer;
+        bool confirmed = !answer;
+        // The check asks from a thread of its own and waits there for the answer.
+        std::thread([&] { confirmed = prompt.ShowNewVersionFound(); }).join();
+        QCOMPARE(confirmed, answer);
+    }
+    QCOMPARE(platform.notices, QStringList(2, "Attention:New Version Found."));
+    prompt.OpenPage("http://example.org/ferlo.html");
+    QCOMPARE(platform.opened, QStringList{"http://example.org/ferlo.html"});
 }
 
 QTEST_MAIN(DialogsTest)

@@ -31,8 +31,9 @@ void ScriptedPlatform::MessageBox(QWidget*, const QString& text) {
 }
 
 void ScriptedPlatform::NoticeBox(const QString& text, const QString& caption,
-                                 std::function<void(bool)>) {
+                                 std::function<void(bool)> closed) {
     notices << caption + QLatin1Char(':') + text;
+    if (closed) closed(noticeAnswer);
 }
 
 std::optional<QString> ScriptedPlatform::OpenFileDialog(QWidget*,

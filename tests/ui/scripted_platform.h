@@ -23,6 +23,8 @@ class ScriptedPlatform final : public Platform {
     // Answers of the next file dialogs: the chosen path, or an empty text for Cancel.
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // How the user closes every notice box: OK (true) or otherwise.
+    bool noticeAnswer = false;
 
     QStringList messages;
     QStringList notices;
