@@ -123,7 +123,15 @@ void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint
     ++tally.compared;
     if (deviationUsed != kNoDeviation) ++deviationUses_[deviationUsed];
     if (family == Family::kOutOfScope) {
-        if (ours.result > 0) ++tally.oursAccepts;
+        if (ours.result > 0) {
+            ++tally.oursAccepts;
+            Record(outOfScopeGroups_,
+                   std::string(ZydisISASetGetString(reference.meta.isa_set)) + " | zydis " +
+                       ZydisReference::Mnemonic(reference) + " | ours " +
+                       std::string(ours.mnemonic) +
+                       (ours.result == reference.length ? "" : " | other length"),
+                   bytes, referenceBytes, reference.length, address, ours.result);
+        }
         return;
     }
 
@@ -342,6 +350,7 @@ std::string DiffHarness::Findings() const {
     section("mismatches in claimed families", claimedMismatches_);
     section("mismatches in families not claimed yet", otherMismatches_);
     section("rejected by Zydis, decoded by ours", acceptedOnlyByOursGroups_);
+    section("outside our instruction set, decoded by both", outOfScopeGroups_);
     return out;
 }
 

@@ -80,6 +80,7 @@ class DiffHarness {
     std::map<std::string, Group> claimedMismatches_;
     std::map<std::string, Group> otherMismatches_;
     std::map<std::string, Group> acceptedOnlyByOursGroups_;
+    std::map<std::string, Group> outOfScopeGroups_;
 };
 
 }  // namespace ferlo::diff
