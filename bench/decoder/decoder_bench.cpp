@@ -64,6 +64,9 @@ void Walk(benchmark::State& state, bool is64, Decode&& decode) {
         }
     }
     state.SetItemsProcessed(instructions);
+    // Each decoder walks by its own lengths (-1 steps one byte), so show how many it found.
+    state.counters["per_pass"] =
+        static_cast<double>(instructions) / static_cast<double>(state.iterations());
 }
 
 void OursDecodeText(benchmark::State& state) {

@@ -117,7 +117,11 @@ void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint
                           const std::uint8_t* referenceBytes,
                           const ZydisDecodedInstruction& reference, std::size_t deviationUsed) {
     const Family family = FamilyOf(reference);
-    if (family == Family::kVexEvexXop3dnow && !is64_) return;  // C4, C5, 62 are les, lds, bound
+    // In 32-bit code C4, C5, 62 and 8F are les, lds, bound and pop; only 0F 0F stays undecodable.
+    if (family == Family::kVexEvexXop3dnow && !is64_ &&
+        reference.encoding != ZYDIS_INSTRUCTION_ENCODING_3DNOW) {
+        return;
+    }
     FamilyTally& tally = families_[static_cast<std::size_t>(family)];
     const Ours ours = DecodeOurs(bytes, size, address);
     ++tally.compared;

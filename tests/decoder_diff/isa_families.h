@@ -25,7 +25,7 @@ enum class Family : std::size_t {
     kPclmulqdq,
     kVmx,
     kSvm,
-    kVexEvexXop3dnow,  // must be undecodable in 64-bit code
+    kVexEvexXop3dnow,  // must be undecodable in 64-bit code (3DNow! in 32-bit code too)
     kOutOfScope,       // decoded by Zydis, outside our instruction set: not compared
     kCount
 };
