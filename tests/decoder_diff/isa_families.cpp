@@ -96,7 +96,21 @@ constexpr std::string_view kFamilyNames[kFamilyCount] = {
 
 // What the decoder claims to cover today; widen as its rows land.
 constexpr Family kClaimedFamilies[] = {
-    Family::kGeneralPurpose, Family::kX87, Family::kSystem, Family::kSvm, Family::kVexEvexXop3dnow,
+    Family::kGeneralPurpose,
+    Family::kX87,
+    Family::kSystem,
+    Family::kMmx,
+    Family::kSse,
+    Family::kSse2,
+    Family::kSse3,
+    Family::kSsse3,
+    Family::kSse41,
+    Family::kSse42,
+    Family::kAes,
+    Family::kPclmulqdq,
+    Family::kVmx,
+    Family::kSvm,
+    Family::kVexEvexXop3dnow,
 };
 
 using FamilyMap =
