@@ -100,6 +100,7 @@ void AdviseLargeBuffer(std::uint8_t*, std::size_t) {}
 #else
 
 OpenedFile::OpenedFile(const std::filesystem::path& path) {
+    // POSIX has no share modes: a file another process is writing is read as it stands.
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) return;
