@@ -9,12 +9,22 @@ namespace {
 
 using enum Op;
 
-constexpr Entry Cmov(const char* name) { return I(name, Gv, Ev); }
-constexpr Entry Set(const char* name) { return I(name, Eb); }
-constexpr Entry Jcc(const char* name) { return I(name, Jz).f64(); }
+constexpr Entry Cmov(const char* name) {
+    return I(name, Gv, Ev);
+}
+constexpr Entry Set(const char* name) {
+    return I(name, Eb);
+}
+constexpr Entry Jcc(const char* name) {
+    return I(name, Jz).f64();
+}
 // MMX form (mm, mm/m64) and SSE form (xmm, xmm/m128) of one operation
-constexpr Entry Mmx(const char* name) { return I(name, Pq, Qq).mp(); }
-constexpr Entry Sse(const char* name) { return I(name, Vx, Wx); }
+constexpr Entry Mmx(const char* name) {
+    return I(name, Pq, Qq).mp();
+}
+constexpr Entry Sse(const char* name) {
+    return I(name, Vx, Wx);
+}
 
 constexpr Entry k0F12[2] = {I("movlps", Vx, Mq_x), I("movhlps", Vx, Ux)};
 constexpr Entry k0F16[2] = {I("movhps", Vx, Mq_x), I("movlhps", Vx, Ux)};

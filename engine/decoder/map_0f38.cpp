@@ -8,8 +8,12 @@ namespace {
 
 using enum Op;
 
-constexpr Entry Mmx(const char* name) { return I(name, Pq, Qq).mp(); }
-constexpr Entry Sse(const char* name) { return I(name, Vx, Wx); }
+constexpr Entry Mmx(const char* name) {
+    return I(name, Pq, Qq).mp();
+}
+constexpr Entry Sse(const char* name) {
+    return I(name, Vx, Wx);
+}
 // no instruction without prefix: look in the column the prefixes select
 constexpr Entry Pfx = X.mp();
 

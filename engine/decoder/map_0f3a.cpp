@@ -8,7 +8,9 @@ namespace {
 
 using enum Op;
 
-constexpr Entry Sse(const char* name) { return I(name, Vx, Wx, Ib); }
+constexpr Entry Sse(const char* name) {
+    return I(name, Vx, Wx, Ib);
+}
 // no instruction without prefix: look in the column the prefixes select
 constexpr Entry Pfx = X.mp();
 

@@ -9,80 +9,38 @@
 
 namespace ferlo::decoder {
 
+// clang-format off
 enum class Op : std::uint8_t {
     None,
     // ModRM r/m: register or memory
-    Eb,
-    Ew,
-    Ed,
-    Eq,
-    Ev,
-    Ey,
-    MwRv,  // memory word, register of the operand size (mov from Sreg, sldt, smsw)
-    MwRz,  // memory word, register of the operand size with 64 counting as 32 (lar, lsl)
-    Ez,    // word or dword by operand size, 64 counting as 32 (source of movsxd)
-    RdMb,  // memory byte, 32-bit register (pextrb, pinsrb)
-    RdMw,  // memory word, 32-bit register (pinsrw, pextrw)
+    Eb, Ew, Ed, Eq, Ev, Ey,
+    Ez,     // word / dword by operand size, 64 counting as 32 (source of movsxd)
+    MwRv,   // memory word, register of the operand size (mov from Sreg, sldt, smsw)
+    MwRz,   // memory word, register of the operand size with 64 counting as 32 (lar, lsl)
+    RdMb,   // memory byte, 32-bit register (pextrb, pinsrb)
+    RdMw,   // memory word, 32-bit register (pinsrw, pextrw)
     // ModRM r/m: memory only (the register form is lenient unless the row says memory only)
-    M,  // no fixed size: one-blank keyword
-    Mb,
-    Mw,
-    Md,
-    Mq,
-    Mt,
-    Mdq,
-    Mv,
-    My,
-    Ma,
-    Ms,  // descriptor table register: fword or tbyte by mode
-    Mp,  // far pointer: dword / fword / tbyte by operand size
+    M,      // no fixed size: the one-blank keyword
+    Mb, Mw, Md, Mq, Mt, Mdq, Mv, My, Ma,
+    Ms,     // descriptor table register: fword, or tbyte in 64-bit code
+    Mp,     // far pointer: dword / fword / tbyte by operand size
     // ModRM r/m: register only
-    Rdq,  // 32-bit register in 32-bit code, 64-bit in 64-bit code
-    Ry,   // 32/64-bit register by REX.W
+    Rdq,    // 32-bit register in 32-bit code, 64-bit in 64-bit code
     // ModRM reg
-    Gb,
-    Gw,
-    Gd,
-    Gv,
-    Gy,
-    Sw,
-    Cd,
-    Dd,
+    Gb, Gw, Gd, Gv, Gy,
+    Sw, Cd, Dd,
     // register in the opcode's low three bits (plus REX.B)
-    Zb,
-    Zv,
-    Zy,
+    Zb, Zv,
     // fixed registers
-    AL,
-    CL,
-    DX,
-    rAX,
-    eAX,
-    ES,
-    CS,
-    SS,
-    DS,
-    FS,
-    GS,
-    ST0,
-    STi,  // x87 register in ModRM r/m
-    One,  // the count 1 of the shifts by one
-    // MMX and SSE registers and memory
-    Pq,
-    Qd,
-    Qq,
-    Nq,  // mm in reg, mm/mem in r/m, mm register in r/m
-    Vx,
-    Wx,
-    Wd,
-    Wq,
-    Ww,
-    Wb,
-    Ux,  // xmm in reg, xmm/mem in r/m (dq, d, q, w, b), xmm in r/m
-    Mq_x,
-    Mdq_x,
-    Md_x,   // memory only, lenient register is an xmm register
-    Mq_mm,  // memory only, lenient register is an mm register
+    AL, CL, DX, rAX, eAX, ES, CS, SS, DS, FS, GS, ST0,
+    STi,    // x87 register in ModRM r/m
+    One,    // the count 1 of the shifts by one
+    // MMX: mm in reg (P), mm or memory in r/m (Q: dword / qword), mm register in r/m (N)
+    Pq, Qd, Qq, Nq,
+    // SSE: xmm in reg (V), xmm or memory in r/m (W: dqword / dword / qword / word), xmm register in r/m (U)
+    Vx, Wx, Wd, Wq, Ww, Ux,
+    // memory only; the lenient register form names an xmm or an mm register
+    Mq_x, Mdq_x, Mq_mm,
     // immediates: one code per text form
     Ib,      // the byte, 2 digits
     Ib_aam,  // the byte, 2 digits, not shown when it is 0Ah
@@ -100,10 +58,10 @@ enum class Op : std::uint8_t {
     Jz,       // near jump: 16-bit target in 4 digits
     Jz_call,  // near call: 16 digits from 80000000h up
     Ap,       // direct far pointer: selector " : " offset
-    Ob,
-    Ov,  // direct memory offset
+    Ob, Ov,   // direct memory offset
     Count
 };
+// clang-format on
 
 enum class Loc : std::uint8_t {
     None,
@@ -232,7 +190,6 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::Ms, L::Mem, R::V, S::S);
     set(Op::Mp, L::Mem, R::V, S::P);
     set(Op::Rdq, L::RmReg, R::Mode, S::None);
-    set(Op::Ry, L::RmReg, R::Y, S::None);
     set(Op::Gb, L::Reg, R::B, S::None);
     set(Op::Gw, L::Reg, R::W, S::None);
     set(Op::Gd, L::Reg, R::D, S::None);
@@ -243,7 +200,6 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::Dd, L::Reg, R::Dr, S::None);
     set(Op::Zb, L::OpReg, R::B, S::None);
     set(Op::Zv, L::OpReg, R::V, S::None);
-    set(Op::Zy, L::OpReg, R::Y, S::None);
     set(Op::AL, L::Fixed, R::B, S::None, 0);
     set(Op::CL, L::Fixed, R::B, S::None, 1);
     set(Op::DX, L::Fixed, R::W, S::None, 2);
@@ -267,11 +223,9 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::Wd, L::Rm, R::Xmm, S::D);
     set(Op::Wq, L::Rm, R::Xmm, S::Q);
     set(Op::Ww, L::Rm, R::Xmm, S::W);
-    set(Op::Wb, L::Rm, R::Xmm, S::B);
     set(Op::Ux, L::RmReg, R::Xmm, S::None);
     set(Op::Mq_x, L::Mem, R::Xmm, S::Q);
     set(Op::Mdq_x, L::Mem, R::Xmm, S::DQ);
-    set(Op::Md_x, L::Mem, R::Xmm, S::D);
     set(Op::Mq_mm, L::Mem, R::Mm, S::Q);
     set(Op::Ib, L::Imm, R::None, S::None, static_cast<std::uint8_t>(ImmForm::Ib));
     set(Op::Ib_aam, L::Imm, R::None, S::None, static_cast<std::uint8_t>(ImmForm::IbAam));

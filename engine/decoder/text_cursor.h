@@ -3,8 +3,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace ferlo::decoder {
+
+// A short fixed text (register name, size keyword) padded to 16 bytes, so that it is appended
+// with one fixed-size copy.
+struct Token {
+    char text[16] = {};
+    std::uint8_t size = 0;
+
+    template <std::size_t N>
+    constexpr Token(const char (&s)[N]) : size(static_cast<std::uint8_t>(N - 1)) {
+        static_assert(N <= sizeof text, "a token holds at most 15 characters");
+        for (std::size_t i = 0; i + 1 < N; ++i) text[i] = s[i];
+    }
+};
 
 class TextCursor {
   public:
@@ -15,6 +29,14 @@ class TextCursor {
     }
     void Put(const char* s) {
         while (*s != '\0' && p_ < end_) *p_++ = *s++;
+    }
+    void Put(const Token& t) {
+        if (end_ - p_ >= static_cast<std::ptrdiff_t>(sizeof t.text)) {
+            std::memcpy(p_, t.text, sizeof t.text);
+            p_ += t.size;
+        } else {
+            Put(t.text);
+        }
     }
     // The number format of instruction texts: upper-case hexadecimal, exactly `digits` digits
     // (the value cut to them), then "h".

@@ -8,26 +8,29 @@ namespace ferlo::decoder {
 namespace {
 
 // clang-format off
-constexpr const char* kReg8Legacy[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
-constexpr const char* kReg8Rex[16] = {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil",
+constexpr Token kReg8Legacy[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+constexpr Token kReg8Rex[16] = {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil",
     "r8L", "r9L", "r10L", "r11L", "r12L", "r13L", "r14L", "r15L"};
-constexpr const char* kReg16[16] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
+constexpr Token kReg16[16] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
     "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
-constexpr const char* kReg32[16] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
+constexpr Token kReg32[16] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
     "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
-constexpr const char* kReg64[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+constexpr Token kReg64[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
     "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"};
-constexpr const char* kSegment[8] = {"es", "cs", "ss", "ds", "fs", "gs", "seg?", "seg?"};
-constexpr const char* kControl[16] = {"cr0", "cr1", "cr2", "cr3", "cr4", "cr5", "cr6", "cr7",
+constexpr Token kSegment[8] = {"es", "cs", "ss", "ds", "fs", "gs", "seg?", "seg?"};
+constexpr Token kControl[16] = {"cr0", "cr1", "cr2", "cr3", "cr4", "cr5", "cr6", "cr7",
     "cr8", "cr9", "cr10", "cr11", "cr12", "cr13", "cr14", "cr15"};
-constexpr const char* kDebug[16] = {"dr0", "dr1", "dr2", "dr3", "dr4", "dr5", "dr6", "dr7",
+constexpr Token kDebug[16] = {"dr0", "dr1", "dr2", "dr3", "dr4", "dr5", "dr6", "dr7",
     "dr8", "dr9", "dr10", "dr11", "dr12", "dr13", "dr14", "dr15"};
-constexpr const char* kX87[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
-constexpr const char* kMmx[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
-constexpr const char* kXmm[16] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+constexpr Token kX87[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
+constexpr Token kMmx[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
+constexpr Token kXmm[16] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
     "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
 // 16-bit address forms by rm
-constexpr const char* kAddress16[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
+constexpr Token kAddress16[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
+// Size keywords of memory operands
+constexpr Token kByte = "byte ptr ", kWord = "word ptr ", kDword = "dword ptr ", kQword = "qword ptr ",
+    kTbyte = "tbyte ptr ", kFword = "fword ptr ", kDqword = "dqword ptr ", kBlank = " ";
 // clang-format on
 
 // The carry-less multiply names for the immediates 00, 01, 10 and 11.
@@ -38,7 +41,7 @@ struct PclmulAlias {
 constexpr PclmulAlias kPclmulAliases[4] = {
     {0x00, "pclmullqlqdq"}, {0x01, "pclmulhqlqdq"}, {0x10, "pclmullqhqdq"}, {0x11, "pclmulhqhqdq"}};
 
-const char* GprName(unsigned size, unsigned number, bool rex) {
+const Token& GprName(unsigned size, unsigned number, bool rex) {
     switch (size) {
         case 8:
             return rex ? kReg8Rex[number] : kReg8Legacy[number & 7u];
@@ -208,42 +211,46 @@ class Writer {
         const unsigned size = ins_.operandSize;
         switch (mem) {
             case MemSize::B:
-                out_.Put("byte ptr ");
+                out_.Put(kByte);
                 break;
             case MemSize::W:
-                out_.Put("word ptr ");
+                out_.Put(kWord);
                 break;
             case MemSize::D:
-                out_.Put("dword ptr ");
+                out_.Put(kDword);
                 break;
             case MemSize::Q:
-                out_.Put("qword ptr ");
+                out_.Put(kQword);
                 break;
             case MemSize::T:
-                out_.Put("tbyte ptr ");
+                out_.Put(kTbyte);
                 break;
             case MemSize::F:
-                out_.Put("fword ptr ");
+                out_.Put(kFword);
                 break;
             case MemSize::DQ:
-                out_.Put("dqword ptr ");
+                out_.Put(kDqword);
                 break;
             case MemSize::V:
-                out_.Put(size == 16 ? "word ptr " : size == 32 ? "dword ptr " : "qword ptr ");
+                out_.Put(size == 16 ? kWord : size == 32 ? kDword : kQword);
                 break;
             case MemSize::Y:
-                out_.Put(size == 64 ? "qword ptr " : "dword ptr ");
+                out_.Put(size == 64 ? kQword : kDword);
                 break;
             case MemSize::P:
-                out_.Put(size == 16 ? "dword ptr " : size == 32 ? "fword ptr " : "tbyte ptr ");
+                out_.Put(size == 16 ? kDword : size == 32 ? kFword : kTbyte);
                 break;
             case MemSize::A:
-                out_.Put(size == 16 ? "dword ptr " : "qword ptr ");
+                out_.Put(size == 16 ? kDword : kQword);
                 break;
-            case MemSize::Z: out_.Put(size == 16 ? "word ptr " : "dword ptr "); break;
-            case MemSize::S: out_.Put(ins_.is64 ? "tbyte ptr " : "fword ptr "); break;
+            case MemSize::Z:
+                out_.Put(size == 16 ? kWord : kDword);
+                break;
+            case MemSize::S:
+                out_.Put(ins_.is64 ? kTbyte : kFword);
+                break;
             default:
-                out_.Put(' ');
+                out_.Put(kBlank);
                 break;
         }
         if (ins_.prefixFs) out_.Put("fs:");
@@ -277,7 +284,7 @@ class Writer {
     }
 
     void Address32Or64() {
-        const char* const* regs = ins_.addressSize == 64 ? kReg64 : kReg32;
+        const Token* regs = ins_.addressSize == 64 ? kReg64 : kReg32;
         const unsigned mod = ins_.Mod();
         if (!ins_.hasSib && mod == 0 && ins_.RmField() == 5) {
             if (ins_.is64) {
