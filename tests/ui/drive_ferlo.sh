@@ -64,7 +64,8 @@ answer_file_dialog() {
 "$work/bin/ferlo" &
 ferlo=$!
 trap 'kill $ferlo 2>/dev/null || true' EXIT
-window=$(xdotool search --sync --name '^Ferlo\+ v0\.4 beta$' | head -1)
+window=$(timeout 60 xdotool search --sync --name '^Ferlo\+ v0\.4 beta$' | head -1 || true)
+[[ -n $window ]] || fail "the main window did not come up"
 focus_main_window
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT: 342 x 233 dialog units
 
@@ -74,26 +75,38 @@ click_control() {
         $(((($2 * 2 + $4) * HEIGHT) / 466)) click 1
 }
 
-click_control 312 12 18 12  # File 1's "..."
+# Clicks a control until the window named $1 has the focus: $2 tries, $3 tenths of a second
+# apart. A click on the main window while a dialog is up goes nowhere, so repeating is safe.
+click_until_focus() {
+    local name=$1 tries=$2 tenths=$3
+    shift 3
+    for _ in $(seq "$tries"); do
+        click_control "$@"
+        for _ in $(seq "$tenths"); do
+            [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == "$name" ]] && return 0
+            sleep 0.1
+        done
+    done
+    fail "no window \"$name\" came up"
+}
+
+sleep 1  # let the freshly shown window settle before the first click
+click_until_focus Open 10 20 312 12 18 12  # File 1's "..."
 answer_file_dialog Open "$file1"
-click_control 312 25 18 12  # File 2's "..."
+click_until_focus Open 10 20 312 25 18 12  # File 2's "..."
 answer_file_dialog Open "$file2"
+sleep 0.3
 click_control 213 215 49 14  # Compare
 
 # Export does nothing until a result is shown, so the first click that brings up its dialog
 # marks the end of the comparison.
-for _ in $(seq 120); do
-    click_control 265 215 49 14
-    sleep 0.5
-    [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == "Save As" ]] && break
-done
-await_focus "Save As"
+click_until_focus "Save As" 120 5 265 215 49 14
 xdotool key Escape
 focus_main_window
 xdotool mousemove 0 0  # no hover effects in the picture
 import -window "$window" "$work/ferlo.png"
 
-click_control 265 215 49 14
+click_until_focus "Save As" 10 20 265 215 49 14
 answer_file_dialog "Save As" "$work/export.txt"
 xdotool key Escape
 for _ in $(seq 200); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done

@@ -327,6 +327,7 @@ void MainWindowTest::closeIsRefusedWhileComparing() {
     fixture.Click("button1056");
     QCOMPARE(fixture.window->Status(), CmpRunning);
     QVERIFY(!Child<QPushButton>(*fixture.window, "button1056")->isEnabled());
+    QTRY_VERIFY(Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());  // ticking
 
     // The close box (and Alt+F4), Escape and Enter all ask through the same guard.
     fixture.window->close();
