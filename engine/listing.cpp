@@ -63,9 +63,10 @@ std::uint32_t ListRegion(std::span<const std::uint8_t> sectionBytes, std::uint32
         std::size_t length = 9;
         const std::int32_t size = DecodeInstruction(record);
         if (size > 0) {
-            const std::size_t textLength =
-                strnlen(record.instructionText, sizeof record.instructionText);
-            std::memcpy(line + length, record.instructionText, textLength);
+            const char* text = record.instructionText;
+            const auto textLength = static_cast<std::size_t>(
+                std::find(text, text + sizeof record.instructionText, '\0') - text);
+            std::memcpy(line + length, text, textLength);
             length += textLength;
             pos += static_cast<std::uint32_t>(size);
         } else {
