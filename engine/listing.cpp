@@ -23,10 +23,25 @@ void WriteAddress(char* out, std::uint32_t address) {
     out[8] = ' ';
 }
 
+// True when the line holds `length` copies of `c` in a row. Every such run covers one of
+// the positions length - 1, 2 * length - 1, ..., so only those are looked at first.
+bool HasRun(const std::string& line, char c, std::size_t length) {
+    for (std::size_t p = length - 1; p < line.size(); p += length) {
+        if (line[p] != c) continue;
+        std::size_t first = p;
+        while (first > 0 && line[first - 1] == c) --first;
+        std::size_t end = p + 1;
+        while (end < line.size() && line[end] == c) ++end;
+        if (end - first >= length) return true;
+    }
+    return false;
+}
+
 // Replaces every non-overlapping occurrence of `length` copies of `c`, found left to right,
 // by `keep` copies: in each maximal run of r copies, r / length occurrences are replaced and
 // the r % length behind them stay. One pass, in place; replaced text is not searched again.
 void ShortenRuns(std::string& line, char c, std::size_t length, std::size_t keep) {
+    if (!HasRun(line, c, length)) return;
     std::size_t out = 0;
     for (std::size_t in = 0; in < line.size();) {
         if (line[in] != c) {
