@@ -70,7 +70,8 @@ bool InvalidInMode(const Instruction& ins, std::uint16_t marks) {
 
 class Decoder {
   public:
-    Decoder(const DecoderRecord& record) : in_(record.instructionPointer, record.readLimit) {
+    explicit Decoder(const DecoderRecord& record)
+        : in_(record.instructionPointer, record.readLimit) {
         ins_.is64 = record.architecture == 64;
         ins_.address = record.virtualAddress;
     }

@@ -22,7 +22,7 @@ enum class Op : std::uint8_t {
     // ModRM r/m: memory only (the register form is lenient unless the row says memory only)
     M,      // no fixed size: the one-blank keyword
     Mb, Mw, Md, Mq, Mt, Mdq, Mv, My, Ma,
-    Ms,     // descriptor table register: fword, or tbyte in 64-bit code
+    Ms,     // descriptor table register: fword
     Mp,     // far pointer: dword / fword / tbyte by operand size
     // ModRM r/m: register only
     Rdq,    // 32-bit register in 32-bit code, 64-bit in 64-bit code
@@ -111,7 +111,6 @@ enum class MemSize : std::uint8_t {
     P,  // far pointer: dword/fword/tbyte by operand size
     A,  // pair of operand-size values (bound): dword/qword
     Z,  // word/dword by operand size (64 counts as 32)
-    S,  // descriptor table register: fword in 32-bit code, tbyte in 64-bit code
 };
 
 // Immediate and branch forms: index into the rules of text_writer.cpp.
@@ -187,7 +186,7 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::Mv, L::Mem, R::V, S::V);
     set(Op::My, L::Mem, R::Y, S::Y);
     set(Op::Ma, L::Mem, R::V, S::A);
-    set(Op::Ms, L::Mem, R::V, S::S);
+    set(Op::Ms, L::Mem, R::V, S::F);
     set(Op::Mp, L::Mem, R::V, S::P);
     set(Op::Rdq, L::RmReg, R::Mode, S::None);
     set(Op::Gb, L::Reg, R::B, S::None);

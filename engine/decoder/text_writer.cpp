@@ -246,9 +246,6 @@ class Writer {
             case MemSize::Z:
                 out_.Put(size == 16 ? kWord : kDword);
                 break;
-            case MemSize::S:
-                out_.Put(ins_.is64 ? kTbyte : kFword);
-                break;
             default:
                 out_.Put(kBlank);
                 break;
