@@ -40,9 +40,9 @@ int MulDiv(int value, int numerator, int denominator) {
                             denominator);
 }
 
-QWidget* NewStandardControl(const ControlSpec& spec, QWidget* parent) {
-    const QString text = QString::fromUtf8(spec.text);
-    switch (spec.kind) {
+QWidget* NewStandardControl(const ControlSpec& row, QWidget* parent) {
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
         case ControlKind::GroupBox:
             return new QGroupBox(text, parent);
         case ControlKind::Label:
@@ -102,11 +102,11 @@ QRect DialogUnits::Rect(int x, int y, int width, int height) const {
     return {X(x), Y(y), X(width), Y(height)};
 }
 
-QString ControlName(const ControlSpec& spec) {
+QString ControlName(const ControlSpec& row) {
     for (const KindName& entry : kKindNames) {
-        if (entry.kind == spec.kind) {
-            return spec.id == 0 ? QString()
-                                : QLatin1String(entry.prefix) + QString::number(spec.id);
+        if (entry.kind == row.kind) {
+            return row.id == 0 ? QString()
+                                : QLatin1String(entry.prefix) + QString::number(row.id);
         }
     }
     return {};
@@ -116,13 +116,13 @@ void BuildDialog(QWidget& dialog, int width, int height, std::span<const Control
                  const ControlFactory& special) {
     const DialogUnits units = DialogUnits::For(dialog.font());
     int clientWidth = units.X(width);
-    for (const ControlSpec& spec : controls) {
-        QWidget* control = NewStandardControl(spec, &dialog);
-        if (control == nullptr && special) control = special(spec, &dialog);
+    for (const ControlSpec& row : controls) {
+        QWidget* control = NewStandardControl(row, &dialog);
+        if (control == nullptr && special) control = special(row, &dialog);
         if (control == nullptr) continue;
-        control->setObjectName(ControlName(spec));
-        QRect place = units.Rect(spec.x, spec.y, spec.width, spec.height);
-        if (GrowsToItsText(spec.kind)) {
+        control->setObjectName(ControlName(row));
+        QRect place = units.Rect(row.x, row.y, row.width, row.height);
+        if (GrowsToItsText(row.kind)) {
             // Fonts wider than the one the layout was drawn for must not cut the text.
             place.setWidth(std::max(place.width(), control->sizeHint().width()));
             clientWidth = std::max(clientWidth, place.right() + 1 + units.X(kMarginUnits));

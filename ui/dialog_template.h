@@ -44,7 +44,7 @@ struct ControlSpec {
 };
 
 // "edit1016", "button1056", …: the object name under which a control can be found.
-QString ControlName(const ControlSpec& spec);
+QString ControlName(const ControlSpec& row);
 
 // Creates the widget for a kind the standard set lacks (panes, lists), or nullptr.
 using ControlFactory = std::function<QWidget*(const ControlSpec&, QWidget* parent)>;
