@@ -26,8 +26,10 @@ constexpr Entry Sse(const char* name) {
     return I(name, Vx, Wx);
 }
 
+// 0F 12 and 0F 16 without prefix: the register forms are instructions of their own
 constexpr Entry k0F12[2] = {I("movlps", Vx, Mq_x), I("movhlps", Vx, Ux)};
 constexpr Entry k0F16[2] = {I("movhps", Vx, Mq_x), I("movlhps", Vx, Ux)};
+// 0F 6E and 0F 7E: REX.W makes movd a movq
 constexpr Entry k0F6E[2] = {I("movd", Pq, Ed), I("movq", Pq, Eq)};
 constexpr Entry k0F7E[2] = {I("movd", Ed, Pq), I("movq", Eq, Pq)};
 constexpr Entry k660F6E[2] = {I("movd", Vx, Ed), I("movq", Vx, Eq)};
@@ -249,6 +251,6 @@ static_assert(std::size(kNone) == 256 && std::size(k66) == 256 && std::size(kF3)
 
 }  // namespace
 
-const OpcodeMap kMap0F = {{kNone, k66, kF3, kF2}};
+constinit const OpcodeMap kMap0F = {{kNone, k66, kF3, kF2}};
 
 }  // namespace ferlo::decoder

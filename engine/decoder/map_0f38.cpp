@@ -131,6 +131,6 @@ static_assert(std::size(kNone) == 256 && std::size(k66) == 256 && std::size(kF2)
 
 }  // namespace
 
-const OpcodeMap kMap0F38 = {{kNone, k66, kF3, kF2}};
+constinit const OpcodeMap kMap0F38 = {{kNone, k66, kF3, kF2}};
 
 }  // namespace ferlo::decoder

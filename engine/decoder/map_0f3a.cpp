@@ -82,6 +82,6 @@ static_assert(std::size(kNone) == 256 && std::size(k66) == 256);
 
 }  // namespace
 
-const OpcodeMap kMap0F3A = {{kNone, k66, kEmpty, kEmpty}};
+constinit const OpcodeMap kMap0F3A = {{kNone, k66, kEmpty, kEmpty}};
 
 }  // namespace ferlo::decoder

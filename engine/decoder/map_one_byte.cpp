@@ -34,7 +34,7 @@ constexpr Entry k90[2] = {Sel(Kind::ByPrefix, k90Nop), I("xchg", rAX, Zv)};
 }  // namespace
 
 // clang-format off
-const Entry kOneByteMap[256] = {
+constinit const Entry kOneByteMap[256] = {
     // 00
     I("add", Eb, Gb).lock(), I("add", Ev, Gv).lock(), I("add", Gb, Eb), I("add", Gv, Ev),
     I("add", AL, Ib), I("add", rAX, Iz_acc), I("push", ES).i64(), I("pop", ES).i64(),
