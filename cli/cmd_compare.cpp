@@ -164,9 +164,7 @@ std::string JsonDocument(const CompareCommand& command, std::optional<std::int32
 }
 
 int RunCompare(const CompareCommand& command) {
-    CompareJob job;
-    job.FreeFiles();
-    job.Reset();
+    CompareJob job;  // fresh, so already in its reset state
     if (!command.sectionPair.empty()) {
         const std::optional<SectionPair> pair = ParseSectionPair(command.sectionPair);
         job.section1 = pair->index1;  // the option's check has accepted it
