@@ -101,9 +101,9 @@ constinit const Entry kOneByteMap[256] = {
     I("les", Gv, Mp).i64(), I("lds", Gv, Mp).i64(), Grp(kGroup11b), Grp(kGroup11v),
     I("enter", Iw, Ib).d64(), I("leave").d64(), I("retf", Iw), I("retf"),
     I("int3"), I("int", Ib), I("into").i64(), Sel(Kind::ByOperandSize, kIret),
-    // D0
+    // D0 (salc is decoded in both modes, like int1; only the cells marked i64 fail in 64-bit code)
     Grp(kGroup2, Eb, One), Grp(kGroup2, Ev, One), Grp(kGroup2, Eb, CL), Grp(kGroup2, Ev, CL),
-    I("aam", Ib_aam).i64(), I("aad", Ib_aam).i64(), I("salc").i64(), I("xlatb"),
+    I("aam", Ib_aam).i64(), I("aad", Ib_aam).i64(), I("salc"), I("xlatb"),
     GrpMod(kX87D8), GrpMod(kX87D9), GrpMod(kX87DA), GrpMod(kX87DB),
     GrpMod(kX87DC), GrpMod(kX87DD), GrpMod(kX87DE), GrpMod(kX87DF),
     // E0
