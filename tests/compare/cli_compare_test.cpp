@@ -114,6 +114,16 @@ TEST_F(CliCompare, JsonCarriesPathsCodeAndPairs) {
               std::string::npos);
 }
 
+TEST_F(CliCompare, JsonEscapesQuotesBackslashesAndControlCharacters) {
+    const std::string odd = Write("odd \"quoted\" \\ \t.exe", Code(Bytes(256, 0x90)));
+    const Outcome outcome = RunCli("compare --json '" + odd + "' '" + plain_ + "'");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("odd \\\"quoted\\\" \\\\ \\u0009.exe\""), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("\"message\": \"No difference found.\", \"pairs\": []"),
+              std::string::npos);
+}
+
 TEST_F(CliCompare, TroubleGoesToStderrWithExitTwo) {
     const std::string missing = (dir_.Path() / "missing.exe").string();
     const std::string badOut = (dir_.Path() / "no" / "such" / "dir.txt").string();
