@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the warnings-as-errors build, then the
-# sanitizer build with the fuzz targets.
+# Sets everything up and runs every test: the warnings-as-errors build, the Windows cross
+# build checked under Wine against it, then the sanitizer build with the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh ci
 ctest --preset ci -j "${FERLO_JOBS:-$(nproc)}"
+scripts/windows_check.sh build/ci
 scripts/build.sh asan
 ctest --preset asan -j "${FERLO_JOBS:-$(nproc)}"
