@@ -1,7 +1,6 @@
 // ferlo-cli compare, end to end: output, export file, JSON and exit statuses.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,32 +10,21 @@
 
 #include "engine/report.h"
 #include "tests/support/pe_builder.h"
+#include "tests/support/run_program.h"
 
 namespace ferlo {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::Outcome;
 using test::PeBuilder;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
+using test::RunCommand;
 
 // Runs ferlo-cli with `args` (already shell-quoted), capturing stdout or stderr.
 Outcome RunCli(const std::string& args, bool stderrOnly = false) {
-    const std::string command = std::string("'") + FERLO_CLI_PATH + "' " + args +
-                                (stderrOnly ? " 2>&1 >/dev/null" : " 2>/dev/null");
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, got);
-    const int wait = pclose(pipe);
-    outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return outcome;
+    return RunCommand(std::string("'") + FERLO_CLI_PATH + "' " + args +
+                      (stderrOnly ? " 2>&1 >/dev/null" : " 2>/dev/null"));
 }
 
 std::string ReadAll(const fs::path& path) {

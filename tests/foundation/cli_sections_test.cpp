@@ -1,7 +1,6 @@
 // ferlo-cli sections, end to end: the real program on mingw-built and on damaged images.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <regex>
@@ -12,34 +11,20 @@
 #include "engine/loaded_file.h"
 #include "engine/pe_image.h"
 #include "tests/support/pe_builder.h"
+#include "tests/support/run_program.h"
 
 namespace ferlo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
+using test::Outcome;
+using test::Quoted;
 
 // Runs ferlo-cli with `args` (already shell-quoted); stderr goes into `out` when asked.
 Outcome RunCli(const std::string& args, bool withStderr = false) {
-    const std::string command =
-        std::string("'") + FERLO_CLI_PATH + "' " + args + (withStderr ? " 2>&1" : " 2>/dev/null");
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, got);
-    const int wait = pclose(pipe);
-    outcome.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return outcome;
-}
-
-std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return test::RunCommand(std::string("'") + FERLO_CLI_PATH + "' " + args +
+                            (withStderr ? " 2>&1" : " 2>/dev/null"));
 }
 
 // Section rows of the text output: name, then the five "%08X" values.
