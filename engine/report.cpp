@@ -1,8 +1,8 @@
 #include "engine/report.h"
 
-#include <algorithm>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 
 namespace ferlo {
 
@@ -16,14 +16,27 @@ static_assert(kRule.size() == 81);
 // Output is written in pieces of about this size rather than built whole.
 constexpr std::size_t kChunk = 1 << 20;
 
-void AppendLine(std::string& text, std::string_view content, std::string_view lineEnd) {
+// Written as a text file is: every LF inside the content (a path may hold one) becomes a
+// line end too, not only the LF that closes each line.
+void AppendText(std::string& text, std::string_view content, std::string_view lineEnd) {
+    if (lineEnd != "\n") {
+        for (std::size_t lf; (lf = content.find('\n')) != std::string_view::npos;) {
+            text.append(content.substr(0, lf));
+            text.append(lineEnd);
+            content.remove_prefix(lf + 1);
+        }
+    }
     text.append(content);
+}
+
+void AppendLine(std::string& text, std::string_view content, std::string_view lineEnd) {
+    AppendText(text, content, lineEnd);
     text.append(lineEnd);
 }
 
 void AppendPair(std::string& text, std::string_view left, std::string_view right,
                 std::string_view lineEnd) {
-    text.append(left);  // as PadToWidth(left, kColumnWidth), without a copy per line
+    AppendText(text, left, lineEnd);  // as PadToWidth(left, kColumnWidth), without a copy per line
     if (left.size() < kColumnWidth) text.append(kColumnWidth - left.size(), ' ');
     text.push_back('\t');
     AppendLine(text, right, lineEnd);
@@ -49,22 +62,15 @@ std::string PadToWidth(std::string text, std::size_t width) {
 std::string FormatExport(std::string_view path1, std::string_view path2,
                          const std::vector<std::string>& lines1,
                          const std::vector<std::string>& lines2, std::string_view lineEnd) {
-    const std::size_t rows = std::min(lines1.size(), lines2.size());
-    std::size_t size = path1.size() + path2.size() + 6 * lineEnd.size() + 3 * kRule.size();
-    for (std::size_t k = 0; k < rows; ++k) {
-        size += std::max(lines1[k].size(), kColumnWidth) + 1 + lines2[k].size() + lineEnd.size();
-    }
-    std::string text;
-    text.reserve(size);
-    AppendHeader(text, path1, path2, lineEnd);
-    for (std::size_t k = 0; k < rows; ++k) AppendPair(text, lines1[k], lines2[k], lineEnd);
-    return text;
+    std::ostringstream out;
+    WriteExport(out, path1, path2, lines1, lines2, lineEnd);
+    return std::move(out).str();
 }
 
 bool WriteExport(std::ostream& out, std::string_view path1, std::string_view path2,
                  const std::vector<std::string>& lines1, const std::vector<std::string>& lines2,
                  std::string_view lineEnd) {
-    const std::size_t rows = std::min(lines1.size(), lines2.size());
+    const std::size_t rows = lines1.size() < lines2.size() ? lines1.size() : lines2.size();
     std::string chunk;
     chunk.reserve(kChunk + 4096);
     AppendHeader(chunk, path1, path2, lineEnd);

@@ -33,27 +33,33 @@ TEST(FormatExport, LaysOutPathsHeaderAndPairs) {
     EXPECT_EQ(text, expected);
 }
 
-TEST(FormatExport, EveryLineEndIsTheGivenOne) {
-    const std::string text = FormatExport("p1", "p2", {"a"}, {"b"}, "\r\n");
-    EXPECT_EQ(text.substr(0, 10), "p1\r\np2\r\n\r\n");
+TEST(FormatExport, EveryLineFeedBecomesTheGivenLineEnd) {
+    // A path may hold a line feed of its own; written as text it becomes CR LF like the rest.
+    const std::string text = FormatExport("dir\none.exe", "p2", {"a"}, {"b"}, "\r\n");
+    EXPECT_EQ(text.substr(0, 20), "dir\r\none.exe\r\np2\r\n\r\n");
     EXPECT_EQ(text.substr(text.size() - 4), "\tb\r\n");
     for (std::size_t k = 0; k < text.size(); ++k) {
         if (text[k] == '\n') {
             ASSERT_EQ(text[k - 1], '\r') << "at " << k;
         }
     }
+    EXPECT_EQ(FormatExport("dir\none.exe", "p2", {"a"}, {"b"}, "\n").substr(0, 16),
+              "dir\none.exe\np2\n\n");
 }
 
-TEST(WriteExport, StreamsTheSameTextInPieces) {
+TEST(WriteExport, StreamsTheWholeLayoutInPieces) {
     std::vector<std::string> lines1;
     std::vector<std::string> lines2;
+    std::string expected =
+        "a\nb\n\n" + kRule + "\n" + PadToWidth("File 1", 50) + "\tFile 2\n" + kRule + "\n";
     for (int k = 0; k < 40000; ++k) {  // some 4 MB: several pieces
         lines1.push_back("00401000 mov eax, " + std::to_string(k));
         lines2.push_back(std::string(static_cast<std::size_t>(k % 70), 'x'));
+        expected += PadToWidth(lines1.back(), 50) + "\t" + lines2.back() + "\n";
     }
     std::ostringstream out;
     ASSERT_TRUE(WriteExport(out, "a", "b", lines1, lines2, "\n"));
-    EXPECT_EQ(out.str(), FormatExport("a", "b", lines1, lines2, "\n"));
+    EXPECT_EQ(out.str(), expected);
 }
 
 TEST(WriteExportFile, WritesTheCrLfLayoutWithUtf8PathsAndNoByteOrderMark) {
