@@ -50,11 +50,8 @@ std::int32_t CompareSectionPair(CompareJob& job, std::int32_t index1, std::int32
     if (!job.file1 || !job.file2) return CmpEmptyFile;
     const LoadedFile& file1 = *job.file1;
     const LoadedFile& file2 = *job.file2;
-    if (index1 < 0 || index2 < 0 ||
-        static_cast<std::uint32_t>(index1) >= UsableSectionCount(file1) ||
-        static_cast<std::uint32_t>(index2) >= UsableSectionCount(file2)) {
-        return CmpBadSectionIndex;
-    }
+    if (index1 < 0 || index2 < 0) return CmpBadSectionIndex;
+    // No header at an index that is not below the file's usable section count.
     const std::optional<SectionHeader> header1 =
         ReadSectionHeader(file1, static_cast<std::uint32_t>(index1));
     const std::optional<SectionHeader> header2 =
@@ -69,12 +66,11 @@ std::int32_t CompareSectionPair(CompareJob& job, std::int32_t index1, std::int32
     } else {
         count = std::min(header1->sizeOfRawData, header2->sizeOfRawData);
     }
-    // A section cut short by the end of its file is compared over the bytes both files hold.
-    count = static_cast<std::uint32_t>(std::min<std::size_t>(
-        {count, SectionRawBytes(file1, *header1).size(), SectionRawBytes(file2, *header2).size()}));
 
     // Both listings build on File 1's base, so equal code at equal offsets gives equal lines.
     const std::uint32_t addressBase = ImageBaseForListing(file1) + header1->virtualAddress;
+    // A section cut short by the end of its file is compared over the bytes both files hold:
+    // CompareSectionBytes cuts the count to the two spans.
     return CompareSectionBytes(job, BytesToEndOfFile(file1, *header1),
                                BytesToEndOfFile(file2, *header2), addressBase, count, file1.kind);
 }
