@@ -221,6 +221,7 @@ TEST(Run, ADeclaredSectionCountBeyondTheFileUsesTheHeadersItHolds) {
     EXPECT_FALSE(job.lines1.empty());
 }
 
+// Two zero bytes decode as 32-bit code for PE32 and as 64-bit code for PE32+.
 TEST(Run, AddressesBuildOnFile1sImageBaseForPe32AndOnTheSectionAloneForPe32Plus) {
     struct Kind {
         PeBuilder (*builder)();
@@ -228,12 +229,13 @@ TEST(Run, AddressesBuildOnFile1sImageBaseForPe32AndOnTheSectionAloneForPe32Plus)
         const char* file2Line;
     };
     const Kind kinds[] = {
-        {&PeBuilder::Pe32, "00403020 nop", "00403020 int3"},
-        {&PeBuilder::Pe32Plus, "00003020 nop", "00003020 int3"},
+        {&PeBuilder::Pe32, "00403020 nop", "00403020 add byte ptr [eax], al"},
+        {&PeBuilder::Pe32Plus, "00003020 nop", "00003020 add byte ptr [rax], al"},
     };
     for (const Kind& kind : kinds) {
         Image changed = Code(64);
-        changed[0x20] = 0xCC;
+        changed[0x20] = 0;
+        changed[0x21] = 0;
         const auto image = [&](std::uint64_t base, Image code) {
             return kind.builder()
                 .ImageBase(base)
@@ -244,7 +246,7 @@ TEST(Run, AddressesBuildOnFile1sImageBaseForPe32AndOnTheSectionAloneForPe32Plus)
         // File 2's image base is never used.
         Prepare(job, {image(0x400000, Code(64)), image(0x10000000, changed)});
         ASSERT_EQ(ferlo::Run(job), CmpOk) << kind.file1Line;
-        ASSERT_EQ(job.lines1.size(), 2u) << kind.file1Line;
+        ASSERT_EQ(job.lines1.size(), 3u) << kind.file1Line;  // nop, nop, arrow
         EXPECT_EQ(job.lines1[0], kind.file1Line);
         EXPECT_EQ(job.lines2[0], kind.file2Line);
     }
