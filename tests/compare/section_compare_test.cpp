@@ -142,6 +142,33 @@ TEST(CompareSectionBytes, ResumesWhereFile1sListingStopped) {
     EXPECT_EQ(job.lines2[1], "00401074 mov eax, 00005500h");
 }
 
+TEST(CompareSectionBytes, ResumesAtFile1sStopEvenWhenFile2sListingStopsElsewhere) {
+    // Bytes 101..116 are "04" in both files (add al, imm8: two bytes), so the region at 100
+    // ends at 117 and the file whose byte 100 is a nop lists up to 117, the other up to 118.
+    // Byte 117 differs too: it starts a region of its own only when File 1 stopped at 117.
+    const struct {
+        std::uint8_t file1At100;
+        std::uint8_t file2At100;
+        std::size_t regions;
+        std::uint32_t diffTotal;
+    } cases[] = {
+        {kNop, 0x04, 2, 34},  // File 1 stops at 117, File 2 at 118
+        {0x04, kNop, 1, 17},  // File 1 stops at 118: byte 117 lay in its last instruction
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes1(300, kNop);
+        std::fill(bytes1.begin() + 101, bytes1.begin() + 117, 0x04);
+        std::vector<std::uint8_t> bytes2 = bytes1;
+        bytes1[100] = c.file1At100;
+        bytes2[100] = c.file2At100;
+        bytes2[117] = kOtherOneByte;
+        CompareJob job;
+        EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0x401000, 300, 0), CmpOk);
+        EXPECT_EQ(RegionCount(job), c.regions) << int{c.file1At100};
+        EXPECT_EQ(job.diffTotal, c.diffTotal) << int{c.file1At100};
+    }
+}
+
 TEST(CompareSectionBytes, ALastInstructionRunningPastTheCountEndsTheWalk) {
     // The file goes on behind the section; File 1's "mov eax, imm32" at 298 ends at 303.
     std::vector<std::uint8_t> bytes1(310, kNop);
