@@ -16,6 +16,7 @@
 #endif
 
 #include "cli/commands.h"
+#include "cli/json_text.h"
 #include "engine/job.h"
 #include "engine/report.h"
 #include "engine/run.h"
@@ -112,25 +113,6 @@ std::int32_t RunWithProgress(CompareJob& job) {
     }
     worker.join();
     return status.load(std::memory_order_acquire);
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (u < 0x20) {
-            constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out.push_back(kHex[u >> 4]);
-            out.push_back(kHex[u & 0xF]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
 }
 
 // {"file1": …, "file2": …, "code": n or null, "message": text or null, "pairs": [[l, r], …]}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/json_text.h"
 #include "engine/loaded_file.h"
 #include "engine/pe_image.h"
 
@@ -44,24 +45,10 @@ std::string PrintableName(const std::string& raw) {
     return out;
 }
 
-// A JSON string literal; every byte outside printable ASCII is written as \u00NN, so any
-// byte string gives valid JSON.
 std::string JsonString(const std::string& raw) {
-    std::string out = "\"";
-    for (const char ch : raw) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c <= 0x7E) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[7];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
-            out += escaped;
-        }
-    }
-    return out + "\"";
+    std::string out;
+    AppendJsonString(out, raw);
+    return out;
 }
 
 std::vector<SectionHeader> UsableSections(const LoadedFile& file) {

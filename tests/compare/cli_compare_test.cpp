@@ -102,11 +102,15 @@ TEST_F(CliCompare, JsonCarriesPathsCodeAndPairs) {
               std::string::npos);
 }
 
-TEST_F(CliCompare, JsonEscapesQuotesBackslashesAndControlCharacters) {
-    const std::string odd = Write("odd \"quoted\" \\ \t.exe", Code(Bytes(256, 0x90)));
+TEST_F(CliCompare, JsonEscapesQuotesBackslashesControlCharactersAndBytesThatAreNoUtf8) {
+    // A path is bytes: UTF-8 ("\xC3\xBC") stays, a lone byte beyond ASCII ("\xFF", or a lead
+    // byte without its follower) is escaped so that the document stays valid JSON.
+    const std::string odd =
+        Write("odd \"quoted\" \\ \t \xC3\xBC \xFF \xC3.exe", Code(Bytes(256, 0x90)));
     const Outcome outcome = RunCli("compare --json '" + odd + "' '" + plain_ + "'");
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_NE(outcome.out.find("odd \\\"quoted\\\" \\\\ \\u0009.exe\""), std::string::npos)
+    EXPECT_NE(outcome.out.find("odd \\\"quoted\\\" \\\\ \\u0009 \xC3\xBC \\u00FF \\u00C3.exe\""),
+              std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("\"message\": \"No difference found.\", \"pairs\": []"),
               std::string::npos);
