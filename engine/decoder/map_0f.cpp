@@ -95,7 +95,7 @@ constexpr Entry kNone[] = {
     // B0
     I("cmpxchg", Eb, Gb).lock(), I("cmpxchg", Ev, Gv).lock(), I("lss", Gv, Mp), I("btr", Ev, Gv).lock(),
     I("lfs", Gv, Mp), I("lgs", Gv, Mp), I("movzx", Gv, Eb), I("movzx", Gv, Ew),
-    X.mp(), I("ud1", Gv, Ev), Grp(kGroup8, Ev, Ib_sv), I("btc", Ev, Gv).lock(),
+    X.mp(), I("ud1", Gd, Ed), Grp(kGroup8, Ev, Ib_sv), I("btc", Ev, Gv).lock(),
     I("bsf", Gv, Ev), I("bsr", Gv, Ev), I("movsx", Gv, Eb), I("movsx", Gv, Ew),
     // C0
     I("xadd", Eb, Gb).lock(), I("xadd", Ev, Gv).lock(), I("cmpps", Vx, Wx, Ib).mp(), I("movnti", My, Gy).mp(),

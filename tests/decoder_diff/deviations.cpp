@@ -1,6 +1,7 @@
 #include "tests/decoder_diff/deviations.h"
 
 #include <cctype>
+#include <initializer_list>
 
 namespace ferlo::diff {
 namespace {
@@ -79,6 +80,26 @@ bool OursRejects(const Comparison& c) {
     return c.ours == -1;
 }
 
+bool InOneByteMap(const Comparison& c, unsigned first, unsigned last) {
+    return c.reference.opcode_map == ZYDIS_OPCODE_MAP_DEFAULT && c.reference.opcode >= first &&
+           c.reference.opcode <= last;
+}
+
+bool OperandDiffers(const Comparison& c, OperandAspect aspect) {
+    return c.mismatch == Mismatch::kOperand && c.aspect == aspect;
+}
+
+bool IsMnemonic(const Comparison& c, std::initializer_list<ZydisMnemonic> mnemonics) {
+    for (const ZydisMnemonic mnemonic : mnemonics) {
+        if (c.reference.mnemonic == mnemonic) return true;
+    }
+    return false;
+}
+
+bool HasImmediate(const Comparison& c, std::uint64_t value) {
+    return c.reference.raw.imm[0].size == 8 && (c.reference.raw.imm[0].value.u & 0xFF) == value;
+}
+
 constexpr Deviation kDeviations[] = {
     {"lock anywhere",
      "an F0 prefix on an instruction that does not take it (register destination, no lockable "
@@ -106,6 +127,107 @@ constexpr Deviation kDeviations[] = {
      [](const Comparison& c) {
          return c.mismatch == Mismatch::kMnemonic && InMap0F(c, 0x0D, 0x0D) &&
                 EqualIgnoringCase(c.oursMnemonic, "nop");
+     }},
+    {"wide nop has one operand",
+     "0F 1F and 0F 0D are written nop with their memory or register operand alone (\"nop dword "
+     "ptr [eax+eax+00h]\"), the manual's NOP r/m form; Zydis also shows the ModRM reg register",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kCount) &&
+                (InMap0F(c, 0x1F, 0x1F) || InMap0F(c, 0x0D, 0x0D));
+     }},
+    {"xchg with the accumulator: accumulator first",
+     "90+r with a register other than the accumulator is written accumulator first (\"xchg rax, "
+     "r8\" for 49 90); Zydis writes the opcode's register first",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kRegister) && InOneByteMap(c, 0x90, 0x97);
+     }},
+    {"lea keyword by operand size",
+     "lea's memory operand carries the keyword of the operand size, like every memory operand "
+     "whose size follows the operand size (\"lea eax, dword ptr [ebp-10h]\"); Zydis sizes the "
+     "address by the address size",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kSizeKeyword) &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_LEA});
+     }},
+    {"movsxd with 66 reads a word",
+     "66 63 is the manual's MOVSXD r16, r/m16, so its memory operand is a word; Zydis reads a "
+     "dword",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kSizeKeyword) &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_MOVSXD}) && c.reference.operand_width == 16;
+     }},
+    {"lar r64, r32",
+     "REX.W 0F 02 is the manual's LAR r64, r32/m16: the register source stays 32-bit; Zydis "
+     "widens it to 64 bits",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kRegister) && c.operandIndex == 1 &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_LAR}) && c.reference.operand_width == 64;
+     }},
+    {"descriptor tables are fword in 64-bit code",
+     "sgdt, sidt, lgdt and lidt keep \"fword ptr\" in 64-bit code, where the operand is 10 bytes; "
+     "the keyword names the instruction's pseudo-descriptor in both modes",
+     [](const Comparison& c) {
+         return c.is64 && OperandDiffers(c, OperandAspect::kSizeKeyword) &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_SGDT, ZYDIS_MNEMONIC_SIDT, ZYDIS_MNEMONIC_LGDT,
+                               ZYDIS_MNEMONIC_LIDT});
+     }},
+    {"packed BCD has no keyword",
+     "fbld and fbstp take the one-blank keyword, as the other x87 operands of no fixed size do; "
+     "Zydis sizes them as 80 bits",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kSizeKeyword) &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_FBLD, ZYDIS_MNEMONIC_FBSTP});
+     }},
+    {"clflush is byte ptr",
+     "clflush takes the manual's m8 and is written \"byte ptr\"; Zydis gives the operand no size",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kSizeKeyword) &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_CLFLUSH});
+     }},
+    {"fstsw without ax", "DF E0 is written \"fstsw \" without its implicit ax; Zydis shows ax",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kCount) && InOneByteMap(c, 0xDF, 0xDF) &&
+                c.reference.raw.modrm.mod == 3;
+     }},
+    {"x87 register forms as the table",
+     "the x87 register forms show the operands of our x87 table (\"fld st(0), st(i)\", \"fxch "
+     "st(0), st(i)\", \"fcom st(0), st(i)\", \"fucom st(i), st(0)\", \"fucomp st(i)\"); Zydis "
+     "hides or shows st0 otherwise",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kCount) && InOneByteMap(c, 0xD8, 0xDF) &&
+                c.reference.raw.modrm.mod == 3;
+     }},
+    {"aam and aad with 0A",
+     "D4 0A and D5 0A are written \"aam \" and \"aad \" without their default base",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kCount) && InOneByteMap(c, 0xD4, 0xD5) &&
+                HasImmediate(c, 0x0A);
+     }},
+    {"carry-less multiply aliases",
+     "66 0F 3A 44 with the immediates 00, 01, 10 and 11 says the immediate in its name "
+     "(pclmullqlqdq ...) and does not show it",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kCount) &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_PCLMULQDQ}) &&
+                (HasImmediate(c, 0x00) || HasImmediate(c, 0x01) || HasImmediate(c, 0x10) ||
+                 HasImmediate(c, 0x11));
+     }},
+    {"SVM registers are implicit",
+     "vmrun, vmload, vmsave, skinit and invlpga take rAX (and ECX) implicitly and show no "
+     "operand; Zydis shows them",
+     [](const Comparison& c) {
+         return OperandDiffers(c, OperandAspect::kCount) &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_VMRUN, ZYDIS_MNEMONIC_VMLOAD, ZYDIS_MNEMONIC_VMSAVE,
+                               ZYDIS_MNEMONIC_SKINIT, ZYDIS_MNEMONIC_INVLPGA});
+     }},
+    {"no base for SIB base 5 with mod 0 under 67",
+     "SIB base 101 with mod 00 means a 32-bit displacement and no base, also with REX.B and a "
+     "32-bit address in 64-bit code (\"[ADBC2B7Ah+r13d]\"); Zydis then takes r13d as the base",
+     [](const Comparison& c) {
+         const auto& raw = c.reference.raw;
+         return c.is64 && OperandDiffers(c, OperandAspect::kAddress) &&
+                c.reference.address_width == 32 && raw.modrm.mod == 0 && raw.modrm.rm == 4 &&
+                raw.sib.base == 5 && raw.disp.size == 32;
      }},
     {"no memory form of mov cr/dr",
      "0F 20 to 0F 23 with a memory ModRM are undecodable for us; Zydis ignores mod and decodes "

@@ -10,9 +10,11 @@
 #include <span>
 #include <string_view>
 
+#include "tests/decoder_diff/operand_compare.h"
+
 namespace ferlo::diff {
 
-enum class Mismatch { kNone, kValidity, kLength, kMnemonic, kCutOff };
+enum class Mismatch { kNone, kValidity, kLength, kMnemonic, kCutOff, kOperand };
 
 // One instruction that Zydis decodes and ours decodes differently.
 struct Comparison {
@@ -21,6 +23,8 @@ struct Comparison {
     std::int32_t ours;              // our result: length, -1 or 0
     std::string_view oursMnemonic;  // empty unless ours > 0
     Mismatch mismatch;
+    OperandAspect aspect = OperandAspect::kNone;  // kOperand only: the first operand difference
+    std::size_t operandIndex = 0;
 };
 
 struct Deviation {

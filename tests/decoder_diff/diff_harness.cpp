@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/decoder_diff/operand_conventions.h"
+#include "tests/decoder_diff/operand_text.h"
+
 namespace ferlo::diff {
 namespace {
 
@@ -42,10 +45,21 @@ std::string_view MismatchName(Mismatch mismatch) {
             return "mnemonic";
         case Mismatch::kCutOff:
             return "cut-off";
+        case Mismatch::kOperand:
+            return "operand";
         case Mismatch::kNone:
             break;
     }
     return "none";
+}
+
+// Aspects whose detail names a small set of values (names, keywords, counts): mismatches are
+// grouped by it. Numbers stay out of the group's key, or every address would be a group.
+bool GroupsByDetail(OperandAspect aspect) {
+    return aspect == OperandAspect::kCount || aspect == OperandAspect::kKind ||
+           aspect == OperandAspect::kRegister || aspect == OperandAspect::kSizeKeyword ||
+           aspect == OperandAspect::kImmediateDigits || aspect == OperandAspect::kBranchDigits ||
+           aspect == OperandAspect::kDisplacementDigits;
 }
 
 bool IsLegacyPrefix(std::uint8_t byte) {
@@ -109,13 +123,14 @@ std::size_t DiffHarness::Check(const std::uint8_t* bytes, std::size_t size, std:
         CheckRejected(bytes, size, address, reference.status, modrmOffset);
         return 0;
     }
-    Compare(bytes, size, address, bytes, reference.instruction, kNoDeviation);
+    Compare(bytes, size, address, bytes, reference, kNoDeviation);
     return reference.instruction.length;
 }
 
 void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint64_t address,
-                          const std::uint8_t* referenceBytes,
-                          const ZydisDecodedInstruction& reference, std::size_t deviationUsed) {
+                          const std::uint8_t* referenceBytes, const ReferenceResult& decoded,
+                          std::size_t deviationUsed) {
+    const ZydisDecodedInstruction& reference = decoded.instruction;
     const Family family = FamilyOf(reference);
     // In 32-bit code C4, C5, 62 and 8F are les, lds, bound and pop; only 0F 0F stays undecodable.
     if (family == Family::kVexEvexXop3dnow && !is64_ &&
@@ -140,6 +155,7 @@ void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint
     }
 
     Mismatch mismatch = Mismatch::kNone;
+    OperandDifference difference;
     if (family == Family::kVexEvexXop3dnow) {
         if (ours.result == -1) {
             ++tally.validityAgrees, ++tally.lengthAgrees, ++tally.mnemonicAgrees;
@@ -162,11 +178,15 @@ void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint
             mismatch = Mismatch::kMnemonic;
         } else if (!CutOffHolds(bytes, ours.result, address)) {
             mismatch = Mismatch::kCutOff;
+        } else {
+            difference = CompareOperands(decoded, address, tally);
+            if (difference.aspect != OperandAspect::kNone) mismatch = Mismatch::kOperand;
         }
     }
     if (mismatch == Mismatch::kNone) return;
 
-    const Comparison comparison{is64_, reference, ours.result, ours.mnemonic, mismatch};
+    const Comparison comparison{is64_,    reference,         ours.result,     ours.mnemonic,
+                                mismatch, difference.aspect, difference.index};
     const std::span<const Deviation> deviations = Deviations();
     for (std::size_t i = 0; i < deviations.size(); ++i) {
         if (deviations[i].explains != nullptr && deviations[i].explains(comparison)) {
@@ -180,10 +200,38 @@ void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint
                       std::string(MismatchName(mismatch)) + " | zydis " +
                       ZydisReference::Mnemonic(reference) + " | ours ";
     key += ours.result > 0 ? std::string(ours.mnemonic) : std::to_string(ours.result);
+    if (mismatch == Mismatch::kOperand) {
+        key += " | " + std::string(AspectName(difference.aspect)) + " of operand " +
+               std::to_string(difference.index + 1);
+        if (GroupsByDetail(difference.aspect)) key += ": " + difference.detail;
+    }
     if (deviationUsed != kNoDeviation)
         key += " | via " + std::string(deviations[deviationUsed].name);
     Record(IsClaimed(family) ? claimedMismatches_ : otherMismatches_, std::move(key), bytes,
            referenceBytes, std::max<std::size_t>(reference.length, 1), address, ours.result);
+}
+
+OperandDifference DiffHarness::CompareOperands(const ReferenceResult& decoded,
+                                               std::uint64_t address, FamilyTally& tally) {
+    ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
+    OperandDifference difference;
+    if (!reference_.Operands(decoded, operands)) {
+        difference.aspect = OperandAspect::kUnparsed;
+        difference.detail = "Zydis decodes no operands";
+        return difference;
+    }
+    const std::vector<TextOperand> expected =
+        ExpectedOperands(decoded.instruction, operands, address);
+    const auto ours = ParseOperands(oursText_);
+    tally.operandsCompared += expected.size();
+    if (!ours) {
+        difference.aspect = OperandAspect::kUnparsed;
+        difference.detail = oursText_;
+        return difference;
+    }
+    difference = FirstDifference(expected, *ours);
+    tally.operandsAgree += difference.agreeing;
+    return difference;
 }
 
 void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std::uint64_t address,
@@ -201,7 +249,7 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
         }
         const ReferenceResult unlocked = reference_.Decode(variant, variantSize);
         if (unlocked.Valid()) {
-            Compare(bytes, size, address, variant, unlocked.instruction, kLockAnywhere);
+            Compare(bytes, size, address, variant, unlocked, kLockAnywhere);
             return;
         }
     }
@@ -290,9 +338,9 @@ std::string DiffHarness::FiguresTable() const {
     std::string out =
         "Agreement with Zydis, " + source_ + " (" + (is64_ ? "64" : "32") + "-bit code)\n";
     char line[256];
-    std::snprintf(line, sizeof line, "  %-20s %-8s %10s %9s %9s %9s %9s %11s\n", "family",
-                  "claimed", "compared", "length", "validity", "mnemonic", "explained",
-                  "unexplained");
+    std::snprintf(line, sizeof line, "  %-20s %-8s %10s %9s %9s %9s %11s %9s %9s %11s\n", "family",
+                  "claimed", "compared", "length", "validity", "mnemonic", "operands", "agreeing",
+                  "explained", "unexplained");
     out += line;
     for (std::size_t i = 0; i < kFamilyCount; ++i) {
         const FamilyTally& t = families_[i];
@@ -304,12 +352,15 @@ std::string DiffHarness::FiguresTable() const {
                           "out of scope", "-", static_cast<unsigned long long>(t.compared),
                           static_cast<unsigned long long>(t.oursAccepts));
         } else {
-            std::snprintf(line, sizeof line, "  %-20s %-8s %10llu %9s %9s %9s %9llu %11llu\n",
+            std::snprintf(line, sizeof line,
+                          "  %-20s %-8s %10llu %9s %9s %9s %11llu %9s %9llu %11llu\n",
                           std::string(FamilyName(family)).c_str(), IsClaimed(family) ? "yes" : "no",
                           static_cast<unsigned long long>(t.compared),
                           Percent(t.lengthAgrees, t.compared).c_str(),
                           Percent(t.validityAgrees, t.compared).c_str(),
                           Percent(t.mnemonicAgrees, t.compared).c_str(),
+                          static_cast<unsigned long long>(t.operandsCompared),
+                          Percent(t.operandsAgree, t.operandsCompared).c_str(),
                           static_cast<unsigned long long>(t.explained),
                           static_cast<unsigned long long>(t.unexplained));
         }

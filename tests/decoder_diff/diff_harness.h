@@ -1,6 +1,7 @@
 #pragma once
-// Compares our decoder with Zydis, instruction by instruction, and keeps the figures per
-// family and the mismatches grouped by kind, for the test's verdict and for people to read.
+// Compares our decoder with Zydis, instruction by instruction (length, validity, mnemonic, then
+// every shown operand), and keeps the figures per family and the mismatches grouped by kind,
+// for the test's verdict and for people to read.
 
 #include <array>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/decoder/decoder.h"
 #include "tests/decoder_diff/deviations.h"
@@ -21,9 +23,11 @@ struct FamilyTally {
     std::uint64_t lengthAgrees = 0;
     std::uint64_t validityAgrees = 0;
     std::uint64_t mnemonicAgrees = 0;
-    std::uint64_t explained = 0;    // mismatches a deviation accounts for
-    std::uint64_t unexplained = 0;  // mismatches nothing accounts for
-    std::uint64_t oursAccepts = 0;  // out of scope only: how many of them ours decodes
+    std::uint64_t explained = 0;         // mismatches a deviation accounts for
+    std::uint64_t unexplained = 0;       // mismatches nothing accounts for
+    std::uint64_t oursAccepts = 0;       // out of scope only: how many of them ours decodes
+    std::uint64_t operandsCompared = 0;  // shown operands of instructions that agree so far
+    std::uint64_t operandsAgree = 0;
 };
 
 class DiffHarness {
@@ -59,8 +63,11 @@ class DiffHarness {
     bool CutOffHolds(const std::uint8_t* bytes, std::int32_t length, std::uint64_t address);
     // `referenceBytes` are the bytes Zydis decoded: `bytes` or a related encoding of them.
     void Compare(const std::uint8_t* bytes, std::size_t size, std::uint64_t address,
-                 const std::uint8_t* referenceBytes, const ZydisDecodedInstruction& reference,
+                 const std::uint8_t* referenceBytes, const ReferenceResult& decoded,
                  std::size_t deviationUsed);
+    // Our text's operands against Zydis's, through our conventions; counts into `tally`.
+    OperandDifference CompareOperands(const ReferenceResult& decoded, std::uint64_t address,
+                                      FamilyTally& tally);
     void CheckRejected(const std::uint8_t* bytes, std::size_t size, std::uint64_t address,
                        ZyanStatus status, int modrmOffset);
     bool RegisterFormStandsAlone(const std::uint8_t* bytes, std::size_t size) const;
@@ -74,7 +81,7 @@ class DiffHarness {
     DecoderRecord record_{};
     char oursText_[sizeof record_.instructionText] = {};  // text of the last positive result
     std::array<FamilyTally, kFamilyCount> families_{};
-    std::array<std::uint64_t, 16> deviationUses_{};
+    std::vector<std::uint64_t> deviationUses_ = std::vector<std::uint64_t>(Deviations().size());
     std::uint64_t lenientSeen_ = 0, lenientAccepted_ = 0, lenientAgrees_ = 0;
     std::uint64_t rejectedByReference_ = 0, acceptedOnlyByOurs_ = 0;
     std::map<std::string, Group> claimedMismatches_;

@@ -22,10 +22,15 @@ ZydisReference::ZydisReference(bool is64) {
 
 ReferenceResult ZydisReference::Decode(const std::uint8_t* bytes, std::size_t size) const {
     ReferenceResult result;
-    ZydisDecoderContext context;
     result.status =
-        ZydisDecoderDecodeInstruction(&decoder_, &context, bytes, size, &result.instruction);
+        ZydisDecoderDecodeInstruction(&decoder_, &result.context, bytes, size, &result.instruction);
     return result;
+}
+
+bool ZydisReference::Operands(const ReferenceResult& result,
+                              ZydisDecodedOperand (&operands)[ZYDIS_MAX_OPERAND_COUNT]) const {
+    return ZYAN_SUCCESS(ZydisDecoderDecodeOperands(&decoder_, &result.context, &result.instruction,
+                                                   operands, ZYDIS_MAX_OPERAND_COUNT));
 }
 
 std::string ZydisReference::Mnemonic(const ZydisDecodedInstruction& instruction) {

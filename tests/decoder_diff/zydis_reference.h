@@ -14,6 +14,7 @@ namespace ferlo::diff {
 struct ReferenceResult {
     ZyanStatus status = ZYDIS_STATUS_DECODING_ERROR;
     ZydisDecodedInstruction instruction{};
+    ZydisDecoderContext context{};
 
     bool Valid() const { return ZYAN_SUCCESS(status); }
 };
@@ -23,6 +24,10 @@ class ZydisReference {
     explicit ZydisReference(bool is64);
 
     ReferenceResult Decode(const std::uint8_t* bytes, std::size_t size) const;
+
+    // The operands of a valid result; returns false when Zydis cannot decode them.
+    bool Operands(const ReferenceResult& result,
+                  ZydisDecodedOperand (&operands)[ZYDIS_MAX_OPERAND_COUNT]) const;
 
     // Lower-case mnemonic of a decoded instruction.
     static std::string Mnemonic(const ZydisDecodedInstruction& instruction);
