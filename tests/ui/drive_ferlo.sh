@@ -23,50 +23,112 @@ if [[ ${1-} != --inside ]]; then
     chmod +x "$work/desktop/xdg-open"
     export PATH="$work/desktop:$PATH" XDG_RUNTIME_DIR="$work/runtime"
     mkdir -p -m 700 "$work/runtime"
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$work" "$file1" "$file2"
+    # A display of its own: the server picks a free number itself, so that runs started at
+    # the same moment cannot pick the same one.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null || true' EXIT
+    for _ in $(seq 600); do
+        [[ -s $work/display ]] && break
+        kill -0 $xvfb 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+        sleep 0.1
+    done
+    [[ -s $work/display ]] || { echo "drive_ferlo: Xvfb did not start" >&2; exit 1; }
+    DISPLAY=:$(head -1 "$work/display") "$0" --inside "$work" "$file1" "$file2"
+    exit
 fi
 
 work=$2 file1=$3 file2=$4
+# Every wait has the same generous limit: on a loaded machine a window may take long to come
+# up, and a key press may reach the program before it has taken the focus over.
+patience=${FERLO_E2E_PATIENCE:-120}
 fail() {
     echo "drive_ferlo: $*; the focus is on \"$(xdotool getwindowfocus getwindowname 2>&1)\"" >&2
     import -window root "$work/failure.png" || true
     exit 1
 }
 
-# Waits until a window of that exact name has the keyboard focus.
-await_focus() {
-    for _ in $(seq 300); do
-        [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == "$1" ]] && return 0
+focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
+
+# The id of the visible window of exactly that name, or nothing.
+visible_window() {
+    local pattern
+    pattern=$(printf '%s' "$1" | sed 's/[][\.+*?^$(){}|]/\\&/g')
+    xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null | head -1 || true
+}
+
+# Gives the window named $1 the keyboard focus if it is up (without a window manager nobody
+# else does, and a new window does not always get it); true once it has the focus.
+focus_on() {
+    local id
+    id=$(visible_window "$1")
+    [[ -n $id ]] || return 1
+    if [[ $(focused_name) != "$1" ]]; then
+        xdotool windowfocus "$id" 2>/dev/null || true
+        [[ $(focused_name) == "$1" ]] || return 1
+    fi
+    sleep 0.3  # lets the program take the focus over before keys arrive
+}
+
+# Waits until the window named $1 is up and has the focus.
+take_focus() {
+    local deadline=$((SECONDS + patience))
+    while ((SECONDS < deadline)); do
+        focus_on "$1" && return 0
         sleep 0.1
     done
     fail "no window \"$1\" came up"
 }
 
-# Gives the keyboard back to the main window (without a window manager nobody else does).
-focus_main_window() {
-    xdotool windowfocus --sync "$window"
-    await_focus "Ferlo+ v0.4 beta"
-}
-
-# Types a full path into the file dialog's name box, accepts it, waits until it has gone.
-answer_file_dialog() {
-    await_focus "$1"
-    xdotool key ctrl+a
-    xdotool type --delay 2 "$2"
-    xdotool key Return
-    for _ in $(seq 300); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || break
+# True once the window named $1 has gone, waiting at most $2 tenths of a second.
+gone_within() {
+    for _ in $(seq "$2"); do
+        [[ -z $(visible_window "$1") ]] && return 0
         sleep 0.1
     done
-    focus_main_window
+    return 1
+}
+
+# True once the window named $1 is up, waiting at most $2 tenths of a second.
+up_within() {
+    for _ in $(seq "$2"); do
+        [[ -n $(visible_window "$1") ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Runs the command "$2 …" on the window named $1 until that window goes: a key press that
+# arrives before the program has moved its focus over is lost, and then it is sent again.
+until_gone() {
+    local name=$1 deadline=$((SECONDS + patience))
+    shift
+    while ((SECONDS < deadline)); do
+        [[ -z $(visible_window "$name") ]] && return 0
+        if focus_on "$name"; then
+            "$@"
+            gone_within "$name" 50 && return 0
+        fi
+        sleep 0.1
+    done
+    fail "the window \"$name\" did not go"
+}
+
+press_escape() { xdotool key Escape; }
+
+# Types a full path into the file dialog's name box and accepts it.
+type_path() {
+    xdotool key ctrl+a
+    xdotool type --delay 2 "$1"
+    xdotool key Return
 }
 
 "$work/bin/ferlo" &
 ferlo=$!
 trap 'kill $ferlo 2>/dev/null || true' EXIT
-window=$(timeout 60 xdotool search --sync --name '^Ferlo\+ v0\.4 beta$' | head -1 || true)
-[[ -n $window ]] || fail "the main window did not come up"
-focus_main_window
+main_title="Ferlo+ v0.4 beta"
+take_focus "$main_title"
+window=$(visible_window "$main_title")
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT: 342 x 233 dialog units
 
 # Clicks the centre of a control given by its place in dialog units (x, y, width, height).
@@ -75,41 +137,53 @@ click_control() {
         $(((($2 * 2 + $4) * HEIGHT) / 466)) click 1
 }
 
-# Clicks a control until the window named $1 has the focus: $2 tries, $3 tenths of a second
-# apart. A click on the main window while a dialog is up goes nowhere, so repeating is safe.
-click_until_focus() {
-    local name=$1 tries=$2 tenths=$3
-    shift 3
-    for _ in $(seq "$tries"); do
+# Clicks a control of the main window until the window named $1 is up, $2 tenths of a second
+# apart, and gives that window the focus. A click on the main window while a dialog is up goes
+# nowhere, so repeating is safe.
+click_until_window() {
+    local name=$1 tenths=$2 deadline=$((SECONDS + patience))
+    shift 2
+    while ((SECONDS < deadline)); do
+        take_focus "$main_title"
         click_control "$@"
-        for _ in $(seq "$tenths"); do
-            [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) == "$name" ]] && return 0
-            sleep 0.1
-        done
+        if up_within "$name" "$tenths"; then
+            take_focus "$name"
+            return 0
+        fi
     done
     fail "no window \"$name\" came up"
 }
 
-sleep 1  # let the freshly shown window settle before the first click
-click_until_focus Open 10 20 312 12 18 12  # File 1's "..."
-answer_file_dialog Open "$file1"
-click_until_focus Open 10 20 312 25 18 12  # File 2's "..."
-answer_file_dialog Open "$file2"
-sleep 0.3
+# Picks a file in the Open dialog that a "..." button brings up.
+browse() {
+    click_until_window Open 20 "$@"
+    until_gone Open type_path "$file"
+}
+
+file=$file1 browse 312 12 18 12  # File 1's "..."
+file=$file2 browse 312 25 18 12  # File 2's "..."
+take_focus "$main_title"
 click_control 213 215 49 14  # Compare
 
 # Export does nothing until a result is shown, so the first click that brings up its dialog
 # marks the end of the comparison.
-click_until_focus "Save As" 120 5 265 215 49 14
-xdotool key Escape
-focus_main_window
+click_until_window "Save As" 5 265 215 49 14
+until_gone "Save As" press_escape
+take_focus "$main_title"
 xdotool mousemove 0 0  # no hover effects in the picture
 import -window "$window" "$work/ferlo.png"
 
-click_until_focus "Save As" 10 20 265 215 49 14
-answer_file_dialog "Save As" "$work/export.txt"
-xdotool key Escape
-for _ in $(seq 200); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
+click_until_window "Save As" 20 265 215 49 14
+until_gone "Save As" type_path "$work/export.txt"
+# Escape asks the main window to close; it saves the options and the program ends.
+deadline=$((SECONDS + patience))
+while kill -0 $ferlo 2>/dev/null && ((SECONDS < deadline)); do
+    if focus_on "$main_title"; then
+        press_escape
+        for _ in $(seq 50); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
+    fi
+    sleep 0.1
+done
 kill -0 $ferlo 2>/dev/null && fail "the window did not close on Escape"
 trap - EXIT
 wait $ferlo
