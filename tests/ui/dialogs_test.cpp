@@ -1,12 +1,16 @@
 // The section dialog and the Options dialog.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include "settings/compare_options.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/about_dlg.h"
 #include "ui/my_list_ctrl.h"
 #include "ui/select_section.h"
 #include "ui/setting_cmp.h"
@@ -54,12 +58,72 @@ struct SectionDialog {
     CSelectSection dialog;
 };
 
+// The text a control shows: a button's or label's text, a group box's title.
+QString TextOf(const QWidget& control) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) return label->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(&control)) return group->title();
+    return {};
+}
+
+// "name=text" for every control that shows a text, sorted.
+QStringList ControlTexts(const QWidget& dialog) {
+    QStringList texts;
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (!TextOf(*control).isEmpty()) texts << control->objectName() + "=" + TextOf(*control);
+    }
+    texts.sort();
+    return texts;
+}
+
+// The room a control's text needs: one line of it, or the wrapped lines of a wrapping label.
+QSize TextRoom(const QWidget& control) {
+    const QFontMetrics metrics = control.fontMetrics();
+    const QString text = TextOf(control);
+    if (const auto* label = qobject_cast<const QLabel*>(&control); label && label->wordWrap()) {
+        return {0, label->heightForWidth(label->width())};
+    }
+    if (qobject_cast<const QPushButton*>(&control) != nullptr) {
+        const int margin = control.style()->pixelMetric(QStyle::PM_ButtonMargin);
+        return {metrics.horizontalAdvance(text) + margin, metrics.height()};
+    }
+    if (qobject_cast<const QGroupBox*>(&control) != nullptr) {
+        return {metrics.horizontalAdvance(text), metrics.height()};
+    }
+    return {control.sizeHint().width(), metrics.height()};  // labels, radio buttons, check boxes
+}
+
+// The controls whose text does not fit them, or which stick out of their dialog.
+QStringList CutControls(const QWidget& dialog) {
+    QStringList cut;
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (TextOf(*control).isEmpty()) continue;
+        const QSize room = TextRoom(*control);
+        if (room.width() > control->width() || room.height() > control->height() ||
+            !dialog.rect().contains(control->geometry())) {
+            cut << QStringLiteral("%1 needs %2x%3, has %4x%5 at %6,%7 in %8x%9")
+                       .arg(TextOf(*control))
+                       .arg(room.width())
+                       .arg(room.height())
+                       .arg(control->width())
+                       .arg(control->height())
+                       .arg(control->x())
+                       .arg(control->y())
+                       .arg(dialog.width())
+                       .arg(dialog.height());
+        }
+    }
+    return cut;
+}
+
 }  // namespace
 
 class DialogsTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
+    void windowsShowTheirTextsUncut_data();
+    void windowsShowTheirTextsUncut();
     void sectionListsShowEachTableInOrder();
     void sectionCellsComeFromTheHeaderFields();
     void sectionListsStayEmptyForFilesThatCannotBeListed_data();
@@ -73,6 +137,55 @@ class DialogsTest : public QObject {
     void optionsEscapeAndCheckButtonStartAChecksAndStayOpen();
     void updatePromptAsksInAnOwnerlessBoxAndOpensThePage();
 };
+
+void DialogsTest::windowsShowTheirTextsUncut_data() {
+    // The layouts are drawn in dialog units of the window font, so a larger font must not
+    // cut any text either.
+    QTest::addColumn<double>("fontScale");
+    QTest::newRow("system font") << 1.0;
+    QTest::newRow("large font") << 1.75;
+}
+
+void DialogsTest::windowsShowTheirTextsUncut() {
+    QFETCH(double, fontScale);
+    const QFont systemFont = QApplication::font();
+    QFont font = systemFont;
+    font.setPointSizeF(systemFont.pointSizeF() * fontScale);
+    QApplication::setFont(font);
+    ScriptedPlatform platform;
+    TempDir dir;
+    CFerloDlg main(platform, dir.Path() / "option.ini");
+    CSelectSection select(platform);
+    CSettingCmp options(platform);
+    CAboutDlg about;
+    QApplication::setFont(systemFont);
+
+    const std::vector<std::pair<QDialog*, QStringList>> windows{
+        {&main,
+         {"=Select File:", "=File 1:", "=File 2:", "button1052=...", "button1053=...",
+          "button1056=Compare", "button1057=Export", "button1058=Options", "button1014=?"}},
+        {&select, {"button1=OK", "=Select one section from each file."}},
+        {&options,
+         {"button1=OK", "radio1000=All Sections", "radio1001=Single Section", "=Compare Range",
+          "radio1009=Hard mode", "radio1008=Normal mode", "=Compare Method",
+          "button2=Check For Updates", "check1012=Check for updates automatically"}},
+        {&about,
+         {"staticVersion=Ferlo+ v0.4 beta",
+          "staticPurpose=Compares two Windows PE files section by section and shows, side by "
+          "side, the x86 / x86-64 instructions that differ.",
+          "button1=OK"}},
+    };
+    for (auto [window, texts] : windows) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        texts.sort();
+        QCOMPARE(ControlTexts(*window), texts);
+        QCOMPARE(CutControls(*window), QStringList());
+        window->hide();
+    }
+    QCOMPARE(select.windowTitle(), QStringLiteral("Select sections to be compared"));
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Ferlo+"));
+}
 
 void DialogsTest::sectionListsShowEachTableInOrder() {
     SectionDialog fixture(

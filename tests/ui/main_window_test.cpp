@@ -1,5 +1,6 @@
 // The main window: set-up, choosing files by browsing and dropping, the Compare sequence,
 // the result panes, the export and the guarded close.
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,6 +54,9 @@ class MainWindowTest : public QObject {
     void identicalFilesShowNoDifference();
     void laterFailedComparisonKeepsTheExportedResult();
     void exportThatCannotCreateTheFileSaysSo();
+    void fileThatCannotBeLoadedStartsNothing();
+    void tickShowsTheByteCountAndHidesTheBarBeforeAnyMessage();
+    void optionsChangedInTheDialogReachTheFileAtClose();
     void closeIsRefusedWhileComparing();
     void enterPressesTheFocusedButtonOrCloses();
 };
@@ -316,6 +320,82 @@ void MainWindowTest::exportThatCannotCreateTheFileSaysSo() {
     fixture.Click("button1057");
     QCOMPARE(fixture.platform.messages, QStringList{"Failed to create file."});
     QVERIFY(fixture.platform.opened.isEmpty());
+}
+
+void MainWindowTest::fileThatCannotBeLoadedStartsNothing() {
+    WindowFixture fixture;
+    Drop(*fixture.window,
+         {fixture.Write("a.exe", TwoSectionImage(0, 0)), fixture.Write("empty.exe", {})});
+    fixture.Click("button1056");
+    QCOMPARE(fixture.platform.messages, QStringList{"Failed to open File."});
+    QCOMPARE(fixture.window->Status(), 0);
+    QVERIFY(Child<QPushButton>(*fixture.window, "button1056")->isEnabled());
+    QTest::qWait(400);  // longer than a timer period: no tick may come
+    QVERIFY(!Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());
+}
+
+namespace {
+
+// Records the progress bar's showing and hiding, and what it looked like as a message opened.
+class BarWatch : public QObject {
+  public:
+    explicit BarWatch(QProgressBar& bar) : m_bar(bar) { bar.installEventFilter(this); }
+    QStringList events;
+
+    void MessageOpens(const QString& text) {
+        events << QStringLiteral("message %1, bar %2")
+                      .arg(text, m_bar.isVisible() ? "shown" : "hidden");
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) events << QStringLiteral("show");
+        if (event->type() == QEvent::Hide) events << QStringLiteral("hide");
+        return false;
+    }
+
+  private:
+    QProgressBar& m_bar;
+};
+
+}  // namespace
+
+void MainWindowTest::tickShowsTheByteCountAndHidesTheBarBeforeAnyMessage() {
+    // Identical sections of more than 65,535 bytes: done long before the first tick, which
+    // shows the bar with the whole byte count as its range, hides it and only then tells.
+    WindowFixture fixture;
+    constexpr std::uint32_t kBytes = 0x12345;
+    const std::vector<std::uint8_t> image =
+        PeBuilder::Pe32()
+            .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(kBytes, 0x90)})
+            .Build();
+    Drop(*fixture.window, {fixture.Write("a.exe", image), fixture.Write("b.exe", image)});
+    auto* bar = Child<QProgressBar>(*fixture.window, "progress1011");
+    BarWatch watch(*bar);
+    fixture.platform.onMessage = [&watch](const QString& text) { watch.MessageOpens(text); };
+    QVERIFY(fixture.CompareAndWait());
+    QCOMPARE(watch.events,
+             QStringList({"show", "hide", "message No difference found., bar hidden"}));
+    QCOMPARE(bar->maximum(), static_cast<int>(kBytes));
+}
+
+void MainWindowTest::optionsChangedInTheDialogReachTheFileAtClose() {
+    WindowFixture fixture(nullptr);  // defaults: the automatic check on
+    QCOMPARE(fixture.platform.threadsStarted, 1);
+    fixture.platform.modalScripts.push_back([](QDialog& dialog) {
+        QTest::mouseClick(Child<QCheckBox>(dialog, "check1012"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(dialog, "button1"), Qt::LeftButton);
+    });
+    fixture.Click("button1058");
+    QCOMPARE(fixture.platform.modalTitles, QStringList{"Options"});
+    QVERIFY(!std::filesystem::exists(fixture.OptionsFile()));  // written only at close
+    fixture.window->close();
+    QVERIFY(fixture.OptionsText().contains("Auto_Check_Update=00000000"));
+
+    ScriptedPlatform next;
+    CFerloDlg restarted(next, fixture.OptionsFile());
+    restarted.OnInitDialog();
+    QCOMPARE(next.threadsStarted, 0);
 }
 
 void MainWindowTest::closeIsRefusedWhileComparing() {

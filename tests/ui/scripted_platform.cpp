@@ -28,6 +28,7 @@ void ScriptedPlatform::ReleaseWorkers() {
 
 void ScriptedPlatform::MessageBox(QWidget*, const QString& text) {
     messages << text;
+    if (onMessage) onMessage(text);
 }
 
 void ScriptedPlatform::NoticeBox(const QString& text, const QString& caption,

@@ -25,6 +25,8 @@ class ScriptedPlatform final : public Platform {
     std::deque<QString> saveAnswers;
     // How the user closes every notice box: OK (true) or otherwise.
     bool noticeAnswer = false;
+    // Runs as each message box opens, with its text.
+    std::function<void(const QString&)> onMessage;
 
     QStringList messages;
     QStringList notices;
