@@ -235,20 +235,24 @@ void DialogsTest::sectionCellsComeFromTheHeaderFields() {
 void DialogsTest::sectionListsStayEmptyForFilesThatCannotBeListed_data() {
     QTest::addColumn<std::vector<std::uint8_t>>("image1");
     QTest::addColumn<std::vector<std::uint8_t>>("image2");
+    QTest::addColumn<int>("rows1");  // File 2's list has none in every case
     const std::vector<std::uint8_t> pe32 = WithSections(PeBuilder::Pe32(), {".text"}).Build();
     QTest::newRow("32-bit and 64-bit")
-        << pe32 << WithSections(PeBuilder::Pe32Plus(), {".text"}).Build();
-    QTest::newRow("not a PE image") << pe32 << std::vector<std::uint8_t>(600, 'x');
-    QTest::newRow("no sections") << pe32 << PeBuilder::Pe32().Build();
+        << pe32 << WithSections(PeBuilder::Pe32Plus(), {".text"}).Build() << 0;
+    QTest::newRow("not a PE image") << pe32 << std::vector<std::uint8_t>(600, 'x') << 0;
+    QTest::newRow("no sections") << pe32 << PeBuilder::Pe32().Build() << 1;
 }
 
 void DialogsTest::sectionListsStayEmptyForFilesThatCannotBeListed() {
     QFETCH(std::vector<std::uint8_t>, image1);
     QFETCH(std::vector<std::uint8_t>, image2);
+    QFETCH(int, rows1);
     SectionDialog fixture(image1, image2);
     QVERIFY(fixture.dialog.OnInitDialog());
+    QCOMPARE(fixture.dialog.list1->rowCount(), rows1);
     QCOMPARE(fixture.dialog.list2->rowCount(), 0);
     QCOMPARE(fixture.dialog.list1->columnCount(), 6);
+    QCOMPARE(fixture.dialog.list2->columnCount(), 6);
     QVERIFY(fixture.platform.messages.isEmpty());
     QTest::mouseClick(Child<QPushButton>(fixture.dialog, "button1"), Qt::LeftButton);
     QCOMPARE(fixture.dialog.result(), int{QDialog::Rejected});

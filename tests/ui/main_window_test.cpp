@@ -204,6 +204,17 @@ void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing() {
     WindowFixture fixture(kSingleSection);
     Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
                            fixture.Write("b.exe", TwoSectionImage(1, 0))});
+    // First a result, so that emptying the panes shows.
+    fixture.platform.modalScripts.push_back([](QDialog& dialog) {
+        SelectRow(dialog, "list1005", 0);
+        SelectRow(dialog, "list1006", 0);
+        PressOk(dialog);
+    });
+    QVERIFY(fixture.CompareAndWait());
+    auto* pane = Child<ResultPane>(*fixture.window, "edit1009");
+    QVERIFY(pane->LineCount() != 0);
+    const std::vector<std::string> shown = fixture.window->Display1();
+
     fixture.platform.modalScripts.push_back([chooseOne](QDialog& dialog) {
         if (!chooseOne) {
             dialog.reject();
@@ -213,10 +224,11 @@ void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing() {
         PressOk(dialog);
     });
     fixture.Click("button1056");
-    QCOMPARE(fixture.platform.modalTitles, QStringList{"Select sections to be compared"});
+    QCOMPARE(fixture.platform.modalTitles, QStringList(2, "Select sections to be compared"));
     QVERIFY(fixture.platform.messages.isEmpty());
     QCOMPARE(fixture.window->Status(), 0);
-    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), std::size_t{0});
+    QCOMPARE(pane->LineCount(), std::size_t{0});
+    QVERIFY(fixture.window->Display1() == shown);
 }
 
 void MainWindowTest::sectionDialogHandsOverBothRows() {
