@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/listing.h"
 #include "tests/support/pe_builder.h"
 
 namespace ferlo {
@@ -127,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"NotAnImage",
                 [] { return RunSetup{Pe32({Code(256)}), Bytes(600, 'a'), 0, 1, -1, -1, "a.txt"}; },
                 CmpDifferentFileType, false},
+        RunCase{"TwoFilesOfTheSameKindThatAreNoImages",
+                [] {
+                    return RunSetup{Bytes(600, 'a'), Bytes(600, 'a')};  // both text
+                },
+                CmpDifferentFileType, false},
         RunCase{"AnEmptyFile",
                 [] {
                     return RunSetup{Pe32({Code(256)}), Image{}};
@@ -162,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return UnequalSizes(0, false); }, CmpOk, false},
         RunCase{"UnequalSizesInHardModeFindAnEarlyDifference", [] { return UnequalSizes(0, true); },
                 CmpOk, true},
+        RunCase{"HardModeStopsAtTheShorterSectionThoughTheFileGoesOn",
+                [] {
+                    // File 2's shorter section is followed by more of its file.
+                    return RunSetup{Pe32({Code(0x1200, {0x1100})}),
+                                    Pe32({Code(0x1000), Code(0x200)}), 0, 0};
+                },
+                CmpOk, false},
         RunCase{"SingleSectionComparesTheChosenPair", [] { return ChosenPair(2, 3); }, CmpOk, true},
         RunCase{"SingleSectionStillNeedsEqualAddresses", [] { return ChosenPair(2, 2); },
                 CmpDifferentVA, false},
@@ -208,6 +221,22 @@ TEST(Run, SectionBytesCutShortByTheEndOfTheFileAreComparedOverWhatBothHold) {
     EXPECT_EQ(ferlo::Run(job), CmpOk);
     EXPECT_EQ(job.progressRange.load(), 0x100u);
     EXPECT_TRUE(job.lines1.empty());
+}
+
+TEST(Run, TheLastInstructionOfASectionReadsOnIntoTheRestOfItsFile) {
+    // Both first sections end in B8 (mov eax, imm32); its four immediate bytes are the
+    // second section's, which follows without a gap: nops in File 1, int3 in File 2.
+    Image last1 = Code(0x200);
+    last1[0x1FF] = 0xB8;
+    Image last2 = last1;
+    last2[0x1FC] = 0xCC;
+    CompareJob job;
+    Prepare(job, {Pe32({last1, Code(0x200)}), Pe32({last2, Bytes(0x200, 0xCC)}), 1, 1, 0, 0});
+    EXPECT_EQ(ferlo::Run(job), CmpOk);
+    EXPECT_EQ(job.lines1, (std::vector<std::string>{"004011FC nop", "004011FF mov eax, 90909090h",
+                                                    std::string(kArrowLine1)}));
+    EXPECT_EQ(job.lines2, (std::vector<std::string>{"004011FC int3", "004011FF mov eax, CCCCCCCCh",
+                                                    std::string(kArrowLine2)}));
 }
 
 TEST(Run, ADeclaredSectionCountBeyondTheFileUsesTheHeadersItHolds) {
