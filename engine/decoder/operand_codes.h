@@ -49,7 +49,7 @@ enum class Op : std::uint8_t {
     Ib_z32,  // zero-extended, 8 digits
     Iw,      // 16 bits, 4 digits
     Iz,      // 16 bits in 4 digits or 32 bits in 8 digits
-    Iz_acc,  // accumulator forms: 16 bits in 8 digits; 64: zero-extended, 16 digits
+    Iz_acc,  // accumulator forms: 16 bits in 8 digits; 64: sign-extended, 16 digits
     Iz_s64,  // as Iz; 64: sign-extended, 16 digits
     Iv,      // 16/32/64 bits in 4/8/16 digits
     // relative branches and far pointers
@@ -140,7 +140,7 @@ inline constexpr ImmRule kImmRules[][3] = {
     {{1, false, 8, false}, {1, false, 8, false}, {1, false, 8, false}},   // IbZ32
     {{2, false, 4, false}, {2, false, 4, false}, {2, false, 4, false}},   // Iw
     {{2, false, 4, false}, {4, false, 8, false}, {4, false, 8, false}},   // Iz
-    {{2, false, 8, false}, {4, false, 8, false}, {4, false, 16, false}},  // IzAcc
+    {{2, false, 8, false}, {4, false, 8, false}, {4, true, 16, false}},   // IzAcc
     {{2, false, 4, false}, {4, false, 8, false}, {4, true, 16, false}},   // IzS64
     {{2, false, 4, false}, {4, false, 8, false}, {8, false, 16, false}},  // Iv
 };

@@ -46,14 +46,15 @@ std::string KeywordFor(unsigned bits) {
 }
 
 // Immediate forms: how many digits, and how the stored bytes are extended first.
-enum class Extend { kNone, kSign32, kSignWidth, kZero };
+// kSign64: sign-extended at operand size 64 only (the accumulator forms' 32-bit immediate).
+enum class Extend { kNone, kSign32, kSignWidth, kSign64, kZero };
 struct ImmDigits {
     Extend extend;
     unsigned digits16, digits32, digits64;
     bool shortPositive;  // a stored byte 01-7F in 2 digits
 };
 constexpr ImmDigits kByte2 = {Extend::kNone, 2, 2, 2, false};
-constexpr ImmDigits kAccumulator = {Extend::kZero, 8, 8, 16, false};
+constexpr ImmDigits kAccumulator = {Extend::kSign64, 8, 8, 16, false};
 constexpr ImmDigits kByteSigned32 = {Extend::kSign32, 8, 8, 8, false};
 constexpr ImmDigits kByteBySize = {Extend::kSignWidth, 4, 8, 16, true};
 constexpr ImmDigits kFullSigned = {Extend::kSignWidth, 4, 8, 16, false};
@@ -135,7 +136,8 @@ Number Immediate(const ZydisDecodedInstruction& instruction, unsigned index) {
     if (rule.shortPositive && width != 16 && stored >= 0x01 && stored <= 0x7F) digits = 2;
     std::uint64_t value = stored;
     if (rule.extend == Extend::kSign32 ||
-        (rule.extend == Extend::kSignWidth && digits > 2 * (bits / 8))) {
+        (rule.extend == Extend::kSignWidth && digits > 2 * (bits / 8)) ||
+        (rule.extend == Extend::kSign64 && width == 64)) {
         value = SignExtend(stored, bits);
     }
     return {value & Mask(digits), digits};
