@@ -229,7 +229,8 @@ void CFerloDlg::closeEvent(QCloseEvent* event) {
 
 void CFerloDlg::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier) {
+    // The keypad's Enter comes with the keypad modifier; it is the same key to the user.
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // Enter presses the focused button; anywhere else it asks the window to close.
         if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
             button->click();

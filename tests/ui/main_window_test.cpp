@@ -439,15 +439,18 @@ void MainWindowTest::closeIsRefusedWhileComparing() {
 }
 
 void MainWindowTest::enterPressesTheFocusedButtonOrCloses() {
+    // Both Enter keys: Return on the main block, Enter on the keypad (with the keypad
+    // modifier, as a keyboard sends it).
     WindowFixture fixture;
     auto* about = Child<QPushButton>(*fixture.window, "button1014");
     about->setFocus();
     QTest::keyClick(about, Qt::Key_Return);
-    QCOMPARE(fixture.platform.modalTitles, QStringList{"About Ferlo+"});
+    QTest::keyClick(about, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(fixture.platform.modalTitles, QStringList(2, "About Ferlo+"));
     QVERIFY(fixture.window->isVisible());
     auto* pane = Child<ResultPane>(*fixture.window, "edit1009");
     pane->setFocus();
-    QTest::keyClick(pane, Qt::Key_Enter);
+    QTest::keyClick(pane, Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(!fixture.window->isVisible());
     QVERIFY(std::filesystem::exists(fixture.OptionsFile()));
 }
