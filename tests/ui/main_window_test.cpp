@@ -306,6 +306,12 @@ void MainWindowTest::laterFailedComparisonKeepsTheExportedResult() {
     const std::vector<std::string> shown1 = fixture.window->Display1();
     const std::vector<std::string> shown2 = fixture.window->Display2();
     QVERIFY(!shown1.empty());
+    // A drop whose first item is a folder changes nothing, not even the panes.
+    std::filesystem::create_directory(fixture.dir.Path() / "folder");
+    Drop(*fixture.window,
+         {QString::fromStdU16String((fixture.dir.Path() / "folder").u16string()), a});
+    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), shown1.size());
+    QCOMPARE(fixture.window->File2(), b);
 
     const QString wide = fixture.Write("wide.exe", TwoSectionImage64());
     Drop(*fixture.window, {a, wide});
