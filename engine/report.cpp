@@ -16,9 +16,9 @@ static_assert(kRule.size() == 81);
 // Output is written in pieces of about this size rather than built whole.
 constexpr std::size_t kChunk = 1 << 20;
 
-// Written as a text file is: every LF inside the content (a path may hold one) becomes a
-// line end too, not only the LF that closes each line.
-void AppendText(std::string& text, std::string_view content, std::string_view lineEnd) {
+// Written as a text file is: every LF inside a path (a POSIX path may hold one) becomes a
+// line end too, not only the LF that closes each line. Listing lines hold none.
+void AppendPathLine(std::string& text, std::string_view content, std::string_view lineEnd) {
     if (lineEnd != "\n") {
         for (std::size_t lf; (lf = content.find('\n')) != std::string_view::npos;) {
             text.append(content.substr(0, lf));
@@ -27,16 +27,17 @@ void AppendText(std::string& text, std::string_view content, std::string_view li
         }
     }
     text.append(content);
+    text.append(lineEnd);
 }
 
 void AppendLine(std::string& text, std::string_view content, std::string_view lineEnd) {
-    AppendText(text, content, lineEnd);
+    text.append(content);
     text.append(lineEnd);
 }
 
 void AppendPair(std::string& text, std::string_view left, std::string_view right,
                 std::string_view lineEnd) {
-    AppendText(text, left, lineEnd);  // as PadToWidth(left, kColumnWidth), without a copy per line
+    text.append(left);  // as PadToWidth(left, kColumnWidth), without a copy per line
     if (left.size() < kColumnWidth) text.append(kColumnWidth - left.size(), ' ');
     text.push_back('\t');
     AppendLine(text, right, lineEnd);
@@ -44,8 +45,8 @@ void AppendPair(std::string& text, std::string_view left, std::string_view right
 
 void AppendHeader(std::string& text, std::string_view path1, std::string_view path2,
                   std::string_view lineEnd) {
-    AppendLine(text, path1, lineEnd);
-    AppendLine(text, path2, lineEnd);
+    AppendPathLine(text, path1, lineEnd);
+    AppendPathLine(text, path2, lineEnd);
     AppendLine(text, "", lineEnd);
     AppendLine(text, kRule, lineEnd);
     AppendPair(text, "File 1", "File 2", lineEnd);

@@ -13,7 +13,8 @@ namespace ferlo {
 std::string PadToWidth(std::string text, std::size_t width);
 
 // The whole export text; every line ends in `lineEnd` ("\r\n" for the export file), and so
-// does every LF inside a path or a line, as in a file written in text mode. Paths are UTF-8.
+// does every LF inside a path, as in a file written in text mode (listing lines hold none).
+// Paths are UTF-8.
 std::string FormatExport(std::string_view path1, std::string_view path2,
                          const std::vector<std::string>& lines1,
                          const std::vector<std::string>& lines2, std::string_view lineEnd);
