@@ -12,13 +12,14 @@ struct CodeMessage {
     const char* message;
 };
 
-constexpr std::array<CodeMessage, 7> kMessages{{
+constexpr std::array<CodeMessage, 8> kMessages{{
     {CmpDisasmFailed, "DisAsm failed."},
     {CmpDifferentVA, "Different VA."},
     {CmpDifferentFileType, "Different file type."},
     {CmpEmptyFile, "Different file size,please try Hard mode."},
     {CmpDifferentSectionSize, "Different section size,please try Hard mode."},
     {CmpBadSectionIndex, "Different sections number,please try Hard mode."},
+    {CmpOutOfMemory, "Not enough memory for the result,please try Normal mode."},
     {CmpTooManyDifferences, "So many differences,please try Hard mode."},
 }};
 

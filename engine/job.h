@@ -22,6 +22,7 @@ enum ResultCode : std::int32_t {
     CmpEmptyFile = 4,
     CmpDifferentSectionSize = 5,
     CmpBadSectionIndex = 6,
+    CmpOutOfMemory = 7,  // the result lists outgrew the memory (Hard mode has no cap)
     CmpTooManyDifferences = -1,
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <span>
 
 #include "engine/byte_reader.h"
@@ -76,7 +77,15 @@ std::int32_t CompareSectionPair(CompareJob& job, std::int32_t index1, std::int32
 }
 
 void CompareThreadProc(CompareJob& job, StatusWord& status) {
-    const std::int32_t code = Run(job);
+    std::int32_t code = CmpOutOfMemory;
+    try {
+        code = Run(job);
+    } catch (const std::bad_alloc&) {
+        // Only the result lists grow without bound. An exception leaving the thread would end
+        // the program: give their memory back and report the code instead.
+        std::vector<std::string>().swap(job.lines1);
+        std::vector<std::string>().swap(job.lines2);
+    }
     status.store(code, std::memory_order_release);
 }
 

@@ -111,7 +111,8 @@ TEST(ResultMessage, EveryCodeAndNothingElse) {
         {CmpDifferentSectionSize, "Different section size,please try Hard mode."},
         {CmpBadSectionIndex, "Different sections number,please try Hard mode."},
         {CmpTooManyDifferences, "So many differences,please try Hard mode."},
-        {7, nullptr},
+        {CmpOutOfMemory, "Not enough memory for the result,please try Normal mode."},
+        {8, nullptr},
         {-2, nullptr},
     };
     for (const auto& [code, message] : cases) {
