@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -401,6 +402,9 @@ void MainWindowTest::optionsChangedInTheDialogReachTheFileAtClose() {
     WindowFixture fixture(nullptr);  // defaults: the automatic check on
     QCOMPARE(fixture.platform.threadsStarted, 1);
     fixture.platform.modalScripts.push_back([](QDialog& dialog) {
+        QVERIFY(Child<QRadioButton>(dialog, "radio1001")->isChecked());  // Single Section
+        QVERIFY(Child<QRadioButton>(dialog, "radio1008")->isChecked());  // Normal mode
+        QVERIFY(Child<QCheckBox>(dialog, "check1012")->isChecked());
         QTest::mouseClick(Child<QCheckBox>(dialog, "check1012"), Qt::LeftButton);
         QTest::mouseClick(Child<QPushButton>(dialog, "button1"), Qt::LeftButton);
     });
@@ -408,7 +412,10 @@ void MainWindowTest::optionsChangedInTheDialogReachTheFileAtClose() {
     QCOMPARE(fixture.platform.modalTitles, QStringList{"Options"});
     QVERIFY(!std::filesystem::exists(fixture.OptionsFile()));  // written only at close
     fixture.window->close();
-    QVERIFY(fixture.OptionsText().contains("Auto_Check_Update=00000000"));
+    for (const char* line : {"Compare_Single_Section=00000001", "Compare_Scan_Mode=00000001",
+                             "Auto_Check_Update=00000000"}) {
+        QVERIFY2(fixture.OptionsText().contains(QLatin1String(line)), line);
+    }
 
     ScriptedPlatform next;
     CFerloDlg restarted(next, fixture.OptionsFile());
