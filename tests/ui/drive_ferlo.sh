@@ -42,8 +42,18 @@ work=$2 file1=$3 file2=$4
 # Every wait has the same generous limit: on a loaded machine a window may take long to come
 # up, and a key press may reach the program before it has taken the focus over.
 patience=${FERLO_E2E_PATIENCE:-120}
+# What happened when, for the failure report.
+step() { echo "${SECONDS}s $*" >>"$work/steps.log"; }
 fail() {
-    echo "drive_ferlo: $*; the focus is on \"$(xdotool getwindowfocus getwindowname 2>&1)\"" >&2
+    {
+        echo "drive_ferlo: $*; the focus is on \"$(xdotool getwindowfocus getwindowname 2>&1)\""
+        echo "windows shown:"
+        xdotool search --onlyvisible --name '' 2>/dev/null | while read -r id; do
+            echo "  $id \"$(xdotool getwindowname "$id" 2>&1)\""
+        done
+        echo "steps:"
+        cat "$work/steps.log" 2>/dev/null
+    } >&2
     import -window root "$work/failure.png" || true
     exit 1
 }
@@ -106,6 +116,7 @@ until_gone() {
     while ((SECONDS < deadline)); do
         [[ -z $(visible_window "$name") ]] && return 0
         if focus_on "$name"; then
+            step "$* on $name"
             "$@"
             gone_within "$name" 50 && return 0
         fi
@@ -123,10 +134,32 @@ type_path() {
     xdotool key Return
 }
 
-"$work/bin/ferlo" &
-ferlo=$!
-trap 'kill $ferlo 2>/dev/null || true' EXIT
 main_title="Ferlo+ v0.4 beta"
+# A display that has just come up on a loaded machine may not take a connection at once.
+deadline=$((SECONDS + patience))
+until xdotool getmouselocation >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail "the display did not answer"
+    sleep 0.1
+done
+
+# Starts the program, and again if it ended before its window came up.
+start_program() {
+    local deadline=$((SECONDS + patience))
+    while ((SECONDS < deadline)); do
+        step "start"
+        "$work/bin/ferlo" &
+        ferlo=$!
+        while kill -0 $ferlo 2>/dev/null && ((SECONDS < deadline)); do
+            [[ -n $(visible_window "$main_title") ]] && return 0
+            sleep 0.1
+        done
+    done
+    fail "the main window did not come up"
+}
+
+ferlo=
+trap '[[ -n $ferlo ]] && kill $ferlo 2>/dev/null || true' EXIT
+start_program
 take_focus "$main_title"
 window=$(visible_window "$main_title")
 eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT: 342 x 233 dialog units
@@ -145,6 +178,7 @@ click_until_window() {
     shift 2
     while ((SECONDS < deadline)); do
         take_focus "$main_title"
+        step "click at $* for $name"
         click_control "$@"
         if up_within "$name" "$tenths"; then
             take_focus "$name"
@@ -162,12 +196,31 @@ browse() {
 
 file=$file1 browse 312 12 18 12  # File 1's "..."
 file=$file2 browse 312 25 18 12  # File 2's "..."
-take_focus "$main_title"
-click_control 213 215 49 14  # Compare
+# Compares, then clicks Export until its dialog comes up: Export does nothing until a result
+# is shown, so its dialog marks the end of the comparison. A click that reaches the window
+# while it still counts as blocked by the closing file dialog is lost, so Compare is clicked
+# again when no result came after a while; Compare is disabled while a comparison runs, and
+# comparing anew after the end only gives the same result again.
+compare_until_result() {
+    local deadline=$((SECONDS + patience))
+    while ((SECONDS < deadline)); do
+        take_focus "$main_title"
+        step "click at 213 215 49 14: Compare"
+        click_control 213 215 49 14
+        for _ in $(seq 20); do
+            take_focus "$main_title"
+            click_control 265 215 49 14  # Export
+            if up_within "Save As" 5; then
+                step "Save As came up"
+                take_focus "Save As"
+                return 0
+            fi
+        done
+    done
+    fail "no result came: no window \"Save As\" came up"
+}
 
-# Export does nothing until a result is shown, so the first click that brings up its dialog
-# marks the end of the comparison.
-click_until_window "Save As" 5 265 215 49 14
+compare_until_result
 until_gone "Save As" press_escape
 take_focus "$main_title"
 xdotool mousemove 0 0  # no hover effects in the picture
@@ -179,6 +232,7 @@ until_gone "Save As" type_path "$work/export.txt"
 deadline=$((SECONDS + patience))
 while kill -0 $ferlo 2>/dev/null && ((SECONDS < deadline)); do
     if focus_on "$main_title"; then
+        step "Escape on $main_title"
         press_escape
         for _ in $(seq 50); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
     fi
