@@ -58,6 +58,16 @@ fail() {
     exit 1
 }
 
+# Runs an X client, again when it could not connect: on a loaded machine a connection to the
+# display now and then fails, before anything was sent.
+x_client() {
+    for _ in $(seq 10); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    fail "$* failed"
+}
+
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
 
 # The id of the visible window of exactly that name, or nothing.
@@ -125,13 +135,13 @@ until_gone() {
     fail "the window \"$name\" did not go"
 }
 
-press_escape() { xdotool key Escape; }
+press_escape() { x_client xdotool key Escape; }
 
 # Types a full path into the file dialog's name box and accepts it.
 type_path() {
-    xdotool key ctrl+a
-    xdotool type --delay 2 "$1"
-    xdotool key Return
+    x_client xdotool key ctrl+a
+    x_client xdotool type --delay 2 "$1"
+    x_client xdotool key Return
 }
 
 main_title="Ferlo+ v0.4 beta"
@@ -162,11 +172,11 @@ trap '[[ -n $ferlo ]] && kill $ferlo 2>/dev/null || true' EXIT
 start_program
 take_focus "$main_title"
 window=$(visible_window "$main_title")
-eval "$(xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT: 342 x 233 dialog units
+eval "$(x_client xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT: 342 x 233 dialog units
 
 # Clicks the centre of a control given by its place in dialog units (x, y, width, height).
 click_control() {
-    xdotool mousemove --window "$window" $(((($1 * 2 + $3) * WIDTH) / 684)) \
+    x_client xdotool mousemove --window "$window" $(((($1 * 2 + $3) * WIDTH) / 684)) \
         $(((($2 * 2 + $4) * HEIGHT) / 466)) click 1
 }
 
@@ -223,8 +233,8 @@ compare_until_result() {
 compare_until_result
 until_gone "Save As" press_escape
 take_focus "$main_title"
-xdotool mousemove 0 0  # no hover effects in the picture
-import -window "$window" "$work/ferlo.png"
+x_client xdotool mousemove 0 0  # no hover effects in the picture
+x_client import -window "$window" "$work/ferlo.png"
 
 click_until_window "Save As" 20 265 215 49 14
 until_gone "Save As" type_path "$work/export.txt"
