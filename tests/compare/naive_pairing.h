@@ -1,6 +1,6 @@
 #pragma once
-// The line matching written the plain quadratic way, as the reference the linear-time
-// matching is checked and measured against.
+// The line matching and the clean-up written the plain way, as the references the fast forms
+// are checked and measured against.
 
 #include <string>
 #include <vector>
@@ -21,6 +21,18 @@ inline void NaiveMatch(std::vector<std::string>& listing1, std::vector<std::stri
             }
         }
     }
+}
+
+// One clean-up pass as plain find-and-replace: every non-overlapping occurrence, found left
+// to right, replaced; replaced text is not searched again.
+inline void ReplaceAll(std::string& line, const std::string& from, const std::string& to) {
+    std::string result;
+    std::size_t done = 0;
+    for (std::size_t hit; (hit = line.find(from, done)) != std::string::npos;) {
+        result += line.substr(done, hit - done) + to;
+        done = hit + from.size();
+    }
+    line = result + line.substr(done);
 }
 
 }  // namespace ferlo::reference

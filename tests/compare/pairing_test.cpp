@@ -142,17 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanUpCase{"FFFFF0000000FFFF", "F"}, CleanUpCase{"ffffffffff", "ffffffffff"},
                       CleanUpCase{"ret \t ", "ret"}, CleanUpCase{" ", ""}));
 
-// The clean-up as plain find-and-replace passes.
-void ReplaceAll(std::string& line, const std::string& from, const std::string& to) {
-    std::string result;
-    std::size_t done = 0;
-    for (std::size_t hit; (hit = line.find(from, done)) != std::string::npos;) {
-        result += line.substr(done, hit - done) + to;
-        done = hit + from.size();
-    }
-    line = result + line.substr(done);
-}
-
 TEST(CleanUpLine, EqualsFindAndReplacePasses) {
     std::mt19937 random(3);
     const std::string letters = "00000FFFFF1 a\t";
@@ -160,8 +149,8 @@ TEST(CleanUpLine, EqualsFindAndReplacePasses) {
         std::string line(random() % 40, ' ');
         for (char& c : line) c = letters[random() % letters.size()];
         std::string expected = line;
-        ReplaceAll(expected, "0000000", "");
-        ReplaceAll(expected, "FFFFFFFFF", "F");
+        reference::ReplaceAll(expected, "0000000", "");
+        reference::ReplaceAll(expected, "FFFFFFFFF", "F");
         expected.erase(expected.find_last_not_of(" \t\r\n\v\f") + 1);
         CleanUpLine(line);
         ASSERT_EQ(line, expected) << "round " << round;

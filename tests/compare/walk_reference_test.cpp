@@ -17,16 +17,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void ReplaceAll(std::string& line, const std::string& from, const std::string& to) {
-    std::string result;
-    std::size_t done = 0;
-    for (std::size_t hit; (hit = line.find(from, done)) != std::string::npos;) {
-        result += line.substr(done, hit - done) + to;
-        done = hit + from.size();
-    }
-    line = result + line.substr(done);
-}
-
 void ReferencePairing(CompareJob& job, Lines& listing1, Lines& listing2) {
     reference::NaiveMatch(listing1, listing2);
     Lines u1;
@@ -50,8 +40,8 @@ void ReferencePairing(CompareJob& job, Lines& listing1, Lines& listing2) {
             continue;
         }
         for (std::string* line : {&u1[k], &u2[k]}) {
-            ReplaceAll(*line, "0000000", "");
-            ReplaceAll(*line, "FFFFFFFFF", "F");
+            reference::ReplaceAll(*line, "0000000", "");
+            reference::ReplaceAll(*line, "FFFFFFFFF", "F");
             line->erase(line->find_last_not_of(" \t\r\n\v\f") + 1);
         }
         job.lines1.push_back(u1[k]);
