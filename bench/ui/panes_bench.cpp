@@ -78,18 +78,23 @@ void BM_ShowResult_ResultPane(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The plain-widget alternative: two read-only, unwrapped text edits holding the whole text.
+void ShowInPlainPanes(const Job& job, QPlainTextEdit& left, QPlainTextEdit& right) {
+    for (QPlainTextEdit* pane : {&left, &right}) {
+        pane->setReadOnly(true);
+        pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+        pane->resize(kPaneSize);
+    }
+    left.setPlainText(PaneText(job.lines1));
+    right.setPlainText(PaneText(job.lines2));
+}
+
 void BM_ShowResult_PlainTextEdit(benchmark::State& state) {
     const Job job(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         QPlainTextEdit left;
         QPlainTextEdit right;
-        for (QPlainTextEdit* pane : {&left, &right}) {
-            pane->setReadOnly(true);
-            pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-            pane->resize(kPaneSize);
-        }
-        left.setPlainText(PaneText(job.lines1));
-        right.setPlainText(PaneText(job.lines2));
+        ShowInPlainPanes(job, left, right);
         benchmark::DoNotOptimize(left.grab());
         benchmark::DoNotOptimize(right.grab());
     }
@@ -120,13 +125,7 @@ void BM_PageDown_PlainTextEdit(benchmark::State& state) {
     const Job job(static_cast<std::size_t>(state.range(0)));
     QPlainTextEdit left;
     QPlainTextEdit right;
-    for (QPlainTextEdit* pane : {&left, &right}) {
-        pane->setReadOnly(true);
-        pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-        pane->resize(kPaneSize);
-    }
-    left.setPlainText(PaneText(job.lines1));
-    right.setPlainText(PaneText(job.lines2));
+    ShowInPlainPanes(job, left, right);
     QObject::connect(left.verticalScrollBar(), &QScrollBar::valueChanged, right.verticalScrollBar(),
                      &QScrollBar::setValue);
     for (auto _ : state) {
