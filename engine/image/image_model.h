@@ -1,0 +1,195 @@
+#pragma once
+// What a PE32 / PE32+ image says about itself beyond its section table: the header fields
+// by name, the data directories, exports, imports, base relocations, function starts, COFF
+// symbols and the debug directory. Built once from a LoadedFile by ReadImageModel; plain
+// data afterwards, safe to share between threads for reading.
+//
+// Every table of a hostile image may lie. Reading never fails as a whole: a table is cut
+// where it stops making sense and a line is added to `warnings`. Nothing is read outside
+// the file, every walk is bounded, and the work is linear in the file's size.
+//
+// Names (exports, imports, symbols, DLL names, the PDB path) are the raw bytes of the file;
+// the caller escapes them for display.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/loaded_file.h"
+#include "engine/pe_image.h"
+
+namespace ferlo::image {
+
+// The 16 data directories in their table order.
+enum DirectoryIndex : std::uint32_t {
+    DirExport = 0,
+    DirImport = 1,
+    DirResource = 2,
+    DirException = 3,
+    DirCertificate = 4,  // its "RVA" is a file offset
+    DirBaseRelocation = 5,
+    DirDebug = 6,
+    DirArchitecture = 7,
+    DirGlobalPtr = 8,
+    DirTls = 9,
+    DirLoadConfig = 10,
+    DirBoundImport = 11,
+    DirIat = 12,
+    DirDelayImport = 13,
+    DirClr = 14,
+    DirReserved = 15,
+};
+inline constexpr std::uint32_t kDirectoryCount = 16;
+
+// "Export", "Import", "Resource", "Exception", "Certificate", "Base Relocation", "Debug",
+// "Architecture", "Global Ptr", "TLS", "Load Config", "Bound Import", "IAT", "Delay Import",
+// "CLR", "Reserved"; nullptr past the table.
+const char* DirectoryName(std::uint32_t index);
+
+struct DataDirectory {
+    std::uint32_t rva = 0;
+    std::uint32_t size = 0;
+    bool present = false;  // inside NumberOfRvaAndSizes and inside the file
+};
+
+// One field of the COFF file header or the optional header, in header order, with the
+// PE/COFF specification's name ("Machine", "TimeDateStamp", "AddressOfEntryPoint",
+// "ImageBase", "CheckSum", "Subsystem", ...). PE32 and PE32+ lay the optional header out
+// differently (BaseOfData only in PE32; ImageBase and the stack/heap sizes 8 bytes in PE32+).
+struct HeaderField {
+    const char* name = "";
+    std::uint64_t value = 0;
+    std::uint32_t fileOffset = 0;
+    std::uint8_t width = 0;  // bytes: 1, 2, 4 or 8
+    bool buildNoise = false;  // TimeDateStamp, CheckSum: differ between builds of one source
+};
+
+struct ImageSection {
+    SectionHeader header;
+    std::string name;  // raw bytes up to the first zero
+    bool executable = false;  // IMAGE_SCN_CNT_CODE or IMAGE_SCN_MEM_EXECUTE
+};
+
+// One exported name, or one unnamed exported ordinal; an address with two names is two
+// entries. A forwarder's RVA lies inside the export directory and is no code.
+struct ExportEntry {
+    std::optional<std::string> name;
+    std::uint32_t ordinal = 0;  // biased: OrdinalBase + index
+    std::uint32_t rva = 0;
+    std::optional<std::string> forwarder;  // "NTDLL.RtlAllocateHeap"
+};
+
+struct ExportTable {
+    std::string dllName;
+    std::uint32_t ordinalBase = 0;
+    std::vector<ExportEntry> entries;  // in address-table order, then name order
+};
+
+struct ImportFunction {
+    std::optional<std::string> name;        // by name ...
+    std::optional<std::uint16_t> ordinal;   // ... or by ordinal
+    std::uint16_t hint = 0;
+    std::uint32_t iatRva = 0;  // the slot the loader fills; code reads it
+};
+
+struct ImportModule {
+    std::string dll;
+    bool delay = false;  // from the delay-load import directory
+    std::vector<ImportFunction> functions;
+};
+
+enum RelocationType : std::uint8_t {
+    RelAbsolute = 0,  // padding, no fix-up
+    RelHigh = 1,
+    RelLow = 2,
+    RelHighLow = 3,
+    RelHighAdj = 4,
+    RelDir64 = 10,
+};
+
+// The relocated places: RVAs ascending, each with its width in bytes (4 for HIGHLOW, 8 for
+// DIR64). Other types are counted in `countByType` and skipped.
+struct RelocationTable {
+    std::vector<std::uint32_t> rvas;
+    std::vector<std::uint8_t> widths;
+    std::array<std::uint32_t, 16> countByType{};
+    std::uint32_t total = 0;  // every entry read, padding (ABSOLUTE) included
+
+    // Width of the relocated value at exactly `rva`, 0 when none.
+    std::uint8_t WidthAt(std::uint32_t rva) const;
+    // Index of the first relocated RVA >= `rva` (rvas.size() when none), for walking a range.
+    std::size_t FirstAtOrAfter(std::uint32_t rva) const;
+};
+
+enum class FunctionSource : std::uint8_t { Entry, Export, Pdata, Tls, Symbol };
+// "entry", "export", "pdata", "tls", "symbol"
+const char* FunctionSourceName(FunctionSource source);
+
+// A known start of code. One record per (rva, source); sorted by rva, then source.
+struct FunctionStart {
+    std::uint32_t rva = 0;
+    FunctionSource source = FunctionSource::Entry;
+    std::optional<std::string> name;  // export or symbol name; none for entry / pdata / tls
+    std::uint32_t endRva = 0;         // exclusive end when known (pdata, symbol size), else 0
+};
+
+// A named address from the COFF symbol table (functions and data alike), for the lookup.
+struct NamedSymbol {
+    std::uint32_t rva = 0;
+    std::string name;  // long names resolved through the string table
+    bool function = false;  // complex type "function" (0x20)
+};
+
+struct DebugEntry {
+    std::uint32_t type = 0;  // 2 CodeView, 12 VC feature, 13 POGO, 16 repro, ...
+    std::uint32_t timeDateStamp = 0;
+    std::uint32_t sizeOfData = 0;
+    std::uint32_t addressOfRawData = 0;
+    std::uint32_t pointerToRawData = 0;
+    // CodeView RSDS record, when the entry is one and lies inside the file.
+    bool codeView = false;
+    std::array<std::uint8_t, 16> guid{};
+    std::uint32_t age = 0;
+    std::string pdbPath;
+};
+// "CodeView", "POGO", "Repro", ... ; "Unknown" for types not in the table.
+const char* DebugTypeName(std::uint32_t type);
+
+struct ImageModel {
+    std::int32_t kind = KindUnknown;  // KindPE32 or KindPE32Plus when the model is filled
+    std::vector<HeaderField> headerFields;  // COFF header, then optional header
+    std::uint16_t machine = 0;
+    std::uint32_t timeDateStamp = 0;
+    std::uint32_t checkSum = 0;
+    std::uint16_t subsystem = 0;
+    std::uint64_t imageBase = 0;  // the real one, for PE32+ too
+    std::uint32_t entryPointRva = 0;
+    std::uint32_t sizeOfImage = 0;
+    std::uint32_t sizeOfHeaders = 0;
+    std::array<DataDirectory, kDirectoryCount> directories{};
+    std::vector<ImageSection> sections;  // the usable section headers, in table order
+
+    ExportTable exports;
+    std::vector<ImportModule> imports;  // import directory first, then delay imports
+    RelocationTable relocations;
+    std::vector<FunctionStart> functions;
+    std::vector<NamedSymbol> symbols;  // sorted by rva
+    std::vector<DebugEntry> debug;
+    std::vector<std::string> warnings;
+
+    // File offset of `rva`: below the first section's address (and inside SizeOfHeaders) it
+    // is the offset itself; inside a section's virtual range it is PointerToRawData plus
+    // the distance, when that lies inside the section's raw data; otherwise none.
+    std::optional<std::uint32_t> RvaToOffset(std::uint32_t rva) const;
+    // Index into `sections` of the section whose virtual range holds `rva`.
+    std::optional<std::size_t> SectionOfRva(std::uint32_t rva) const;
+};
+
+// Never fails: anything but a PE32 / PE32+ file gives a model with kind KindUnknown and a
+// warning. `file` must outlive nothing: the model copies what it keeps.
+ImageModel ReadImageModel(const LoadedFile& file);
+
+}  // namespace ferlo::image
