@@ -1,0 +1,32 @@
+#pragma once
+// The function symbols of a with-symbols build, read with the matching nm: they map the
+// addresses an aligned comparison reports back to the names in the source.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace ferlo::test {
+
+class SymbolTable {
+  public:
+    // Runs `nm` on `image`; names lose the leading underscore of 32-bit C symbols.
+    static std::optional<SymbolTable> Read(const std::string& nm,
+                                           const std::filesystem::path& image, int bits);
+
+    // The function holding `va`: its name, "name+0x12" inside it, or the address in hex when
+    // no function symbol lies at or below it.
+    std::string NameAt(std::uint64_t va) const;
+    bool Has(const std::string& name) const { return byName_.count(name) != 0; }
+    // The distance to the next function symbol (padding included), nullopt for the last.
+    std::optional<std::uint64_t> Length(const std::string& name) const;
+    const std::map<std::string, std::uint64_t>& ByName() const { return byName_; }
+
+  private:
+    std::map<std::uint64_t, std::string> byAddress_;
+    std::map<std::string, std::uint64_t> byName_;
+};
+
+}  // namespace ferlo::test
