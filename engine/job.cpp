@@ -45,8 +45,8 @@ void CompareJob::Reset() {
     scanMode = 1;
     path2.clear();
     path1.clear();
-    lines1.clear();
-    lines2.clear();
+    lines1.Clear();
+    lines2.Clear();
     diffTotal = 0;
     progressPos.store(0, std::memory_order_relaxed);
     progressRange.store(0, std::memory_order_relaxed);

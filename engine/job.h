@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "engine/line_store.h"
 #include "engine/loaded_file.h"
 #include "engine/pe_image.h"
 
@@ -42,8 +42,8 @@ struct CompareJob {
     std::int32_t scanMode = 1;
     std::filesystem::path path2;
     std::filesystem::path path1;
-    std::vector<std::string> lines1;  // ASCII listing lines of File 1
-    std::vector<std::string> lines2;  // same length as lines1
+    LineStore lines1;  // ASCII listing lines of File 1
+    LineStore lines2;  // same length as lines1
     std::uint32_t diffTotal = 0;
     std::atomic<std::uint32_t> progressPos{0};    // relaxed: display only
     std::atomic<std::uint32_t> progressRange{0};  // relaxed: display only

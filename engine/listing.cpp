@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <utility>
 
 namespace ferlo {
 
@@ -25,7 +24,7 @@ void WriteAddress(char* out, std::uint32_t address) {
 
 // True when the line holds `length` copies of `c` in a row. Every such run covers one of
 // the positions length - 1, 2 * length - 1, ..., so only those are looked at first.
-bool HasRun(const std::string& line, char c, std::size_t length) {
+bool HasRun(std::string_view line, char c, std::size_t length) {
     for (std::size_t p = length - 1; p < line.size(); p += length) {
         if (line[p] != c) continue;
         std::size_t first = p;
@@ -57,8 +56,8 @@ void ShortenRuns(std::string& line, char c, std::size_t length, std::size_t keep
     line.resize(out);
 }
 
-bool HasZeroFill(const std::string& line) {
-    return line.find(kZeroFillText) != std::string::npos;
+bool HasZeroFill(std::string_view line) {
+    return line.find(kZeroFillText) != std::string_view::npos;
 }
 
 }  // namespace
@@ -89,7 +88,7 @@ std::uint32_t ListRegion(std::span<const std::uint8_t> sectionBytes, std::uint32
             length += kUndecodableText.size();
             pos += 1;
         }
-        listing.emplace_back(line, length);
+        listing.Append({line, length});
     }
     return pos;
 }
@@ -158,24 +157,27 @@ void PairListings(CompareJob& job, ListingLines& listing1, ListingLines& listing
     // with fillers, and the arrow pair (never zero fill, unchanged by the clean-up) closes
     // the region.
     const std::size_t rows = std::max(u1.size(), u2.size());
-    const auto take = [](ListingLines& listing, const std::vector<std::uint32_t>& unmatched,
+    const auto take = [](const ListingLines& listing, const std::vector<std::uint32_t>& unmatched,
                          std::size_t row) {
-        return row < unmatched.size() ? std::move(listing[unmatched[row]])
-                                      : std::string(kFillerLine);
+        return row < unmatched.size() ? listing[unmatched[row]] : kFillerLine;
     };
+    std::string line1;
+    std::string line2;
     for (std::size_t row = 0; row < rows; ++row) {
-        std::string line1 = take(listing1, u1, row);
-        std::string line2 = take(listing2, u2, row);
-        if (HasZeroFill(line1) && HasZeroFill(line2)) continue;
+        const std::string_view raw1 = take(listing1, u1, row);
+        const std::string_view raw2 = take(listing2, u2, row);
+        if (HasZeroFill(raw1) && HasZeroFill(raw2)) continue;
+        line1.assign(raw1);
+        line2.assign(raw2);
         CleanUpLine(line1);
         CleanUpLine(line2);
-        job.lines1.push_back(std::move(line1));
-        job.lines2.push_back(std::move(line2));
+        job.lines1.Append(line1);
+        job.lines2.Append(line2);
     }
-    job.lines1.emplace_back(kArrowLine1);
-    job.lines2.emplace_back(kArrowLine2);
-    listing1.clear();
-    listing2.clear();
+    job.lines1.Append(kArrowLine1);
+    job.lines2.Append(kArrowLine2);
+    listing1.Clear();
+    listing2.Clear();
 }
 
 }  // namespace ferlo

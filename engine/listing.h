@@ -10,11 +10,12 @@
 
 #include "engine/decoder/decoder.h"
 #include "engine/job.h"
+#include "engine/line_store.h"
 
 namespace ferlo {
 
 // One line per decoded instruction: "%08X " of the address, then the instruction text.
-using ListingLines = std::vector<std::string>;
+using ListingLines = LineStore;
 
 inline constexpr std::string_view kArrowLine1 =
     "---------------------------------------------------->";

@@ -60,17 +60,15 @@ std::string PadToWidth(std::string text, std::size_t width) {
     return text;
 }
 
-std::string FormatExport(std::string_view path1, std::string_view path2,
-                         const std::vector<std::string>& lines1,
-                         const std::vector<std::string>& lines2, std::string_view lineEnd) {
+std::string FormatExport(std::string_view path1, std::string_view path2, LineList lines1,
+                         LineList lines2, std::string_view lineEnd) {
     std::ostringstream out;
     WriteExport(out, path1, path2, lines1, lines2, lineEnd);
     return std::move(out).str();
 }
 
-bool WriteExport(std::ostream& out, std::string_view path1, std::string_view path2,
-                 const std::vector<std::string>& lines1, const std::vector<std::string>& lines2,
-                 std::string_view lineEnd) {
+bool WriteExport(std::ostream& out, std::string_view path1, std::string_view path2, LineList lines1,
+                 LineList lines2, std::string_view lineEnd) {
     const std::size_t rows = lines1.size() < lines2.size() ? lines1.size() : lines2.size();
     std::string chunk;
     chunk.reserve(kChunk + 4096);
@@ -87,8 +85,7 @@ bool WriteExport(std::ostream& out, std::string_view path1, std::string_view pat
 }
 
 bool WriteExportFile(const std::filesystem::path& out, std::string_view path1,
-                     std::string_view path2, const std::vector<std::string>& lines1,
-                     const std::vector<std::string>& lines2) {
+                     std::string_view path2, LineList lines1, LineList lines2) {
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     if (!file) return false;
     if (!WriteExport(file, path1, path2, lines1, lines2, "\r\n")) return false;

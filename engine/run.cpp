@@ -83,8 +83,8 @@ void CompareThreadProc(CompareJob& job, StatusWord& status) {
     } catch (const std::bad_alloc&) {
         // Only the result lists grow without bound. An exception leaving the thread would end
         // the program: give their memory back and report the code instead.
-        std::vector<std::string>().swap(job.lines1);
-        std::vector<std::string>().swap(job.lines2);
+        job.lines1.Clear();
+        job.lines2.Clear();
     }
     status.store(code, std::memory_order_release);
 }

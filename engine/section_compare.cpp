@@ -131,8 +131,8 @@ std::int32_t CompareSectionBytes(CompareJob& job, std::span<const std::uint8_t> 
 
         const auto start = static_cast<std::uint32_t>(i < ResyncLength ? 0 : i - ResyncLength);
         const auto stop = static_cast<std::uint32_t>(end);
-        listing1.clear();
-        listing2.clear();
+        listing1.Clear();
+        listing2.Clear();
         const std::uint32_t stop1 = ListRegion(bytes1, start, stop, addressBase, record1, listing1);
         const std::uint32_t stop2 = ListRegion(bytes2, start, stop, addressBase, record2, listing2);
         if (stop1 == 0 || stop2 == 0) return CmpDisasmFailed;

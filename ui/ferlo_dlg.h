@@ -59,8 +59,8 @@ class CFerloDlg : public QDialog {
     std::int32_t Status() const { return m_status.load(std::memory_order_acquire); }
     const QString& File1() const { return m_strFile1; }
     const QString& File2() const { return m_strFile2; }
-    const std::vector<std::string>& Display1() const { return m_display1; }
-    const std::vector<std::string>& Display2() const { return m_display2; }
+    const LineStore& Display1() const { return m_display1; }
+    const LineStore& Display2() const { return m_display2; }
     const CompareOptions* Options() const { return m_pOptions.get(); }
 
     void accept() override;
@@ -88,8 +88,8 @@ class CFerloDlg : public QDialog {
     QString m_strFile1;
     StatusWord m_status{0};
     CompareJob m_job;
-    std::vector<std::string> m_display1;
-    std::vector<std::string> m_display2;
+    LineStore m_display1;
+    LineStore m_display2;
     std::thread m_worker;  // joined before the job is touched again, and at destruction
     WindowTimer m_timer;
 

@@ -19,8 +19,7 @@ PaneLink::PaneLink(ResultPane& left, ResultPane& right, QObject* parent)
     link(right.horizontalScrollBar(), left.horizontalScrollBar());
 }
 
-void PaneLink::Show(const std::vector<std::string>* leftLines,
-                    const std::vector<std::string>* rightLines) {
+void PaneLink::Show(const LineStore* leftLines, const LineStore* rightLines) {
     m_left.SetLines(leftLines);
     m_right.SetLines(rightLines);
     const int columns = std::max(m_left.LongestLine(), m_right.LongestLine());

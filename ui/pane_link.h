@@ -3,8 +3,8 @@
 // scrolls and however (scroll bar, wheel, keys, caret moves).
 
 #include <QObject>
-#include <string>
-#include <vector>
+
+#include "engine/line_store.h"
 
 class QScrollBar;
 
@@ -20,8 +20,7 @@ class PaneLink : public QObject {
 
     // Shows both lists (nullptr: empty) with one shared content width, so that both panes
     // have the same scroll ranges.
-    void Show(const std::vector<std::string>* leftLines,
-              const std::vector<std::string>* rightLines);
+    void Show(const LineStore* leftLines, const LineStore* rightLines);
 
   private:
     void Mirror(QScrollBar& source, QScrollBar& target);

@@ -31,11 +31,11 @@ ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
     UpdateScrollBars();
 }
 
-void ResultPane::SetLines(const std::vector<std::string>* lines) {
+void ResultPane::SetLines(const LineStore* lines) {
     m_lines = lines;
     std::size_t longest = 0;
     if (lines != nullptr) {
-        for (const std::string& line : *lines) longest = std::max(longest, line.size());
+        for (const std::string_view line : *lines) longest = std::max(longest, line.size());
     }
     m_longest = ClampToInt(longest);
     m_columns = m_longest;
@@ -53,7 +53,7 @@ std::size_t ResultPane::LineCount() const {
 
 QString ResultPane::LineText(std::size_t index) const {
     if (index >= LineCount()) return {};
-    const std::string& line = (*m_lines)[index];
+    const std::string_view line = (*m_lines)[index];
     return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
 }
 

@@ -4,8 +4,8 @@
 // every scroll path (scroll bars, wheel, keys, caret moves) goes through its two scroll bars.
 
 #include <QAbstractScrollArea>
-#include <string>
-#include <vector>
+
+#include "engine/line_store.h"
 
 namespace ferlo {
 
@@ -16,7 +16,7 @@ class ResultPane : public QAbstractScrollArea {
     explicit ResultPane(QWidget* parent = nullptr);
 
     // Shows `lines`, which must stay unchanged while shown; nullptr empties the pane.
-    void SetLines(const std::vector<std::string>* lines);
+    void SetLines(const LineStore* lines);
     std::size_t LineCount() const;
     QString LineText(std::size_t index) const;
     // Width of the longest line, in characters.
@@ -49,7 +49,7 @@ class ResultPane : public QAbstractScrollArea {
     void MoveCaret(int line, bool extendSelection);
     void ScrollToCaret();
 
-    const std::vector<std::string>* m_lines = nullptr;
+    const LineStore* m_lines = nullptr;
     int m_longest = 0;
     int m_columns = 0;
     int m_caret = 0;

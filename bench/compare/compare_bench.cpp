@@ -76,9 +76,9 @@ ListingPair ShiftedListings(std::size_t lines) {
         const auto length = static_cast<std::uint32_t>(1 + random() % 6);
         if (k == lines / 2) address2 += 5;
         std::snprintf(prefix, sizeof prefix, "%08X ", address1);
-        pair.listing1.push_back(prefix + std::string(text));
+        pair.listing1.Append(prefix + std::string(text));
         std::snprintf(prefix, sizeof prefix, "%08X ", address2);
-        pair.listing2.push_back(prefix + std::string(text));
+        pair.listing2.Append(prefix + std::string(text));
         address1 += length;
         address2 += length;
     }
@@ -93,7 +93,7 @@ void BM_PairListings(benchmark::State& state) {
         CompareJob job;
         state.ResumeTiming();
         PairListings(job, pair.listing1, pair.listing2);
-        benchmark::DoNotOptimize(job.lines1.data());
+        benchmark::DoNotOptimize(job.lines1.size());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -110,10 +110,11 @@ void BM_NaiveMatch(benchmark::State& state) {
     const ListingPair input = ShiftedListings(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        ListingPair pair = input;
+        std::vector<std::string> listing1(input.listing1.begin(), input.listing1.end());
+        std::vector<std::string> listing2(input.listing2.begin(), input.listing2.end());
         state.ResumeTiming();
-        reference::NaiveMatch(pair.listing1, pair.listing2);
-        benchmark::DoNotOptimize(pair.listing1.data());
+        reference::NaiveMatch(listing1, listing2);
+        benchmark::DoNotOptimize(listing1.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "ui/pane_link.h"
 #include "ui/result_pane.h"
@@ -22,19 +21,19 @@ using ferlo::PaneLink;
 using ferlo::ResultPane;
 
 // Listing-like lines: "%08X " and an instruction text, arrow lines closing every region.
-std::vector<std::string> ResultLines(std::size_t count, bool left) {
-    std::vector<std::string> lines;
+ferlo::LineStore ResultLines(std::size_t count, bool left) {
+    ferlo::LineStore lines;
     lines.reserve(count);
     char text[96];
     for (std::size_t i = 0; i < count; ++i) {
         if (i % 8 == 7) {
-            lines.emplace_back(left ? std::string(52, '-') + ">" : "<" + std::string(52, '-'));
+            lines.Append(left ? std::string(52, '-') + ">" : "<" + std::string(52, '-'));
             continue;
         }
         std::snprintf(text, sizeof text, "%08X mov dword ptr [esp+%02Xh], %08Xh",
                       static_cast<unsigned>(0x401000 + i * 4), static_cast<unsigned>(i % 256),
                       static_cast<unsigned>(left ? i : i * 3));
-        lines.emplace_back(text);
+        lines.Append(text);
     }
     return lines;
 }
@@ -42,14 +41,17 @@ std::vector<std::string> ResultLines(std::size_t count, bool left) {
 struct Job {
     explicit Job(std::size_t count)
         : lines1(ResultLines(count, true)), lines2(ResultLines(count, false)) {}
-    std::vector<std::string> lines1;
-    std::vector<std::string> lines2;
+    ferlo::LineStore lines1;
+    ferlo::LineStore lines2;
 };
 
 // What FillPanes hands a plain edit control: every line with "\r\n".
-QString PaneText(const std::vector<std::string>& lines) {
+QString PaneText(const ferlo::LineStore& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -69,8 +71,8 @@ void BM_ShowResult_ResultPane(benchmark::State& state) {
         PaneLink link(left, right);
         left.resize(kPaneSize);
         right.resize(kPaneSize);
-        std::vector<std::string> display1 = job.lines1;
-        std::vector<std::string> display2 = job.lines2;
+        ferlo::LineStore display1 = job.lines1;
+        ferlo::LineStore display2 = job.lines2;
         link.Show(&display1, &display2);
         benchmark::DoNotOptimize(left.grab());
         benchmark::DoNotOptimize(right.grab());

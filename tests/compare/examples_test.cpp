@@ -12,7 +12,7 @@
 namespace ferlo {
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& tail) {
+bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -36,7 +36,7 @@ TEST_P(Examples, AChangedConstantShowsOnBothSidesAndNothingElse) {
     Compare("b");
     std::size_t changed = 0;
     for (std::size_t k = 0; k < job_.lines1.size(); ++k) {
-        const std::string& left = job_.lines1[k];
+        const std::string left(job_.lines1[k]);
         if (left == kArrowLine1) continue;
         ASSERT_TRUE(EndsWith(left, " 000003E8h")) << left;
         std::string right = left;
@@ -53,7 +53,7 @@ TEST_P(Examples, AnInsertedStatementShowsOnFile2sSide) {
     const std::string inserted =
         std::string(GetParam()) == "32" ? " sub eax, dword ptr [ebp+08h]" : " sub eax, esi";
     const auto only2 =
-        std::find_if(job_.lines2.begin(), job_.lines2.end(), [&](const std::string& line) {
+        std::find_if(job_.lines2.begin(), job_.lines2.end(), [&](std::string_view line) {
             return EndsWith(line, inserted) &&
                    std::find(job_.lines1.begin(), job_.lines1.end(), line) == job_.lines1.end();
         });
@@ -61,10 +61,11 @@ TEST_P(Examples, AnInsertedStatementShowsOnFile2sSide) {
     // The code behind it moved: the same call site calls a target that moved along.
     const auto moved = std::find_if(
         job_.lines1.begin(), job_.lines1.end(),
-        [](const std::string& line) { return line.find(" call ") != std::string::npos; });
+        [](std::string_view line) { return line.find(" call ") != std::string_view::npos; });
     ASSERT_NE(moved, job_.lines1.end());
-    const std::string& across = job_.lines2[static_cast<std::size_t>(moved - job_.lines1.begin())];
-    EXPECT_EQ(across.substr(0, 14), moved->substr(0, 14));
+    const std::string_view across =
+        job_.lines2[static_cast<std::size_t>(moved - job_.lines1.begin())];
+    EXPECT_EQ(across.substr(0, 14), (*moved).substr(0, 14));
     EXPECT_NE(across, *moved);
 }
 

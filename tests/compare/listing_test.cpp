@@ -30,7 +30,7 @@ TEST_P(ListingTable, ListsFromStartUntilStopIsReached) {
     const ListingCase& c = GetParam();
     DecoderRecord record{};
     record.architecture = c.architecture;
-    Lines lines{"kept"};
+    ListingLines lines{"kept"};
     EXPECT_EQ(ListRegion(c.bytes, c.start, c.stop, c.addressBase, record, lines), c.end);
     Lines expected{"kept"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
@@ -95,7 +95,7 @@ TEST(ListRegion, ReadsNoByteBeyondTheFile) {
     // An exact-size heap block: ASan reports any read past it.
     const std::vector<std::uint8_t> bytes{0x0F};
     DecoderRecord record{};
-    Lines lines;
+    ListingLines lines;
     EXPECT_EQ(ListRegion(bytes, 0, 1, 0, record, lines), 1u);
     EXPECT_EQ(lines, (Lines{"00000000 ???"}));
 }

@@ -65,7 +65,7 @@ TEST(CompareThreadProc, AResultThatOutgrowsTheMemoryEndsWithItsCode) {
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
         StatusWord word{CmpRunning};
         CompareThreadProc(job, word);
-        const bool released = job.lines1.capacity() == 0 && job.lines2.capacity() == 0;
+        const bool released = job.lines1.empty() && job.lines2.empty();
         _exit(word.load() == CmpOutOfMemory && released ? 0 : 1);
     }
     int wait = 0;

@@ -13,6 +13,12 @@ namespace ferlo {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+ListingLines Store(const Lines& lines) {
+    ListingLines store;
+    for (const std::string& line : lines) store.Append(line);
+    return store;
+}
 const std::string kArrow1(kArrowLine1);
 const std::string kArrow2(kArrowLine2);
 
@@ -29,8 +35,8 @@ class PairingTable : public ::testing::TestWithParam<PairingCase> {};
 TEST_P(PairingTable, AppendsTheUnmatchedLinesSideBySide) {
     const PairingCase& c = GetParam();
     CompareJob job;
-    Lines listing1 = c.listing1;
-    Lines listing2 = c.listing2;
+    ListingLines listing1 = Store(c.listing1);
+    ListingLines listing2 = Store(c.listing2);
     PairListings(job, listing1, listing2);
     EXPECT_EQ(job.lines1, c.lines1);
     EXPECT_EQ(job.lines2, c.lines2);
@@ -106,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PairListings, AppendsBehindEarlierRegions) {
     CompareJob job;
-    Lines a{"00401000 A"};
-    Lines b{"00401000 B"};
+    ListingLines a{"00401000 A"};
+    ListingLines b{"00401000 B"};
     PairListings(job, a, b);
-    Lines c{"00402000 C"};
-    Lines d{};
+    ListingLines c{"00402000 C"};
+    ListingLines d;
     PairListings(job, c, d);
     EXPECT_EQ(job.lines1, (Lines{"00401000 A", kArrow1, "00402000 C", kArrow1}));
     EXPECT_EQ(job.lines2, (Lines{"00401000 B", kArrow2, "", kArrow2}));
@@ -172,7 +178,7 @@ TEST(MatchListings, EqualsTheQuadraticFirstMatchScan) {
         const int alphabet = 1 + round % 12;
         Lines listing1 = RandomListing(random, 40, alphabet);
         Lines listing2 = RandomListing(random, 40, alphabet);
-        const LineMatches matches = MatchListings(listing1, listing2);
+        const LineMatches matches = MatchListings(Store(listing1), Store(listing2));
         reference::NaiveMatch(listing1, listing2);
         for (std::size_t k = 0; k < listing1.size(); ++k) {
             ASSERT_EQ(matches.matched1[k], listing1[k] == reference::kMatchedMarker)

@@ -200,7 +200,7 @@ std::vector<std::string> ZeroFillRows(std::int32_t architecture) {
     EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0x1000, 64, architecture), CmpOk);
     std::vector<std::string> rows;
     for (std::size_t k = 0; k < job.lines1.size(); ++k) {
-        rows.push_back(job.lines1[k] + " | " + job.lines2[k]);
+        rows.push_back(std::string(job.lines1[k]) + " | " + std::string(job.lines2[k]));
     }
     return rows;
 }

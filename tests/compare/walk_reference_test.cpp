@@ -44,8 +44,8 @@ void ReferencePairing(CompareJob& job, Lines& listing1, Lines& listing2) {
             reference::ReplaceAll(*line, "FFFFFFFFF", "F");
             line->erase(line->find_last_not_of(" \t\r\n\v\f") + 1);
         }
-        job.lines1.push_back(u1[k]);
-        job.lines2.push_back(u2[k]);
+        job.lines1.Append(u1[k]);
+        job.lines2.Append(u2[k]);
     }
 }
 
@@ -74,12 +74,14 @@ std::int32_t ReferenceWalk(CompareJob& job, const std::vector<std::uint8_t>& byt
         job.diffTotal += end - i;
         job.progressPos = end;
         if (job.scanMode != 0 && job.diffTotal > NormalModeLimit) return -1;
-        Lines listing1;
-        Lines listing2;
+        ListingLines listed1;
+        ListingLines listed2;
         const std::uint32_t start = i < 16 ? 0 : i - 16;
-        const std::uint32_t stop1 = ListRegion(bytes1, start, end, addressBase, record1, listing1);
-        const std::uint32_t stop2 = ListRegion(bytes2, start, end, addressBase, record2, listing2);
+        const std::uint32_t stop1 = ListRegion(bytes1, start, end, addressBase, record1, listed1);
+        const std::uint32_t stop2 = ListRegion(bytes2, start, end, addressBase, record2, listed2);
         if (stop1 == 0 || stop2 == 0) return 1;
+        Lines listing1(listed1.begin(), listed1.end());
+        Lines listing2(listed2.begin(), listed2.end());
         ReferencePairing(job, listing1, listing2);
         i = stop1;
     }

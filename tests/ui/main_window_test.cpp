@@ -20,7 +20,7 @@ using namespace ferlo::test;
 
 namespace {
 
-std::vector<std::string> EngineLines(const QString& path1, const QString& path2, bool left) {
+LineStore EngineLines(const QString& path1, const QString& path2, bool left) {
     CompareJob job;
     job.singleSection = 0;
     if (!job.OpenFiles(ToPath(path1), ToPath(path2)) || Run(job) != CmpOk) return {};
@@ -214,7 +214,7 @@ void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing() {
     QVERIFY(fixture.CompareAndWait());
     auto* pane = Child<ResultPane>(*fixture.window, "edit1009");
     QVERIFY(pane->LineCount() != 0);
-    const std::vector<std::string> shown = fixture.window->Display1();
+    const LineStore shown = fixture.window->Display1();
 
     fixture.platform.modalScripts.push_back([chooseOne](QDialog& dialog) {
         if (!chooseOne) {
@@ -262,15 +262,15 @@ void MainWindowTest::resultIsShownAndExported() {
     QVERIFY(fixture.platform.messages.isEmpty());
     QVERIFY(!Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());
 
-    const std::vector<std::string> expected1 = EngineLines(a, b, true);
-    const std::vector<std::string> expected2 = EngineLines(a, b, false);
+    const LineStore expected1 = EngineLines(a, b, true);
+    const LineStore expected2 = EngineLines(a, b, false);
     QVERIFY(!expected1.empty());
     QVERIFY(fixture.window->Display1() == expected1);
     QVERIFY(fixture.window->Display2() == expected2);
     auto* left = Child<ResultPane>(*fixture.window, "edit1009");
     auto* right = Child<ResultPane>(*fixture.window, "edit1010");
     QCOMPARE(left->LineCount(), expected1.size());
-    QCOMPARE(right->LineText(0), QString::fromStdString(expected2.front()));
+    QCOMPARE(right->LineText(0), QString::fromStdString(std::string(expected2[0])));
 
     const QString out = QString::fromStdU16String((fixture.dir.Path() / "out.txt").u16string());
     fixture.platform.saveAnswers = {out};
@@ -304,8 +304,8 @@ void MainWindowTest::laterFailedComparisonKeepsTheExportedResult() {
     const QString b = fixture.Write("b.exe", TwoSectionImage(1, 0));
     Drop(*fixture.window, {a, b});
     QVERIFY(fixture.CompareAndWait());
-    const std::vector<std::string> shown1 = fixture.window->Display1();
-    const std::vector<std::string> shown2 = fixture.window->Display2();
+    const LineStore shown1 = fixture.window->Display1();
+    const LineStore shown2 = fixture.window->Display2();
     QVERIFY(!shown1.empty());
     // A drop whose first item is a folder changes nothing, not even the panes.
     std::filesystem::create_directory(fixture.dir.Path() / "folder");

@@ -13,10 +13,10 @@ using namespace ferlo;
 
 namespace {
 
-std::vector<std::string> Lines(std::size_t count, std::size_t width) {
-    std::vector<std::string> lines;
+LineStore Lines(std::size_t count, std::size_t width) {
+    LineStore lines;
     for (std::size_t i = 0; i < count; ++i)
-        lines.push_back(std::to_string(i) + std::string(width, 'x'));
+        lines.Append(std::to_string(i) + std::string(width, 'x'));
     return lines;
 }
 
@@ -31,8 +31,8 @@ struct TwoPanes {
     }
     // The right pane's lines are much shorter: the shared width must still let both scroll
     // to the far right.
-    std::vector<std::string> lines1 = Lines(500, 120);
-    std::vector<std::string> lines2 = Lines(500, 4);
+    LineStore lines1 = Lines(500, 120);
+    LineStore lines2 = Lines(500, 4);
     QWidget window;
     ResultPane left;
     ResultPane right;
