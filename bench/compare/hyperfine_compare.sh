@@ -14,19 +14,10 @@ exe=${4:-esbuild.exe}
 cli=build/default/cli/ferlo-cli
 [[ -x $cli ]] || scripts/build.sh default >/dev/null
 
-dir=build/bench-pe/$(echo "$package" | tr '/@' '__')
-fetch() {  # version -> path of the program inside the unpacked package
-    local version=$1 target=$dir/$1
-    if [[ ! -f $target/package/$exe ]]; then
-        mkdir -p "$target"
-        local tarball
-        tarball=$(cd "$target" && npm pack "$package@$version" --silent | tail -1)
-        tar -xzf "$target/$tarball" -C "$target"
-    fi
-    echo "$target/package/$exe"
-}
-a=$(fetch "$old")
-b=$(fetch "$new")
+source bench/npm_pe.sh
+dir=$(npm_pe_dir "$package")
+a=$(npm_pe_fetch "$package" "$old" "$exe")
+b=$(npm_pe_fetch "$package" "$new" "$exe")
 ls -l "$a" "$b"
 
 ours="$cli compare --hard --section 0:0 $a $b -o $dir/ferlo.txt"
