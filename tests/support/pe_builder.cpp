@@ -61,6 +61,8 @@ PeBuilder& PeBuilder::Lfanew(std::uint32_t offset) {
 }
 PeBuilder& PeBuilder::AddSection(SectionSpec section) {
     sections_.push_back(std::move(section));
+    tableWriters_.emplace_back();
+    tableDirectories_.push_back(16);
     return *this;
 }
 PeBuilder& PeBuilder::DeclaredSectionCount(std::uint16_t count) {
@@ -72,15 +74,99 @@ PeBuilder& PeBuilder::TruncateTo(std::size_t size) {
     return *this;
 }
 
+PeBuilder& PeBuilder::EntryPoint(std::uint32_t rva) {
+    entryPoint_ = rva;
+    return *this;
+}
+PeBuilder& PeBuilder::NumberOfRvaAndSizes(std::uint32_t count) {
+    numberOfRvaAndSizes_ = count;
+    return *this;
+}
+PeBuilder& PeBuilder::Directory(std::uint32_t index, std::uint32_t rva, std::uint32_t size) {
+    directoryOverrides_.at(index) = DirectoryEntry{rva, size};
+    return *this;
+}
+
+PeBuilder& PeBuilder::AddTable(const char* name, std::uint32_t index, std::uint32_t rva,
+                               TableWriter writer) {
+    AddSection({.name = name, .virtualAddress = rva, .characteristics = 0x40000040});
+    tableWriters_.back() = std::move(writer);
+    tableDirectories_.back() = index;
+    return *this;
+}
+PeBuilder& PeBuilder::Exports(std::uint32_t rva, ExportSpec spec) {
+    return AddTable(".edata", 0, rva,
+                    [spec, rva](std::uint32_t) { return WriteExports(spec, rva); });
+}
+PeBuilder& PeBuilder::Imports(std::uint32_t rva, ImportSpec spec) {
+    const bool plus = pe32Plus_;
+    return AddTable(".idata", 1, rva, [spec, rva, plus](std::uint32_t) {
+        return WriteImports(spec, rva, plus, false);
+    });
+}
+PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, ImportSpec spec) {
+    const bool plus = pe32Plus_;
+    return AddTable(".didat", 13, rva, [spec, rva, plus](std::uint32_t) {
+        return WriteImports(spec, rva, plus, true);
+    });
+}
+PeBuilder& PeBuilder::Relocations(std::uint32_t rva, RelocationSpec spec) {
+    return AddTable(".reloc", 5, rva,
+                    [spec, rva](std::uint32_t) { return WriteRelocations(spec, rva); });
+}
+PeBuilder& PeBuilder::Exceptions(std::uint32_t rva, ExceptionSpec spec) {
+    return AddTable(".pdata", 3, rva,
+                    [spec, rva](std::uint32_t) { return WriteExceptions(spec, rva); });
+}
+PeBuilder& PeBuilder::Tls(std::uint32_t rva, TlsSpec spec) {
+    const bool plus = pe32Plus_;
+    const std::uint64_t base = imageBase_;
+    return AddTable(".tls", 9, rva, [spec, rva, plus, base](std::uint32_t) {
+        return WriteTls(spec, rva, plus, base);
+    });
+}
+PeBuilder& PeBuilder::Debug(std::uint32_t rva, DebugSpec spec) {
+    return AddTable(".debug", 6, rva, [spec, rva](std::uint32_t fileOffset) {
+        return WriteDebug(spec, rva, fileOffset);
+    });
+}
+PeBuilder& PeBuilder::Symbols(SymbolSpec spec) {
+    symbols_ = std::move(spec);
+    return *this;
+}
+
+std::vector<SectionSpec> PeBuilder::AllSections(
+    std::array<std::optional<DirectoryEntry>, 16>* directories) const {
+    std::vector<SectionSpec> sections = sections_;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (tableWriters_[i]) sections[i].bytes = tableWriters_[i](0).bytes;
+    }
+    if (directories == nullptr) return sections;
+    // Sizes do not depend on the file offset, so the layout above holds.
+    const std::vector<std::uint32_t> offsets = RawDataOffsets(sections);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (!tableWriters_[i]) continue;
+        TableBytes table = tableWriters_[i](offsets[i]);
+        sections[i].bytes = std::move(table.bytes);
+        (*directories)[tableDirectories_[i]] =
+            DirectoryEntry{table.directoryRva, table.directorySize};
+    }
+    for (std::size_t d = 0; d < directories->size(); ++d) {
+        if (directoryOverrides_[d]) (*directories)[d] = directoryOverrides_[d];
+    }
+    return sections;
+}
+
 std::uint32_t PeBuilder::SectionTableOffset() const {
     return lfanew_ + 24 + (pe32Plus_ ? kOptionalSizePE32Plus : kOptionalSizePE32);
 }
 
-std::vector<std::uint32_t> PeBuilder::RawDataOffsets() const {
+std::vector<std::uint32_t> PeBuilder::RawDataOffsets(
+    const std::vector<SectionSpec>& sections) const {
     std::vector<std::uint32_t> offsets;
     std::uint64_t next =
-        std::uint64_t{SectionTableOffset()} + std::uint64_t{kSectionHeaderSize} * sections_.size();
-    for (const SectionSpec& s : sections_) {
+        std::uint64_t{SectionTableOffset()} + std::uint64_t{kSectionHeaderSize} * sections.size();
+    for (const SectionSpec& s : sections) {
         const std::uint32_t at = s.pointerToRawData.value_or(AlignUp(next, kFileAlignment));
         offsets.push_back(at);
         next = std::max<std::uint64_t>(
@@ -90,7 +176,7 @@ std::vector<std::uint32_t> PeBuilder::RawDataOffsets() const {
 }
 
 std::uint32_t PeBuilder::RawDataOffset(std::size_t index) const {
-    return RawDataOffsets().at(index);
+    return RawDataOffsets(AllSections(nullptr)).at(index);
 }
 
 std::vector<std::uint8_t> PeBuilder::Build() const {
@@ -102,11 +188,13 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
     const std::size_t nt = lfanew_;
     const std::size_t optional = nt + 24;
     const std::uint32_t optionalSize = pe32Plus_ ? kOptionalSizePE32Plus : kOptionalSizePE32;
-    const std::vector<std::uint32_t> offsets = RawDataOffsets();
-    const std::size_t headersEnd = SectionTableOffset() + kSectionHeaderSize * sections_.size();
+    std::array<std::optional<DirectoryEntry>, 16> directories{};
+    const std::vector<SectionSpec> sections = AllSections(&directories);
+    const std::vector<std::uint32_t> offsets = RawDataOffsets(sections);
+    const std::size_t headersEnd = SectionTableOffset() + kSectionHeaderSize * sections.size();
 
     std::uint32_t imageEnd = kSectionAlignment;
-    for (const SectionSpec& s : sections_) {
+    for (const SectionSpec& s : sections) {
         const std::uint32_t vsize =
             s.virtualSize.value_or(static_cast<std::uint32_t>(s.bytes.size()));
         imageEnd =
@@ -116,13 +204,14 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
     // Signature and file header.
     Put(image, nt, 0x00004550, 4);
     Put(image, nt + 4, pe32Plus_ ? 0x8664 : 0x014C, 2);  // Machine
-    Put(image, nt + 6, declaredCount_.value_or(static_cast<std::uint16_t>(sections_.size())), 2);
+    Put(image, nt + 6, declaredCount_.value_or(static_cast<std::uint16_t>(sections.size())), 2);
     Put(image, nt + 20, optionalSize, 2);                 // SizeOfOptionalHeader
     Put(image, nt + 22, pe32Plus_ ? 0x0022 : 0x0102, 2);  // Characteristics
 
     // Optional header: the fields a loader or a disassembler looks at.
     Put(image, optional, magic_, 2);
-    Put(image, optional + 16, sections_.empty() ? 0 : sections_.front().virtualAddress, 4);
+    Put(image, optional + 16,
+        entryPoint_.value_or(sections.empty() ? 0 : sections.front().virtualAddress), 4);
     if (pe32Plus_) {
         Put(image, optional + 24, imageBase_, 8);
     } else {
@@ -135,11 +224,17 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
     Put(image, optional + 56, imageEnd, 4);  // SizeOfImage
     Put(image, optional + 60, AlignUp(headersEnd, kFileAlignment), 4);  // SizeOfHeaders
     Put(image, optional + 68, 3, 2);                                    // Subsystem: console
-    Put(image, optional + (pe32Plus_ ? 108 : 92), 16, 4);               // NumberOfRvaAndSizes
+    Put(image, optional + (pe32Plus_ ? 108 : 92), numberOfRvaAndSizes_, 4);
     if (image.size() < optional + optionalSize) image.resize(optional + optionalSize);
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+        if (!directories[d]) continue;
+        const std::size_t at = optional + (pe32Plus_ ? 112 : 96) + 8 * d;
+        Put(image, at, directories[d]->rva, 4);
+        Put(image, at + 4, directories[d]->size, 4);
+    }
 
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-        const SectionSpec& s = sections_[i];
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const SectionSpec& s = sections[i];
         const std::size_t h = SectionTableOffset() + kSectionHeaderSize * i;
         if (image.size() < h + kSectionHeaderSize) image.resize(h + kSectionHeaderSize);
         std::memcpy(&image[h], s.name.data(), std::min<std::size_t>(s.name.size(), 8));
@@ -150,11 +245,19 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
         Put(image, h + 36, s.characteristics, 4);
     }
     image.resize(std::max<std::size_t>(image.size(), AlignUp(headersEnd, kFileAlignment)));
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-        const SectionSpec& s = sections_[i];
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const SectionSpec& s = sections[i];
         if (s.bytes.empty()) continue;
         if (image.size() < offsets[i] + s.bytes.size()) image.resize(offsets[i] + s.bytes.size());
         std::copy(s.bytes.begin(), s.bytes.end(), image.begin() + offsets[i]);
+    }
+    if (symbols_) {
+        const std::vector<std::uint8_t> table = WriteSymbols(*symbols_);
+        Put(image, nt + 12, image.size(), 4);  // PointerToSymbolTable
+        std::uint32_t records = 0;
+        for (const SymbolSpec::Symbol& symbol : symbols_->symbols) records += 1u + symbol.auxCount;
+        Put(image, nt + 16, symbols_->numberOfSymbols.value_or(records), 4);
+        image.insert(image.end(), table.begin(), table.end());
     }
     if (truncateTo_ && *truncateTo_ < image.size()) image.resize(*truncateTo_);
     return image;

@@ -28,15 +28,25 @@
 // changes only the Magic field, not the layout (so a PE32+ layout with Magic 0x10B puts
 // the table where a PE32 reader does not look); Lfanew(x) moves the NT headers anywhere;
 // Patch* overwrite any bytes of a built image.
+//
+// Data directories: Exports(rva, spec), Imports, DelayImports, Relocations, Exceptions, Tls
+// and Debug each add a data section at `rva` holding the table the spec describes
+// (pe_tables.h) and point the directory at it; Symbols(spec) appends a COFF symbol table and
+// string table to the file and points the file header at them. Directory(index, rva, size)
+// writes a directory entry as given, over whatever a table put there; NumberOfRvaAndSizes
+// and EntryPoint set those header fields (default: 16 and the first section's address).
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/loaded_file.h"
+#include "tests/support/pe_tables.h"
 
 namespace ferlo::test {
 
@@ -61,6 +71,18 @@ class PeBuilder {
     PeBuilder& AddSection(SectionSpec section);
     PeBuilder& DeclaredSectionCount(std::uint16_t count);
     PeBuilder& TruncateTo(std::size_t size);
+    PeBuilder& EntryPoint(std::uint32_t rva);
+    PeBuilder& NumberOfRvaAndSizes(std::uint32_t count);
+    PeBuilder& Directory(std::uint32_t index, std::uint32_t rva, std::uint32_t size);
+
+    PeBuilder& Exports(std::uint32_t rva, ExportSpec spec);
+    PeBuilder& Imports(std::uint32_t rva, ImportSpec spec);
+    PeBuilder& DelayImports(std::uint32_t rva, ImportSpec spec);
+    PeBuilder& Relocations(std::uint32_t rva, RelocationSpec spec);
+    PeBuilder& Exceptions(std::uint32_t rva, ExceptionSpec spec);
+    PeBuilder& Tls(std::uint32_t rva, TlsSpec spec);
+    PeBuilder& Debug(std::uint32_t rva, DebugSpec spec);
+    PeBuilder& Symbols(SymbolSpec spec);
 
     // File offset of the section table as this builder lays it out.
     std::uint32_t SectionTableOffset() const;
@@ -70,8 +92,21 @@ class PeBuilder {
     std::vector<std::uint8_t> Build() const;
 
   private:
+    // Writes a table section's bytes given its file offset; its directory entry goes into
+    // `directories`.
+    using TableWriter = std::function<TableBytes(std::uint32_t fileOffset)>;
+    struct DirectoryEntry {
+        std::uint32_t rva = 0;
+        std::uint32_t size = 0;
+    };
+
     explicit PeBuilder(bool pe32Plus);
-    std::vector<std::uint32_t> RawDataOffsets() const;
+    PeBuilder& AddTable(const char* name, std::uint32_t index, std::uint32_t rva,
+                        TableWriter writer);
+    // Every section with its bytes, table sections included, and the directory entries.
+    std::vector<SectionSpec> AllSections(
+        std::array<std::optional<DirectoryEntry>, 16>* directories) const;
+    std::vector<std::uint32_t> RawDataOffsets(const std::vector<SectionSpec>& sections) const;
 
     bool pe32Plus_;
     std::uint64_t imageBase_;
@@ -80,6 +115,12 @@ class PeBuilder {
     std::vector<SectionSpec> sections_;
     std::optional<std::uint16_t> declaredCount_;
     std::optional<std::size_t> truncateTo_;
+    std::optional<std::uint32_t> entryPoint_;
+    std::uint32_t numberOfRvaAndSizes_ = 16;
+    std::vector<TableWriter> tableWriters_;        // per section; empty for plain sections
+    std::vector<std::uint32_t> tableDirectories_;  // per section: directory index, 16 for none
+    std::array<std::optional<DirectoryEntry>, 16> directoryOverrides_{};
+    std::optional<SymbolSpec> symbols_;
 };
 
 std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t value);

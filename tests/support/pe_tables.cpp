@@ -1,0 +1,279 @@
+#include "tests/support/pe_tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ferlo::test {
+
+namespace {
+
+// Appends little-endian values and strings; positions are section offsets.
+class Writer {
+  public:
+    std::size_t Size() const { return bytes_.size(); }
+    std::size_t Put(std::uint64_t value, std::size_t width) {
+        const std::size_t at = bytes_.size();
+        for (std::size_t i = 0; i < width; ++i)
+            bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        return at;
+    }
+    void Set(std::size_t at, std::uint64_t value, std::size_t width) {
+        for (std::size_t i = 0; i < width; ++i)
+            bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    std::size_t Text(const std::string& text, bool terminated = true) {
+        const std::size_t at = bytes_.size();
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        if (terminated) bytes_.push_back(0);
+        return at;
+    }
+    std::size_t Raw(const std::vector<std::uint8_t>& raw) {
+        const std::size_t at = bytes_.size();
+        bytes_.insert(bytes_.end(), raw.begin(), raw.end());
+        return at;
+    }
+    void Align(std::size_t alignment) {
+        while (bytes_.size() % alignment != 0) bytes_.push_back(0);
+    }
+    void PadTo(std::size_t size) {
+        if (bytes_.size() < size) bytes_.resize(size, 0);
+    }
+    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::uint32_t At(std::uint32_t rva, std::size_t offset) {
+    return rva + static_cast<std::uint32_t>(offset);
+}
+
+}  // namespace
+
+TableBytes WriteExports(const ExportSpec& spec, std::uint32_t rva) {
+    Writer w;
+    w.PadTo(40);
+    const std::size_t addresses = w.Size();
+    for (std::size_t i = 0; i < spec.functions.size(); ++i) w.Put(0, 4);
+    // Names sorted as the loader's binary search wants them.
+    std::vector<std::pair<std::string, std::uint16_t>> names;
+    for (std::size_t i = 0; i < spec.functions.size(); ++i) {
+        for (const std::string& name : spec.functions[i].names) {
+            names.emplace_back(name, static_cast<std::uint16_t>(i));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    const std::size_t namePointers = w.Size();
+    for (std::size_t i = 0; i < names.size(); ++i) w.Put(0, 4);
+    const std::size_t ordinals = w.Size();
+    for (const auto& entry : names) w.Put(entry.second, 2);
+    const std::size_t dllName = w.Text(spec.dllName);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t at = w.Text(names[i].first);
+        w.Set(namePointers + 4 * i,
+              i == 0 ? spec.nameRvaOfFirst.value_or(At(rva, at)) : At(rva, at), 4);
+    }
+    for (std::size_t i = 0; i < spec.functions.size(); ++i) {
+        const ExportSpec::Function& f = spec.functions[i];
+        const std::uint32_t target = f.forwarder ? At(rva, w.Text(*f.forwarder)) : f.rva;
+        w.Set(addresses + 4 * i, target, 4);
+    }
+    w.Set(12, spec.nameRva.value_or(At(rva, dllName)), 4);
+    w.Set(16, spec.ordinalBase, 4);
+    w.Set(20, spec.numberOfFunctions.value_or(static_cast<std::uint32_t>(spec.functions.size())),
+          4);
+    w.Set(24, spec.numberOfNames.value_or(static_cast<std::uint32_t>(names.size())), 4);
+    w.Set(28, spec.addressOfFunctions.value_or(At(rva, addresses)), 4);
+    w.Set(32, spec.addressOfNames.value_or(At(rva, namePointers)), 4);
+    w.Set(36, spec.addressOfNameOrdinals.value_or(At(rva, ordinals)), 4);
+    const auto size = static_cast<std::uint32_t>(w.Size());
+    return {w.Take(), rva, size};
+}
+
+TableBytes WriteImports(const ImportSpec& spec, std::uint32_t rva, bool pe32Plus, bool delay) {
+    const std::size_t width = pe32Plus ? 8 : 4;
+    const std::uint64_t ordinalFlag = pe32Plus ? 1ull << 63 : 1ull << 31;
+    const std::size_t descriptorSize = delay ? 32 : 20;
+    Writer w;
+    std::vector<std::size_t> iats;
+    for (const ImportSpec::Module& m : spec.modules) {
+        iats.push_back(w.Size());
+        for (std::size_t i = 0; i <= m.functions.size(); ++i) w.Put(0, width);
+    }
+    struct Fields {
+        std::uint32_t name, lookup, iat;
+    };
+    std::vector<Fields> fields;
+    for (std::size_t m = 0; m < spec.modules.size(); ++m) {
+        const ImportSpec::Module& module = spec.modules[m];
+        w.Align(8);
+        const std::size_t lookup = w.Size();
+        for (std::size_t i = 0; i < module.functions.size(); ++i) w.Put(0, width);
+        if (!module.unterminated) w.Put(0, width);
+        for (std::size_t i = 0; i < module.functions.size(); ++i) {
+            const ImportSpec::Function& f = module.functions[i];
+            std::uint64_t thunk = 0;
+            if (f.rawThunk) {
+                thunk = *f.rawThunk;
+            } else if (f.ordinal) {
+                thunk = ordinalFlag | *f.ordinal;
+            } else {
+                w.Align(2);
+                thunk = At(rva, w.Put(f.hint, 2));
+                w.Text(f.name);
+            }
+            w.Set(lookup + width * i, thunk, width);
+            w.Set(iats[m] + width * i, thunk, width);
+        }
+        fields.push_back({module.nameRva.value_or(At(rva, w.Text(module.dll))),
+                          module.lookupRva.value_or(module.noNameTable ? 0 : At(rva, lookup)),
+                          module.iatRva.value_or(At(rva, iats[m]))});
+    }
+    w.Align(4);
+    const std::size_t descriptors = w.Size();
+    const std::size_t directorySize = descriptorSize * (spec.modules.size() + 1);
+    const std::size_t end = spec.unterminated
+                                ? std::max(spec.sectionSize, descriptors + directorySize)
+                                : descriptors + directorySize;
+    // Unterminated: the descriptors again and again, through the rest of the section.
+    for (std::size_t d = 0; descriptors + descriptorSize * (d + 1) <= end; ++d) {
+        if (!spec.unterminated && d == spec.modules.size()) break;
+        const std::size_t m = d % std::max<std::size_t>(spec.modules.size(), 1);
+        const std::size_t at = w.Size();
+        w.PadTo(at + descriptorSize);
+        if (spec.modules.empty()) continue;
+        const ImportSpec::Module& module = spec.modules[m];
+        if (delay) {
+            w.Set(at, 1, 4);  // RVA-based
+            w.Set(at + 4, fields[m].name, 4);
+            w.Set(at + 12, fields[m].iat, 4);
+            w.Set(at + 16, fields[m].lookup, 4);
+            w.Set(at + 28, module.timeDateStamp, 4);
+        } else {
+            w.Set(at, fields[m].lookup, 4);
+            w.Set(at + 4, module.timeDateStamp, 4);
+            w.Set(at + 12, fields[m].name, 4);
+            w.Set(at + 16, fields[m].iat, 4);
+        }
+    }
+    w.PadTo(std::max<std::size_t>(spec.sectionSize, descriptors + directorySize));
+    return {w.Take(), At(rva, descriptors), static_cast<std::uint32_t>(directorySize)};
+}
+
+TableBytes WriteRelocations(const RelocationSpec& spec, std::uint32_t rva) {
+    Writer w;
+    for (const RelocationSpec::Block& block : spec.blocks) {
+        w.Put(block.page, 4);
+        w.Put(block.sizeOfBlock.value_or(static_cast<std::uint32_t>(8 + 2 * block.entries.size())),
+              4);
+        for (std::uint16_t entry : block.entries) w.Put(entry, 2);
+    }
+    const auto size = static_cast<std::uint32_t>(w.Size());
+    return {w.Take(), rva, spec.directorySize.value_or(size)};
+}
+
+TableBytes WriteExceptions(const ExceptionSpec& spec, std::uint32_t rva) {
+    Writer w;
+    const std::size_t count = spec.functions.size();
+    w.PadTo(12 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ExceptionSpec::Function& f = spec.functions[i];
+        w.Align(4);
+        // UNWIND_INFO version 1, no codes; with UNW_FLAG_CHAININFO the target's
+        // RUNTIME_FUNCTION follows.
+        const std::size_t info = w.Put(f.chainTo ? 0x21 : 0x01, 1);
+        w.Put(0, 3);
+        if (f.chainTo) {
+            const ExceptionSpec::Function& t = spec.functions.at(*f.chainTo);
+            w.Put(t.begin, 4);
+            w.Put(t.end, 4);
+            w.Put(0, 4);  // set below, once every unwind info has its place
+        }
+        w.Set(12 * i, f.begin, 4);
+        w.Set(12 * i + 4, f.end, 4);
+        w.Set(12 * i + 8, f.unwindRva.value_or(At(rva, info)), 4);
+    }
+    std::vector<std::uint8_t> bytes = w.Take();
+    // Point each chained record at its target's unwind info.
+    for (std::size_t i = 0; i < count; ++i) {
+        const ExceptionSpec::Function& f = spec.functions[i];
+        if (!f.chainTo || f.unwindRva) continue;
+        const std::uint32_t info = bytes[12 * i + 8] | bytes[12 * i + 9] << 8 |
+                                   bytes[12 * i + 10] << 16 |
+                                   static_cast<std::uint32_t>(bytes[12 * i + 11]) << 24;
+        const std::size_t record = info - rva + 4 + 8;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(12 * *f.chainTo + 8), 4,
+                    bytes.begin() + static_cast<std::ptrdiff_t>(record));
+    }
+    return {std::move(bytes), rva, static_cast<std::uint32_t>(12 * count)};
+}
+
+TableBytes WriteTls(const TlsSpec& spec, std::uint32_t rva, bool pe32Plus,
+                    std::uint64_t imageBase) {
+    const std::size_t width = pe32Plus ? 8 : 4;
+    Writer w;
+    w.PadTo(4 * width + 8);
+    const std::size_t list = w.Size();
+    for (std::uint64_t va : spec.callbacks) w.Put(va, width);
+    w.Put(0, width);
+    w.Set(3 * width, spec.addressOfCallBacks.value_or(imageBase + At(rva, list)), width);
+    return {w.Take(), rva, static_cast<std::uint32_t>(4 * width + 8)};
+}
+
+TableBytes WriteDebug(const DebugSpec& spec, std::uint32_t rva, std::uint32_t fileOffset) {
+    Writer w;
+    w.PadTo(28 * spec.entries.size());
+    for (std::size_t i = 0; i < spec.entries.size(); ++i) {
+        const DebugSpec::Entry& e = spec.entries[i];
+        w.Align(4);
+        const std::size_t data = w.Raw(e.data);
+        const std::size_t d = 28 * i;
+        w.Set(d + 4, e.timeDateStamp, 4);
+        w.Set(d + 12, e.type, 4);
+        w.Set(d + 16, e.sizeOfData.value_or(static_cast<std::uint32_t>(e.data.size())), 4);
+        w.Set(d + 20, At(rva, data), 4);
+        w.Set(d + 24, e.pointerToRawData.value_or(At(fileOffset, data)), 4);
+    }
+    return {w.Take(), rva,
+            spec.directorySize.value_or(static_cast<std::uint32_t>(28 * spec.entries.size()))};
+}
+
+std::vector<std::uint8_t> RsdsRecord(const std::uint8_t (&guid)[16], std::uint32_t age,
+                                     const std::string& pdbPath, bool terminated) {
+    Writer w;
+    w.Text("RSDS", false);
+    for (std::uint8_t b : guid) w.Put(b, 1);
+    w.Put(age, 4);
+    w.Text(pdbPath, terminated);
+    return w.Take();
+}
+
+std::vector<std::uint8_t> WriteSymbols(const SymbolSpec& spec) {
+    Writer records;
+    Writer strings;
+    strings.Put(0, 4);
+    for (const SymbolSpec::Symbol& s : spec.symbols) {
+        if (s.name.size() > 8 || s.stringOffset) {
+            records.Put(0, 4);
+            records.Put(s.stringOffset.value_or(static_cast<std::uint32_t>(
+                            strings.Text(s.name, spec.terminated || &s != &spec.symbols.back()))),
+                        4);
+        } else {
+            const std::size_t at = records.Text(s.name, false);
+            records.PadTo(at + 8);
+        }
+        records.Put(s.value, 4);
+        records.Put(static_cast<std::uint16_t>(s.section), 2);
+        records.Put(s.type, 2);
+        records.Put(s.storageClass, 1);
+        records.Put(s.auxCount, 1);
+        records.PadTo(records.Size() + 18 * std::size_t{s.auxCount});
+    }
+    strings.Set(0, spec.stringTableSize.value_or(static_cast<std::uint32_t>(strings.Size())), 4);
+    std::vector<std::uint8_t> bytes = records.Take();
+    const std::vector<std::uint8_t> table = strings.Take();
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    return bytes;
+}
+
+}  // namespace ferlo::test

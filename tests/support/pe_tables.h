@@ -1,0 +1,123 @@
+#pragma once
+// Descriptions of the data directories the test image builder writes (see pe_builder.h),
+// and the writers that lay one out as the bytes of its own section. Every field a hostile
+// image could lie about has an override: leave it empty for the value the layout gives.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferlo::test {
+
+struct ExportSpec {
+    struct Function {
+        std::uint32_t rva = 0;             // ignored for a forwarder
+        std::vector<std::string> names{};  // none: exported by ordinal only
+        std::optional<std::string>
+            forwarder{};  // "NTDLL.RtlAllocateHeap", written in the directory
+    };
+    std::string dllName = "test.dll";
+    std::uint32_t ordinalBase = 1;
+    std::vector<Function> functions{};
+    // Lies.
+    std::optional<std::uint32_t> numberOfFunctions{}, numberOfNames{};
+    std::optional<std::uint32_t> nameRva{}, addressOfFunctions{}, addressOfNames{},
+        addressOfNameOrdinals{};
+    std::optional<std::uint32_t> nameRvaOfFirst{};  // AddressOfNames[0]
+};
+
+struct ImportSpec {
+    struct Function {
+        std::string name{};                      // by name ...
+        std::optional<std::uint16_t> ordinal{};  // ... or, when set, by ordinal
+        std::uint16_t hint = 0;
+        std::optional<std::uint64_t> rawThunk{};  // the lookup entry as written
+    };
+    struct Module {
+        std::string dll{};
+        std::vector<Function> functions{};
+        bool noNameTable = false;         // OriginalFirstThunk 0: names only in the IAT
+        std::uint32_t timeDateStamp = 0;  // nonzero: bound
+        std::optional<std::uint32_t> nameRva{}, lookupRva{}, iatRva{};
+        bool unterminated = false;  // no zero entry after the thunks
+    };
+    std::vector<Module> modules{};
+    bool unterminated = false;    // no zero descriptor: the modules repeat to the section's end
+    std::size_t sectionSize = 0;  // 0: what the tables need
+};
+
+struct RelocationSpec {
+    struct Block {
+        std::uint32_t page = 0;
+        std::vector<std::uint16_t> entries{};  // type << 12 | offset
+        std::optional<std::uint32_t> sizeOfBlock{};
+    };
+    std::vector<Block> blocks{};
+    std::optional<std::uint32_t> directorySize{};
+};
+
+struct ExceptionSpec {
+    struct Function {
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        std::optional<std::size_t> chainTo{};      // index of the entry whose part this is
+        std::optional<std::uint32_t> unwindRva{};  // instead of the unwind info written
+    };
+    std::vector<Function> functions{};
+};
+
+struct TlsSpec {
+    std::vector<std::uint64_t> callbacks{};             // virtual addresses; the zero end is added
+    std::optional<std::uint64_t> addressOfCallBacks{};  // default: the list written after it
+};
+
+struct DebugSpec {
+    struct Entry {
+        std::uint32_t type = 2;  // CodeView
+        std::uint32_t timeDateStamp = 0;
+        std::vector<std::uint8_t> data{};  // written after the entries
+        std::optional<std::uint32_t> sizeOfData{}, pointerToRawData{};
+    };
+    std::vector<Entry> entries{};
+    std::optional<std::uint32_t> directorySize{};
+};
+
+// An RSDS record for a CodeView entry's data.
+std::vector<std::uint8_t> RsdsRecord(const std::uint8_t (&guid)[16], std::uint32_t age,
+                                     const std::string& pdbPath, bool terminated = true);
+
+struct SymbolSpec {
+    struct Symbol {
+        std::string name{};             // longer than 8 bytes: through the string table
+        std::uint32_t value = 0;        // offset into its section
+        std::int16_t section = 1;       // 1-based
+        std::uint16_t type = 0x20;      // function
+        std::uint8_t storageClass = 2;  // external
+        std::uint8_t auxCount = 0;      // that many zero records follow
+        std::optional<std::uint32_t> stringOffset{};  // a long name's offset, as written
+    };
+    std::vector<Symbol> symbols{};
+    bool terminated = true;  // the last symbol's long name ends with a NUL
+    std::optional<std::uint32_t> numberOfSymbols{}, stringTableSize{};
+};
+
+// The bytes of one table's section at `rva`, and where its directory lies inside it.
+struct TableBytes {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t directoryRva = 0;
+    std::uint32_t directorySize = 0;
+};
+
+TableBytes WriteExports(const ExportSpec& spec, std::uint32_t rva);
+// IATs first, from the section start, module after module, each ending in a zero slot (so
+// module m's slots are easy to predict); then name tables and names; the descriptors last.
+TableBytes WriteImports(const ImportSpec& spec, std::uint32_t rva, bool pe32Plus, bool delay);
+TableBytes WriteRelocations(const RelocationSpec& spec, std::uint32_t rva);
+TableBytes WriteExceptions(const ExceptionSpec& spec, std::uint32_t rva);
+TableBytes WriteTls(const TlsSpec& spec, std::uint32_t rva, bool pe32Plus, std::uint64_t imageBase);
+TableBytes WriteDebug(const DebugSpec& spec, std::uint32_t rva, std::uint32_t fileOffset);
+// The symbol records and the string table, placed at the end of the file.
+std::vector<std::uint8_t> WriteSymbols(const SymbolSpec& spec);
+
+}  // namespace ferlo::test
