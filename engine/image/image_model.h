@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/loaded_file.h"
@@ -63,13 +64,13 @@ struct HeaderField {
     const char* name = "";
     std::uint64_t value = 0;
     std::uint32_t fileOffset = 0;
-    std::uint8_t width = 0;  // bytes: 1, 2, 4 or 8
+    std::uint8_t width = 0;   // bytes: 1, 2, 4 or 8
     bool buildNoise = false;  // TimeDateStamp, CheckSum: differ between builds of one source
 };
 
 struct ImageSection {
     SectionHeader header;
-    std::string name;  // raw bytes up to the first zero
+    std::string name;         // raw bytes up to the first zero
     bool executable = false;  // IMAGE_SCN_CNT_CODE or IMAGE_SCN_MEM_EXECUTE
 };
 
@@ -89,8 +90,8 @@ struct ExportTable {
 };
 
 struct ImportFunction {
-    std::optional<std::string> name;        // by name ...
-    std::optional<std::uint16_t> ordinal;   // ... or by ordinal
+    std::optional<std::string> name;       // by name ...
+    std::optional<std::uint16_t> ordinal;  // ... or by ordinal
     std::uint16_t hint = 0;
     std::uint32_t iatRva = 0;  // the slot the loader fills; code reads it
 };
@@ -139,7 +140,7 @@ struct FunctionStart {
 // A named address from the COFF symbol table (functions and data alike), for the lookup.
 struct NamedSymbol {
     std::uint32_t rva = 0;
-    std::string name;  // long names resolved through the string table
+    std::string name;       // long names resolved through the string table
     bool function = false;  // complex type "function" (0x20)
 };
 
@@ -158,8 +159,18 @@ struct DebugEntry {
 // "CodeView", "POGO", "Repro", ... ; "Unknown" for types not in the table.
 const char* DebugTypeName(std::uint32_t type);
 
+// The part of the image's address space a section holds, as RvaToOffset searches it:
+// ascending, never overlapping (where two sections claim the same RVAs, the one that starts
+// lower, or comes first in the table, keeps them).
+struct SectionSpan {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;    // exclusive
+    std::size_t section = 0;  // index into ImageModel::sections
+};
+
 struct ImageModel {
     std::int32_t kind = KindUnknown;  // KindPE32 or KindPE32Plus when the model is filled
+    std::uint32_t fileLength = 0;
     std::vector<HeaderField> headerFields;  // COFF header, then optional header
     std::uint16_t machine = 0;
     std::uint32_t timeDateStamp = 0;
@@ -171,6 +182,7 @@ struct ImageModel {
     std::uint32_t sizeOfHeaders = 0;
     std::array<DataDirectory, kDirectoryCount> directories{};
     std::vector<ImageSection> sections;  // the usable section headers, in table order
+    std::vector<SectionSpan> sectionSpans;
 
     ExportTable exports;
     std::vector<ImportModule> imports;  // import directory first, then delay imports
@@ -186,6 +198,10 @@ struct ImageModel {
     std::optional<std::uint32_t> RvaToOffset(std::uint32_t rva) const;
     // Index into `sections` of the section whose virtual range holds `rva`.
     std::optional<std::size_t> SectionOfRva(std::uint32_t rva) const;
+    // The header field of that name, nullptr when the file ends before it or the layout has
+    // none (BaseOfData in PE32+); FieldValue gives 0 then.
+    const HeaderField* FindField(std::string_view name) const;
+    std::uint64_t FieldValue(std::string_view name) const;
 };
 
 // Never fails: anything but a PE32 / PE32+ file gives a model with kind KindUnknown and a

@@ -25,7 +25,7 @@ enum class PlaceKind : std::uint8_t { Import, Named, Unnamed, Section, Outside }
 
 struct Place {
     PlaceKind kind = PlaceKind::Outside;
-    std::string_view name;      // import "dll!name", symbol/export name, or section name
+    std::string_view name;       // import "dll!name", symbol/export name, or section name
     std::uint32_t startRva = 0;  // the item's first byte (the slot, the start, the section)
     std::uint32_t offset = 0;    // rva - startRva
 };
@@ -48,6 +48,7 @@ class NameLookup {
         std::uint32_t rva;
         PlaceKind kind;
         std::string name;
+        std::uint32_t end = 0;  // exclusive end when a source knows it (pdata), else 0
     };
     const ImageModel* model_;
     std::vector<Item> imports_;  // IAT slots, sorted by rva

@@ -1,0 +1,107 @@
+// The debug directory: 28-byte entries (Characteristics, TimeDateStamp, Major/MinorVersion,
+// Type, SizeOfData, AddressOfRawData, PointerToRawData). A CodeView entry's data is an RSDS
+// record: "RSDS", the GUID, the age, the NUL-terminated PDB path.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "engine/image/directory_readers.h"
+
+namespace ferlo::image {
+
+namespace {
+
+constexpr std::uint64_t kEntrySize = 28;
+constexpr std::uint32_t kTypeCodeView = 2;
+constexpr std::uint64_t kRsdsHeaderSize = 24;
+
+struct TypeName {
+    std::uint32_t type;
+    const char* name;
+};
+
+constexpr std::array<TypeName, 19> kTypeNames{{
+    {0, "Unknown"},
+    {1, "COFF"},
+    {2, "CodeView"},
+    {3, "FPO"},
+    {4, "Misc"},
+    {5, "Exception"},
+    {6, "Fixup"},
+    {7, "OMAP to Src"},
+    {8, "OMAP from Src"},
+    {9, "Borland"},
+    {10, "Reserved10"},
+    {11, "CLSID"},
+    {12, "VC Feature"},
+    {13, "POGO"},
+    {14, "ILTCG"},
+    {15, "MPX"},
+    {16, "Repro"},
+    {17, "Embedded PDB"},
+    {20, "Ex DLL Characteristics"},
+}};
+
+}  // namespace
+
+const char* DebugTypeName(std::uint32_t type) {
+    for (const TypeName& entry : kTypeNames) {
+        if (entry.type == type) return entry.name;
+    }
+    return "Unknown";
+}
+
+namespace detail {
+
+namespace {
+
+void ReadCodeView(ImageReader& reader, DebugEntry& entry) {
+    std::optional<std::uint64_t> offset;
+    if (entry.pointerToRawData != 0) {
+        offset = entry.pointerToRawData;
+    } else if (entry.addressOfRawData != 0) {
+        offset = reader.Model().RvaToOffset(entry.addressOfRawData);
+    }
+    const ByteSpan data =
+        offset ? ClampedSubspan(reader.Bytes(), *offset, entry.sizeOfData) : ByteSpan();
+    if (data.size() < kRsdsHeaderSize || std::memcmp(data.data(), "RSDS", 4) != 0) {
+        reader.Warn("debug: a CodeView entry without an RSDS record in the file");
+        return;
+    }
+    entry.codeView = true;
+    std::copy_n(data.begin() + 4, entry.guid.size(), entry.guid.begin());
+    entry.age = *ReadU32(data, 20);
+    const ByteSpan path = data.subspan(kRsdsHeaderSize);
+    const auto end = std::find(path.begin(), path.end(), std::uint8_t{0});
+    if (end == path.end()) reader.Warn("debug: the PDB path is not terminated; cut");
+    entry.pdbPath.assign(path.begin(), end);
+}
+
+}  // namespace
+
+void ReadDebugDirectory(ImageReader& reader) {
+    const DataDirectory& dir = reader.Model().directories[DirDebug];
+    if (!dir.present || dir.rva == 0 || dir.size == 0) return;
+    const ByteSpan table = reader.ReadableAt(dir.rva, dir.size);
+    if (table.size() < dir.size) {
+        reader.Warn("debug: the directory's " + std::to_string(dir.size / kEntrySize) +
+                    " entries run out of the file after " +
+                    std::to_string(table.size() / kEntrySize));
+    }
+    for (std::uint64_t at = 0; at + kEntrySize <= table.size(); at += kEntrySize) {
+        DebugEntry entry;
+        entry.timeDateStamp = *ReadU32(table, at + 4);
+        entry.type = *ReadU32(table, at + 12);
+        entry.sizeOfData = *ReadU32(table, at + 16);
+        entry.addressOfRawData = *ReadU32(table, at + 20);
+        entry.pointerToRawData = *ReadU32(table, at + 24);
+        if (entry.type == kTypeCodeView) ReadCodeView(reader, entry);
+        reader.Model().debug.push_back(std::move(entry));
+    }
+}
+
+}  // namespace detail
+
+}  // namespace ferlo::image

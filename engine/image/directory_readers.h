@@ -1,0 +1,36 @@
+#pragma once
+// The readers ReadImageModel runs, in its order; each fills its part of the model and adds
+// a warning wherever it cuts a table. One reader per file.
+
+#include <cstdint>
+
+#include "engine/image/image_reader.h"
+
+namespace ferlo::image::detail {
+
+// header_fields.cpp: the COFF file header, the optional header and the data directories of
+// the NT headers at `ntOffset`.
+void ReadHeaders(ImageReader& reader, std::uint64_t ntOffset);
+// section_map.cpp: the usable section headers and the RVA ranges RvaToOffset searches.
+void ReadSections(const LoadedFile& file, ImageReader& reader);
+// export_reader.cpp
+void ReadExports(ImageReader& reader);
+// import_reader.cpp, delay_import_reader.cpp
+void ReadImports(ImageReader& reader);
+void ReadDelayImports(ImageReader& reader);
+// relocation_reader.cpp
+void ReadRelocations(ImageReader& reader);
+// exception_reader.cpp: x64 RUNTIME_FUNCTION entries, chained unwind info followed back to
+// the primary function; appends to model.functions.
+void ReadExceptionDirectory(ImageReader& reader);
+// tls_reader.cpp: the TLS callbacks; appends to model.functions.
+void ReadTlsCallbacks(ImageReader& reader);
+// coff_symbol_reader.cpp: the COFF symbol table and its string table.
+void ReadCoffSymbols(ImageReader& reader);
+// debug_reader.cpp
+void ReadDebugDirectory(ImageReader& reader);
+// function_starts.cpp: adds the entry point, code exports and function symbols to what the
+// exception and TLS readers found, then sorts and merges.
+void CollectFunctionStarts(ImageReader& reader);
+
+}  // namespace ferlo::image::detail

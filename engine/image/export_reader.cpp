@@ -1,0 +1,113 @@
+// The export directory: Characteristics, TimeDateStamp, versions, Name, Base,
+// NumberOfFunctions, NumberOfNames, AddressOfFunctions, AddressOfNames,
+// AddressOfNameOrdinals (40 bytes). An address inside the directory is a forwarder's text.
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "engine/image/directory_readers.h"
+
+namespace ferlo::image::detail {
+
+namespace {
+
+constexpr std::uint32_t kDirectorySize = 40;
+
+// The `count` 4-byte (or 2-byte) entries at `rva`, cut to the part inside the file.
+ByteSpan Table(ImageReader& reader, const char* what, std::uint32_t rva, std::uint64_t count,
+               std::uint64_t entrySize) {
+    const ByteSpan table = reader.ReadableAt(rva, count * entrySize);
+    if (table.size() < count * entrySize) {
+        reader.Warn(std::string("exports: the ") + what + " claims " + std::to_string(count) +
+                    " entries; " + std::to_string(table.size() / entrySize) + " lie in the file");
+    }
+    return table;
+}
+
+}  // namespace
+
+void ReadExports(ImageReader& reader) {
+    const DataDirectory& dir = reader.Model().directories[DirExport];
+    if (!dir.present || dir.rva == 0) return;
+    const ByteSpan header = reader.ReadableAt(dir.rva, kDirectorySize);
+    if (header.size() < kDirectorySize) {
+        reader.Warn("exports: the directory lies outside the file");
+        return;
+    }
+    ExportTable& exports = reader.Model().exports;
+    const std::uint32_t nameRva = *ReadU32(header, 12);
+    exports.ordinalBase = *ReadU32(header, 16);
+    const std::uint32_t functionCount = *ReadU32(header, 20);
+    const std::uint32_t nameCount = *ReadU32(header, 24);
+    const ByteSpan addresses =
+        Table(reader, "address table", *ReadU32(header, 28), functionCount, 4);
+    const ByteSpan names = Table(reader, "name table", *ReadU32(header, 32), nameCount, 4);
+    const ByteSpan ordinals = Table(reader, "ordinal table", *ReadU32(header, 36), nameCount, 2);
+    if (std::optional<std::string> dll = reader.NameAt(nameRva)) {
+        exports.dllName = std::move(*dll);
+    } else {
+        reader.Warn("exports: the DLL name points into nowhere");
+    }
+
+    // (address-table index, name) in name-table order, then grouped by index.
+    std::vector<std::pair<std::uint32_t, std::string>> named;
+    const std::uint64_t addressCount = addresses.size() / 4;
+    const std::uint64_t namedCount = std::min(names.size() / 4, ordinals.size() / 2);
+    std::uint64_t badOrdinals = 0;
+    std::uint64_t badNames = 0;
+    for (std::uint64_t i = 0; i < namedCount; ++i) {
+        const std::uint16_t index = *ReadU16(ordinals, 2 * i);
+        if (index >= addressCount) {
+            ++badOrdinals;
+            continue;
+        }
+        std::optional<std::string> name = reader.NameAt(*ReadU32(names, 4 * i));
+        if (!name) {
+            ++badNames;
+            continue;
+        }
+        named.emplace_back(index, std::move(*name));
+    }
+    if (badOrdinals != 0) {
+        reader.Warn("exports: " + std::to_string(badOrdinals) +
+                    " names refer past the address table; left out");
+    }
+    if (badNames != 0) {
+        reader.Warn("exports: " + std::to_string(badNames) +
+                    " name pointers point into nowhere; left out");
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const std::uint64_t forwarderEnd = std::uint64_t{dir.rva} + dir.size;
+    std::uint64_t badForwarders = 0;
+    auto next = named.begin();
+    for (std::uint32_t index = 0; index < addressCount; ++index) {
+        const std::uint32_t rva = *ReadU32(addresses, 4 * std::uint64_t{index});
+        ExportEntry entry{.name = std::nullopt,
+                          .ordinal = exports.ordinalBase + index,
+                          .rva = rva,
+                          .forwarder = std::nullopt};
+        if (rva >= dir.rva && rva < forwarderEnd) {
+            entry.forwarder = reader.NameAt(rva);
+            if (!entry.forwarder) {
+                ++badForwarders;
+                entry.forwarder = std::string();
+            }
+        }
+        const bool hasName = next != named.end() && next->first == index;
+        if (rva == 0 && !hasName) continue;  // an unused ordinal
+        if (!hasName) exports.entries.push_back(entry);
+        for (; next != named.end() && next->first == index; ++next) {
+            entry.name = std::move(next->second);
+            exports.entries.push_back(entry);
+        }
+    }
+    if (badForwarders != 0) {
+        reader.Warn("exports: " + std::to_string(badForwarders) +
+                    " forwarders without an end in the file; their text left empty");
+    }
+}
+
+}  // namespace ferlo::image::detail

@@ -1,0 +1,37 @@
+#include "engine/image/image_model.h"
+
+#include "engine/byte_reader.h"
+#include "engine/image/directory_readers.h"
+
+namespace ferlo::image {
+
+ImageModel ReadImageModel(const LoadedFile& file) {
+    ImageModel model;
+    model.fileLength = file.length;
+    if (file.kind != KindPE32 && file.kind != KindPE32Plus) {
+        model.warnings.push_back(std::string("not a PE32 / PE32+ image (") +
+                                 FileKindName(file.kind) + ")");
+        return model;
+    }
+    const std::optional<std::uint32_t> nt = ReadU32(FileBytes(file), kLfanewOffset);
+    if (!nt) {
+        model.warnings.push_back("header: e_lfanew lies outside the file");
+        return model;
+    }
+    model.kind = file.kind;
+    detail::ImageReader reader(FileBytes(file), model);
+    detail::ReadHeaders(reader, *nt);
+    detail::ReadSections(file, reader);
+    detail::ReadExports(reader);
+    detail::ReadImports(reader);
+    detail::ReadDelayImports(reader);
+    detail::ReadRelocations(reader);
+    detail::ReadExceptionDirectory(reader);
+    detail::ReadTlsCallbacks(reader);
+    detail::ReadCoffSymbols(reader);
+    detail::ReadDebugDirectory(reader);
+    detail::CollectFunctionStarts(reader);
+    return model;
+}
+
+}  // namespace ferlo::image

@@ -1,0 +1,102 @@
+#include "engine/image/image_reader.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ferlo::image::detail {
+
+namespace {
+
+// A hostile image can make every entry of a large table wrong; past this many lines the
+// list says only that more were left out.
+constexpr std::size_t kMaxWarnings = 100;
+
+}  // namespace
+
+ImageReader::ImageReader(ByteSpan bytes, ImageModel& model)
+    : bytes_(bytes), model_(model), nameBudget_(4 * std::uint64_t{bytes.size()} + 0x10000) {}
+
+std::optional<std::uint16_t> ImageReader::U16At(std::uint32_t rva) const {
+    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    if (!offset) return std::nullopt;
+    return ReadU16(bytes_, *offset);
+}
+
+std::optional<std::uint32_t> ImageReader::U32At(std::uint32_t rva) const {
+    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    if (!offset) return std::nullopt;
+    return ReadU32(bytes_, *offset);
+}
+
+std::optional<std::uint64_t> ImageReader::U64At(std::uint32_t rva) const {
+    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    if (!offset) return std::nullopt;
+    return ReadLE<std::uint64_t>(bytes_, *offset);
+}
+
+ByteSpan ImageReader::ReadableAt(std::uint32_t rva, std::uint64_t size) const {
+    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    if (!offset) return {};
+    std::uint64_t limit = size;
+    if (const std::optional<std::size_t> index = model_.SectionOfRva(rva)) {
+        const SectionHeader& header = model_.sections[*index].header;
+        limit =
+            std::min<std::uint64_t>(limit, header.sizeOfRawData - (rva - header.virtualAddress));
+    } else {
+        limit = std::min<std::uint64_t>(limit, model_.sizeOfHeaders - rva);
+    }
+    return ClampedSubspan(bytes_, *offset, limit);
+}
+
+std::optional<std::uint64_t> ImageReader::PointerAt(std::uint32_t rva) const {
+    if (Pe32Plus()) return U64At(rva);
+    const std::optional<std::uint32_t> value = U32At(rva);
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+std::optional<std::string> ImageReader::NameAt(std::uint32_t rva) {
+    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    if (!offset) return std::nullopt;
+    return NameAtOffset(*offset);
+}
+
+std::optional<std::string> ImageReader::NameAtOffset(std::uint64_t offset) {
+    const ByteSpan tail = ClampedSubspan(bytes_, offset, kMaxNameLength + 1);
+    const auto end = std::find(tail.begin(), tail.end(), std::uint8_t{0});
+    if (end == tail.end()) return std::nullopt;
+    if (!Spend(static_cast<std::uint64_t>(end - tail.begin()) + 1)) return std::nullopt;
+    return std::string(tail.begin(), end);
+}
+
+bool ImageReader::Spend(std::uint64_t bytes) {
+    if (bytes <= nameBudget_) {
+        nameBudget_ -= bytes;
+        return true;
+    }
+    if (!budgetWarned_) {
+        Warn("names: more name bytes than the file could hold; further names left out");
+        budgetWarned_ = true;
+    }
+    return false;
+}
+
+std::uint64_t ImageReader::MaxEntries(std::uint64_t entrySize) const {
+    return bytes_.size() / entrySize;
+}
+
+std::optional<std::uint32_t> ImageReader::VaToRva(std::uint64_t va) const {
+    if (va < model_.imageBase || va - model_.imageBase > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<std::uint32_t>(va - model_.imageBase);
+}
+
+void ImageReader::Warn(std::string text) {
+    std::vector<std::string>& warnings = model_.warnings;
+    if (warnings.size() < kMaxWarnings) {
+        warnings.push_back(std::move(text));
+    } else if (warnings.size() == kMaxWarnings) {
+        warnings.push_back("further warnings left out");
+    }
+}
+
+}  // namespace ferlo::image::detail

@@ -1,0 +1,65 @@
+#pragma once
+// The directory readers' shared view of one image: bounded reads by RVA through the model's
+// section map, NUL-terminated names under a budget that keeps the total work linear in the
+// file's size however many table entries point at the same bytes, and the warnings list.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/byte_reader.h"
+#include "engine/image/image_model.h"
+
+namespace ferlo::image::detail {
+
+class ImageReader {
+  public:
+    ImageReader(ByteSpan bytes, ImageModel& model);
+
+    ByteSpan Bytes() const { return bytes_; }
+    ImageModel& Model() { return model_; }
+    const ImageModel& Model() const { return model_; }
+    bool Pe32Plus() const { return model_.kind == KindPE32Plus; }
+    // Size of a thunk, a TLS callback or any other pointer-sized field: 4 or 8.
+    std::uint32_t PointerSize() const { return Pe32Plus() ? 8u : 4u; }
+
+    std::optional<std::uint16_t> U16At(std::uint32_t rva) const;
+    std::optional<std::uint32_t> U32At(std::uint32_t rva) const;
+    std::optional<std::uint64_t> U64At(std::uint32_t rva) const;
+    // The bytes of [rva, rva + size) that lie in the file contiguously from `rva`: cut where
+    // the section's raw data (or the headers, or the file) ends; empty when `rva` has no
+    // file offset.
+    ByteSpan ReadableAt(std::uint32_t rva, std::uint64_t size) const;
+    // A pointer-sized value: 4 bytes in PE32, 8 in PE32+.
+    std::optional<std::uint64_t> PointerAt(std::uint32_t rva) const;
+
+    // The NUL-terminated bytes at `rva` (at file offset `offset`), without the NUL. None when
+    // the start has no file offset, no NUL comes before the end of the file or within
+    // kMaxNameLength bytes, or the name budget is spent.
+    std::optional<std::string> NameAt(std::uint32_t rva);
+    std::optional<std::string> NameAtOffset(std::uint64_t offset);
+
+    // Takes `bytes` from the name budget; false (with one warning for the whole image) when
+    // it is spent, and the caller leaves the name out.
+    bool Spend(std::uint64_t bytes);
+
+    // The most entries of `entrySize` bytes a table can hold in this file: a count read from
+    // the file is cut to it before any loop runs on it.
+    std::uint64_t MaxEntries(std::uint64_t entrySize) const;
+
+    // Converts a virtual address to an RVA; none below the image base or past 4 GiB of it.
+    std::optional<std::uint32_t> VaToRva(std::uint64_t va) const;
+
+    void Warn(std::string text);
+
+    static constexpr std::uint64_t kMaxNameLength = 0x10000;
+
+  private:
+    ByteSpan bytes_;
+    ImageModel& model_;
+    std::uint64_t nameBudget_;
+    bool budgetWarned_ = false;
+};
+
+}  // namespace ferlo::image::detail

@@ -1,0 +1,88 @@
+// The section table as the model keeps it, and the RVA ranges RvaToOffset searches.
+
+#include <algorithm>
+#include <string>
+
+#include "engine/image/directory_readers.h"
+
+namespace ferlo::image {
+
+namespace {
+
+constexpr std::uint32_t kScnCntCode = 0x00000020;
+constexpr std::uint32_t kScnMemExecute = 0x20000000;
+
+// A section's virtual size; a zero VirtualSize means the raw size, as loaders take it.
+std::uint64_t VirtualExtent(const SectionHeader& header) {
+    return header.virtualSize != 0 ? header.virtualSize : header.sizeOfRawData;
+}
+
+}  // namespace
+
+std::optional<std::size_t> ImageModel::SectionOfRva(std::uint32_t rva) const {
+    const auto after = std::upper_bound(
+        sectionSpans.begin(), sectionSpans.end(), rva,
+        [](std::uint32_t value, const SectionSpan& span) { return value < span.begin; });
+    if (after == sectionSpans.begin()) return std::nullopt;
+    const SectionSpan& span = *(after - 1);
+    if (rva >= span.end) return std::nullopt;
+    return span.section;
+}
+
+std::optional<std::uint32_t> ImageModel::RvaToOffset(std::uint32_t rva) const {
+    const std::uint32_t firstSection = sectionSpans.empty() ? 0xFFFFFFFFu : sectionSpans[0].begin;
+    if (rva < firstSection && rva < sizeOfHeaders) {
+        if (rva >= fileLength) return std::nullopt;
+        return rva;
+    }
+    const std::optional<std::size_t> index = SectionOfRva(rva);
+    if (!index) return std::nullopt;
+    const SectionHeader& header = sections[*index].header;
+    const std::uint32_t distance = rva - header.virtualAddress;
+    if (distance >= header.sizeOfRawData) return std::nullopt;
+    const std::uint64_t offset = std::uint64_t{header.pointerToRawData} + distance;
+    if (offset >= fileLength) return std::nullopt;
+    return static_cast<std::uint32_t>(offset);
+}
+
+namespace detail {
+
+void ReadSections(const LoadedFile& file, ImageReader& reader) {
+    ImageModel& model = reader.Model();
+    const std::uint32_t count = UsableSectionCount(file);
+    if (count < DeclaredSectionCount(file)) {
+        reader.Warn("sections: " + std::to_string(DeclaredSectionCount(file) - count) + " of " +
+                    std::to_string(DeclaredSectionCount(file)) +
+                    " section headers lie outside the file");
+    }
+    std::vector<SectionSpan> spans;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const SectionHeader header = *ReadSectionHeader(file, i);
+        model.sections.push_back(
+            {.header = header,
+             .name = SectionName(header),
+             .executable = (header.characteristics & (kScnCntCode | kScnMemExecute)) != 0});
+        const std::uint64_t end = std::min<std::uint64_t>(
+            std::uint64_t{header.virtualAddress} + VirtualExtent(header), 0xFFFFFFFFu);
+        if (end > header.virtualAddress) {
+            spans.push_back({header.virtualAddress, static_cast<std::uint32_t>(end), i});
+        }
+    }
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const SectionSpan& a, const SectionSpan& b) { return a.begin < b.begin; });
+    for (SectionSpan span : spans) {
+        if (!model.sectionSpans.empty() && span.begin < model.sectionSpans.back().end) {
+            const SectionSpan& previous = model.sectionSpans.back();
+            reader.Warn("sections: " + model.sections[span.section].name + " overlaps " +
+                        model.sections[previous.section].name + "; the shared addresses go to " +
+                        model.sections[previous.section].name);
+            span.begin = previous.end;
+            if (span.begin >= span.end) continue;
+        }
+        model.sectionSpans.push_back(span);
+    }
+}
+
+}  // namespace detail
+
+}  // namespace ferlo::image
