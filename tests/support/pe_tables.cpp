@@ -176,36 +176,27 @@ TableBytes WriteExceptions(const ExceptionSpec& spec, std::uint32_t rva) {
     Writer w;
     const std::size_t count = spec.functions.size();
     w.PadTo(12 * count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const ExceptionSpec::Function& f = spec.functions[i];
+    std::vector<std::size_t> infos;  // each entry's unwind info
+    for (const ExceptionSpec::Function& f : spec.functions) {
         w.Align(4);
         // UNWIND_INFO version 1, no codes; with UNW_FLAG_CHAININFO the target's
-        // RUNTIME_FUNCTION follows.
-        const std::size_t info = w.Put(f.chainTo ? 0x21 : 0x01, 1);
+        // RUNTIME_FUNCTION follows (its UnwindInfoAddress set below).
+        infos.push_back(w.Put(f.chainTo ? 0x21 : 0x01, 1));
         w.Put(0, 3);
-        if (f.chainTo) {
-            const ExceptionSpec::Function& t = spec.functions.at(*f.chainTo);
-            w.Put(t.begin, 4);
-            w.Put(t.end, 4);
-            w.Put(0, 4);  // set below, once every unwind info has its place
-        }
-        w.Set(12 * i, f.begin, 4);
-        w.Set(12 * i + 4, f.end, 4);
-        w.Set(12 * i + 8, f.unwindRva.value_or(At(rva, info)), 4);
+        if (f.chainTo) w.PadTo(w.Size() + 12);
     }
-    std::vector<std::uint8_t> bytes = w.Take();
-    // Point each chained record at its target's unwind info.
     for (std::size_t i = 0; i < count; ++i) {
         const ExceptionSpec::Function& f = spec.functions[i];
-        if (!f.chainTo || f.unwindRva) continue;
-        const std::uint32_t info = bytes[12 * i + 8] | bytes[12 * i + 9] << 8 |
-                                   bytes[12 * i + 10] << 16 |
-                                   static_cast<std::uint32_t>(bytes[12 * i + 11]) << 24;
-        const std::size_t record = info - rva + 4 + 8;
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(12 * *f.chainTo + 8), 4,
-                    bytes.begin() + static_cast<std::ptrdiff_t>(record));
+        w.Set(12 * i, f.begin, 4);
+        w.Set(12 * i + 4, f.end, 4);
+        w.Set(12 * i + 8, f.unwindRva.value_or(At(rva, infos[i])), 4);
+        if (!f.chainTo) continue;
+        const std::size_t target = *f.chainTo;
+        w.Set(infos[i] + 4, spec.functions.at(target).begin, 4);
+        w.Set(infos[i] + 8, spec.functions[target].end, 4);
+        w.Set(infos[i] + 12, spec.functions[target].unwindRva.value_or(At(rva, infos[target])), 4);
     }
-    return {std::move(bytes), rva, static_cast<std::uint32_t>(12 * count)};
+    return {w.Take(), rva, static_cast<std::uint32_t>(12 * count)};
 }
 
 TableBytes WriteTls(const TlsSpec& spec, std::uint32_t rva, bool pe32Plus,
