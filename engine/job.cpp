@@ -50,6 +50,7 @@ void CompareJob::Reset() {
     diffTotal = 0;
     progressPos.store(0, std::memory_order_relaxed);
     progressRange.store(0, std::memory_order_relaxed);
+    cancel.store(false, std::memory_order_relaxed);
     section1 = -1;
     section2 = -1;
     // The owners free what FreeFiles left, so forgetting a file never leaks it.

@@ -23,6 +23,7 @@ enum ResultCode : std::int32_t {
     CmpDifferentSectionSize = 5,
     CmpBadSectionIndex = 6,
     CmpOutOfMemory = 7,  // the result lists outgrew the memory (Hard mode has no cap)
+    CmpCancelled = 8,    // the caller asked the run to stop; it shows no message
     CmpTooManyDifferences = -1,
 };
 
@@ -47,6 +48,7 @@ struct CompareJob {
     std::uint32_t diffTotal = 0;
     std::atomic<std::uint32_t> progressPos{0};    // relaxed: display only
     std::atomic<std::uint32_t> progressRange{0};  // relaxed: display only
+    std::atomic<bool> cancel{false};  // relaxed: set by the caller, polled before each region
     std::int32_t section1 = -1;
     std::int32_t section2 = -1;
     std::unique_ptr<LoadedFile> file1;

@@ -210,6 +210,17 @@ TEST(Run, TooManyDifferencesKeepsTheLinesListedBefore) {
     EXPECT_FALSE(job.lines1.empty());
 }
 
+TEST(Run, ACancelRequestStopsBeforeTheNextRegionAndResetClearsIt) {
+    CompareJob job;
+    Prepare(job, {Pe32({Code(256), Code(256)}), Pe32({Code(256, {10}), Code(256, {20})})});
+    job.cancel.store(true);
+    EXPECT_EQ(ferlo::Run(job), CmpCancelled);
+    EXPECT_TRUE(job.lines1.empty());
+    EXPECT_EQ(ResultMessage(CmpCancelled), nullptr);
+    job.Reset();
+    EXPECT_FALSE(job.cancel.load());
+}
+
 TEST(Run, SectionBytesCutShortByTheEndOfTheFileAreComparedOverWhatBothHold) {
     // Both headers say 0x400 bytes; File 2 ends 0x100 bytes into its section.
     const PeBuilder builder =
