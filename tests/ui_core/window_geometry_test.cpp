@@ -1,0 +1,45 @@
+// How controls follow a resize, and a stored window place fitted to the screens.
+#include "ui/core/window_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ferlo::core {
+namespace {
+
+TEST(Place, KeepsTheNearEdgeTheFarEdgeOrGrows) {
+    const Box base{10, 20, 30, 40};
+    EXPECT_EQ(Place(base, {Follow::Near, Follow::Near}, 100, 50), base);
+    EXPECT_EQ(Place(base, {Follow::Far, Follow::Far}, 100, 50), (Box{110, 70, 30, 40}));
+    EXPECT_EQ(Place(base, {Follow::Grow, Follow::Near}, 100, 50), (Box{10, 20, 130, 40}));
+    EXPECT_EQ(Place(base, {Follow::Near, Follow::Grow}, 100, 50), (Box{10, 20, 30, 90}));
+}
+
+TEST(FitToScreens, KeepsAPlaceOnAScreenAndBringsBackOneThatIsNot) {
+    const std::vector<Box> screens{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    const Box minimum{0, 0, 513, 379};
+    struct Case {
+        const char* what;
+        Box stored;
+        Box fitted;
+    };
+    const Case cases[] = {
+        {"on the first screen", {100, 100, 800, 600}, {100, 100, 800, 600}},
+        {"on the second screen", {2000, 50, 900, 700}, {2000, 50, 900, 700}},
+        {"title mostly on a screen, the rest off it", {1500, 900, 800, 600}, {1500, 900, 800, 600}},
+        {"a screen that is gone", {4000, 100, 800, 600}, {1120, 100, 800, 600}},
+        {"above every screen", {100, -900, 800, 600}, {100, 0, 800, 600}},
+        {"larger than its screen", {1920, -10, 3000, 2000}, {1920, 0, 1280, 1024}},
+        {"smaller than the minimum", {10, 10, 100, 100}, {10, 10, 513, 379}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Box> fitted = FitToScreens(c.stored, screens, minimum, 24);
+        ASSERT_TRUE(fitted) << c.what;
+        EXPECT_EQ(*fitted, c.fitted) << c.what;
+    }
+    EXPECT_FALSE(FitToScreens({0, 0, 10, 10}, {}, minimum, 24));
+}
+
+}  // namespace
+}  // namespace ferlo::core

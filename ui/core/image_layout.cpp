@@ -1,0 +1,97 @@
+#include "ui/core/image_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/byte_reader.h"
+#include "engine/loaded_file.h"
+#include "engine/pe_image.h"
+
+namespace ferlo::core {
+
+namespace {
+
+constexpr std::uint64_t kImageBase64Offset = 48;  // from the NT headers, PE32+ only
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::uint64_t OwnImageBase(const LoadedFile& file) {
+    if (file.kind != KindPE32Plus) return ImageBaseForListing(file);
+    const ByteSpan bytes = FileBytes(file);
+    const std::optional<std::uint32_t> nt = ReadU32(bytes, kLfanewOffset);
+    if (!nt) return 0;
+    return ReadLE<std::uint64_t>(bytes, std::uint64_t{*nt} + kImageBase64Offset).value_or(0);
+}
+
+}  // namespace
+
+const SectionPlace* ImageLayout::SectionOf(std::uint64_t rva) const {
+    for (const SectionPlace& section : sections) {
+        const std::uint64_t size = std::max(section.virtualSize, section.sizeOfRawData);
+        if (rva >= section.virtualAddress && rva - section.virtualAddress < size) return &section;
+    }
+    return nullptr;
+}
+
+std::optional<std::uint64_t> ImageLayout::FileOffset(std::uint64_t rva) const {
+    const SectionPlace* section = SectionOf(rva);
+    if (section == nullptr) return std::nullopt;
+    const std::uint64_t into = rva - section->virtualAddress;
+    if (into >= section->sizeOfRawData) return std::nullopt;
+    return std::uint64_t{section->pointerToRawData} + into;
+}
+
+ImageLayout LayoutOf(const LoadedFile& file, std::uint64_t listingBase) {
+    ImageLayout layout;
+    layout.imageBase = OwnImageBase(file);
+    layout.listingBase = listingBase;
+    const std::uint32_t count = UsableSectionCount(file);
+    for (std::uint32_t index = 0; index < count; ++index) {
+        const std::optional<SectionHeader> header = ReadSectionHeader(file, index);
+        if (!header) break;
+        layout.sections.push_back({SectionName(*header), header->virtualAddress,
+                                   header->virtualSize, header->pointerToRawData,
+                                   header->sizeOfRawData});
+    }
+    return layout;
+}
+
+std::optional<std::uint64_t> LineAddress(std::string_view line) {
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    for (; digits < line.size() && line[digits] != ' '; ++digits) {
+        const int digit = HexDigit(line[digits]);
+        if (digit < 0 || digits == 16) return std::nullopt;
+        value = value << 4 | static_cast<std::uint64_t>(digit);
+    }
+    if (digits == 0) return std::nullopt;
+    return value;
+}
+
+std::string AddressText(std::uint64_t lineAddress, const ImageLayout& layout, AddressForm form) {
+    const std::uint64_t rva = lineAddress - layout.listingBase;
+    std::optional<std::uint64_t> shown;
+    switch (form) {
+        case AddressForm::VA:
+            shown = layout.imageBase + rva;
+            break;
+        case AddressForm::RVA:
+            shown = rva;
+            break;
+        case AddressForm::FileOffset:
+            shown = layout.FileOffset(rva);
+            break;
+    }
+    if (!shown) return {};
+    char text[24];
+    std::snprintf(text, sizeof text, *shown > 0xFFFFFFFFu ? "%016llX" : "%08llX",
+                  static_cast<unsigned long long>(*shown));
+    return text;
+}
+
+}  // namespace ferlo::core

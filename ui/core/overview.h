@@ -1,0 +1,27 @@
+#pragma once
+// The overview strip beside the scroll bar: the kinds of the rows over the whole result, one
+// mark per stretch of strip pixels of one kind, and the row a click on the strip stands for.
+
+#include <cstddef>
+#include <vector>
+
+#include "ui/core/result_model.h"
+
+namespace ferlo::core {
+
+struct OverviewMark {
+    int top = 0;  // first pixel row of the strip
+    int height = 1;
+    RowKind kind = RowKind::Changed;
+};
+
+// Pixel y of a strip `height` pixels tall stands for rows [y * rows / height,
+// (y + 1) * rows / height) (at least one row). It shows the kind its difference rows share,
+// changed when they are of several kinds, and nothing when it holds only header and end rows.
+// Touching pixels of one kind make one mark, so there are never more marks than pixels.
+std::vector<OverviewMark> OverviewMarks(const ResultModel& model, int height);
+
+// The row a click at pixel `y` of the strip stands for.
+std::size_t RowAtStrip(std::size_t rows, int height, int y);
+
+}  // namespace ferlo::core

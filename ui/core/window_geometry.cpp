@@ -1,0 +1,62 @@
+#include "ui/core/window_geometry.h"
+
+#include <algorithm>
+
+namespace ferlo::core {
+
+namespace {
+
+void Follow1D(Follow follow, int& position, int& size, int grown) {
+    switch (follow) {
+        case Follow::Near:
+            break;
+        case Follow::Far:
+            position += grown;
+            break;
+        case Follow::Grow:
+            size += grown;
+            break;
+    }
+}
+
+long long Overlap(const Box& a, const Box& b) {
+    const long long width = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const long long height = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+}  // namespace
+
+Box Place(Box base, Anchor anchor, int grownWidth, int grownHeight) {
+    Follow1D(anchor.horizontal, base.x, base.width, grownWidth);
+    Follow1D(anchor.vertical, base.y, base.height, grownHeight);
+    return base;
+}
+
+std::optional<Box> FitToScreens(Box window, std::span<const Box> screens, Box minimum,
+                                int titleHeight) {
+    if (screens.empty()) return std::nullopt;
+    window.width = std::max(window.width, minimum.width);
+    window.height = std::max(window.height, minimum.height);
+    const Box title{window.x, window.y, window.width, std::max(1, titleHeight)};
+    const long long titleArea = static_cast<long long>(title.width) * title.height;
+    const Box* best = &screens.front();
+    long long bestOverlap = -1;
+    for (const Box& screen : screens) {
+        if (Overlap(title, screen) * 2 > titleArea) return window;  // mostly on this screen
+        const long long overlap = Overlap(window, screen);
+        if (overlap > bestOverlap) {
+            bestOverlap = overlap;
+            best = &screen;
+        }
+    }
+    const Box& screen = *best;
+    window.width = std::max(std::min(window.width, screen.width), minimum.width);
+    window.height = std::max(std::min(window.height, screen.height), minimum.height);
+    window.x = std::clamp(window.x, screen.x, screen.x + std::max(0, screen.width - window.width));
+    window.y =
+        std::clamp(window.y, screen.y, screen.y + std::max(0, screen.height - window.height));
+    return window;
+}
+
+}  // namespace ferlo::core

@@ -1,0 +1,38 @@
+#pragma once
+// The main window's geometry rules: how each control follows a resize of the window, and
+// where a stored window place lands on the screens there are now.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace ferlo::core {
+
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+// How a control follows one axis of the window: its place kept from the near edge (left or
+// top), kept from the far edge, or its size grown by the window's growth.
+enum class Follow : std::uint8_t { Near, Far, Grow };
+
+struct Anchor {
+    Follow horizontal = Follow::Near;
+    Follow vertical = Follow::Near;
+};
+
+// A control's place in a window `grownBy` larger than the one `base` was laid out for.
+Box Place(Box base, Anchor anchor, int grownWidth, int grownHeight);
+
+// A stored window place made to fit the screens: kept when its title bar (a strip of
+// `titleHeight` pixels along its top) lies mostly on one screen, else moved onto the screen
+// it overlaps most (the first screen when none); cut to that screen's size, never below
+// `minimum`. Nothing when there is no screen.
+std::optional<Box> FitToScreens(Box window, std::span<const Box> screens, Box minimum,
+                                int titleHeight);
+
+}  // namespace ferlo::core
