@@ -17,6 +17,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "cli/process_text.h"
 #include "engine/job.h"
 #include "engine/report.h"
 #include "engine/run.h"
@@ -154,9 +155,10 @@ int RunCompare(const CompareCommand& command) {
     }
     job.singleSection = command.sectionPair.empty() ? 0 : 1;
     job.scanMode = command.hard ? 0 : 1;
-    if (!job.OpenFiles(command.file1, command.file2)) {
+    if (!job.OpenFiles(PathFromUtf8(command.file1), PathFromUtf8(command.file2))) {
         if (command.json) std::cout << JsonDocument(command, std::nullopt, kOpenFailed, nullptr);
-        std::cerr << kOpenFailed << '\n';
+        if (job.file1->length == 0) ReportFileError(command.file1, kOpenFailed);
+        if (job.file2->length == 0) ReportFileError(command.file2, kOpenFailed);
         return 2;
     }
 
@@ -179,12 +181,14 @@ int RunCompare(const CompareCommand& command) {
         return 0;
     }
     if (!command.out.empty()) {
-        if (!WriteExportFile(command.out, command.file1, command.file2, job.lines1, job.lines2)) {
-            std::cerr << "ferlo-cli: cannot write " << command.out << '\n';
+        if (!WriteExportFile(PathFromUtf8(command.out), command.file1, command.file2, job.lines1,
+                             job.lines2)) {
+            ReportFileError(command.out, "cannot write the export file");
             return 2;
         }
     } else if (!command.json) {
-        WriteExport(std::cout, command.file1, command.file2, job.lines1, job.lines2, "\n");
+        WriteExport(std::cout, ForConsole(command.file1), ForConsole(command.file2), job.lines1,
+                    job.lines2, "\n");
     }
     return 1;
 }
@@ -206,7 +210,9 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
         ->type_name("N:M")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                return ParseSectionPair(text) ? std::string() : "expected N:M, e.g. 2:3";
+                return ParseSectionPair(text)
+                           ? std::string()
+                           : "expected N:M, two section indexes counted from 0, e.g. 2:3";
             },
             ""))
         ->excludes(all);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/process_text.h"
 #include "engine/decoder/decoder.h"
 
 namespace ferlo::cli {
@@ -109,9 +110,9 @@ std::string Listing(const std::vector<std::uint8_t>& bytes, std::uint64_t addres
 
 std::optional<std::vector<std::uint8_t>> ReadRange(const DisasmOptions& options,
                                                    std::string& error) {
-    std::ifstream file(options.file, std::ios::binary);
+    std::ifstream file(PathFromUtf8(options.file), std::ios::binary);
     if (!file) {
-        error = "cannot open " + options.file;
+        error = ForConsole(options.file) + ": cannot open";
         return std::nullopt;
     }
     file.seekg(0, std::ios::end);
@@ -138,7 +139,7 @@ std::optional<std::vector<std::uint8_t>> ReadRange(const DisasmOptions& options,
     file.seekg(static_cast<std::streamoff>(*offset));
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file) {
-        error = "cannot read " + options.file;
+        error = ForConsole(options.file) + ": cannot read";
         return std::nullopt;
     }
     return bytes;

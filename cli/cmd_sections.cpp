@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "cli/process_text.h"
 #include "engine/loaded_file.h"
 #include "engine/pe_image.h"
 
@@ -111,10 +112,10 @@ void AddSectionsCommand(CLI::App& app, int& exitStatus) {
     command->add_option("FILE", args->path, "the file to read")->required();
     command->add_flag("--json", args->json, "print a JSON document instead of a table");
     command->callback([args, &exitStatus] {
-        const auto file = LoadFile(args->path);
+        const auto file = LoadFile(PathFromUtf8(args->path));
         if (file->length == 0) {
-            std::cerr << "ferlo-cli: cannot read " << args->path
-                      << " (missing, empty, unreadable or 4 GiB or larger)\n";
+            ReportFileError(args->path,
+                            "cannot read (missing, empty, unreadable or 4 GiB or larger)");
             exitStatus = 2;
             return;
         }

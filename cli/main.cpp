@@ -3,17 +3,24 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/process_text.h"
 
 int main(int argc, char** argv) {
+    const ferlo::cli::Utf8Arguments arguments(argc, argv);
     CLI::App app{"Compare two PE files section by section and show the x86 code that differs."};
     app.set_version_flag("--version", std::string("ferlo-cli ") + FERLO_VERSION);
     app.require_subcommand(1);
+    // Options start with '-' on every platform; "/path" is a file (subcommands inherit this).
+    app.allow_windows_style_options(false);
+    app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+        return "ferlo-cli: " + CLI::FailureMessage::simple(failed, error);
+    });
     int exitStatus = 0;
     ferlo::cli::AddSectionsCommand(app, exitStatus);
     ferlo::cli::AddDisasmCommand(app, exitStatus);
     ferlo::cli::AddCompareCommand(app, exitStatus);
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;

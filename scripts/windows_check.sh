@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Portability check: cross-builds the engine and ferlo-cli for 64-bit Windows, runs the
 # Windows program under Wine on the example builds and requires output byte for byte equal
-# to the native program's (the instruction text must not depend on the platform).
+# to the native program's (the instruction text must not depend on the platform), also for
+# files in a folder whose name is not ASCII (the command line and the file names must reach
+# the program and the files whole).
 #
 #   scripts/windows_check.sh [NATIVE_BUILD_DIR]   (default build/ci; it must hold ferlo-cli
 #                                                 and the examples)
@@ -18,19 +20,21 @@ rm -rf "$work" && mkdir -p "$work"
 windows_cli() { "$wine" build/windows/cli/ferlo-cli.exe "$@"; }
 native_cli() { "$native/cli/ferlo-cli" "$@"; }
 
-# Runs one ferlo-cli command both ways; stdout, and the exit status, must agree.
+# Runs one ferlo-cli command both ways; stdout, stderr and the exit status must agree.
 check() {
-    local name=$1 status_native=0 status_windows=0
+    local name=$1 status_native=0 status_windows=0 stream
     shift
-    native_cli "$@" >"$work/$name.native" 2>/dev/null || status_native=$?
-    windows_cli "$@" >"$work/$name.windows" 2>/dev/null || status_windows=$?
-    # Text-mode standard output on Windows writes CR LF; the content must be the same.
-    sed -i 's/\r$//' "$work/$name.windows"
-    if [[ $status_native != "$status_windows" ]] || ! cmp -s "$work/$name.native" "$work/$name.windows"; then
-        echo "windows_check: $name differs (exit $status_native native, $status_windows Windows)" >&2
-        diff "$work/$name.native" "$work/$name.windows" | head -20 >&2
-        exit 1
-    fi
+    native_cli "$@" >"$work/$name.native" 2>"$work/$name.err.native" || status_native=$?
+    windows_cli "$@" >"$work/$name.windows" 2>"$work/$name.err.windows" || status_windows=$?
+    for stream in "$name" "$name.err"; do
+        # Text-mode output on Windows writes CR LF; the content must be the same.
+        sed -i 's/\r$//' "$work/$stream.windows"
+        if [[ $status_native != "$status_windows" ]] || ! cmp -s "$work/$stream.native" "$work/$stream.windows"; then
+            echo "windows_check: $stream differs (exit $status_native native, $status_windows Windows)" >&2
+            diff "$work/$stream.native" "$work/$stream.windows" | head -20 >&2
+            exit 1
+        fi
+    done
 }
 
 examples=$native/examples
@@ -49,4 +53,19 @@ check sections_json sections --json "$examples/sample64_a.exe"
 check disasm_32 disasm --arch 32 --file "$examples/sample32_c.exe" --offset 0x400 --length 0x4000
 check disasm_64 disasm --arch 64 --file "$examples/sample64_c.exe" --offset 0x400 --length 0x4000
 check missing_file compare "$examples/no_such.exe" "$examples/sample64_a.exe"
+
+# Not ASCII: Latin-1 and Cyrillic letters in the folder and in a file's name.
+folder="$work/dossier-é-Файл"
+mkdir -p "$folder"
+cp "$examples/sample32_a.exe" "$folder/"
+cp "$examples/sample32_c.exe" "$folder/образец_c.exe"
+check folder_compare compare "$folder/sample32_a.exe" "$folder/образец_c.exe"
+check folder_json compare --json "$folder/sample32_a.exe" "$folder/образец_c.exe"
+check folder_sections sections "$folder/образец_c.exe"
+check folder_disasm disasm --arch 32 --file "$folder/образец_c.exe" --offset 0x400 --length 0x100
+check folder_missing compare "$folder/sample32_a.exe" "$folder/absent-é.exe"
+native_cli compare "$folder/sample32_a.exe" "$folder/образец_c.exe" -o "$folder/export.native" >/dev/null || true
+windows_cli compare "$folder/sample32_a.exe" "$folder/образец_c.exe" -o "$folder/export-é.windows" >/dev/null 2>&1 || true
+cmp "$folder/export.native" "$folder/export-é.windows" ||
+    { echo "windows_check: the export into $folder differs" >&2; exit 1; }
 echo "windows_check: the Windows build gives the native output on the examples"

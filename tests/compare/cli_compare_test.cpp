@@ -126,9 +126,16 @@ TEST_F(CliCompare, TroubleGoesToStderrWithExitTwo) {
          "Different section size,please try Hard mode.\n"},
         {"compare --section 0:1 '" + plain_ + "' '" + changed_ + "'",
          "Different sections number,please try Hard mode.\n"},
-        {"compare '" + plain_ + "' '" + missing + "'", "Failed to open File.\n"},
+        {"compare '" + plain_ + "' '" + missing + "'",
+         "ferlo-cli: " + missing + ": Failed to open File.\n"},
+        {"compare '" + missing + "' '" + missing + "'",
+         "ferlo-cli: " + missing + ": Failed to open File.\nferlo-cli: " + missing +
+             ": Failed to open File.\n"},
         {"compare '" + plain_ + "' '" + changed_ + "' -o '" + badOut + "'",
-         "ferlo-cli: cannot write " + badOut + "\n"},
+         "ferlo-cli: " + badOut + ": cannot write the export file\n"},
+        {"compare --section 1 '" + plain_ + "' '" + changed_ + "'",
+         "ferlo-cli: --section: expected N:M, two section indexes counted from 0, e.g. 2:3\n"
+         "Run with --help for more information.\n"},
     };
     for (const auto& [args, message] : cases) {
         const Outcome outcome = RunCli(args, true);
