@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/json_text.h"
 #include "cli/process_text.h"
+#include "cli/text_format.h"
 #include "engine/loaded_file.h"
 #include "engine/pe_image.h"
+#include "engine/printable_name.h"
 
 namespace ferlo::cli {
 
@@ -22,46 +23,11 @@ struct SectionsArgs {
     bool json = false;
 };
 
-std::string Hex8(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
-// Section names are raw bytes: printable ASCII stays, everything else becomes \xNN.
-std::string PrintableName(const std::string& raw) {
-    std::string out;
-    for (const char ch : raw) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 0x20 && c <= 0x7E) {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    return out;
-}
-
-std::string JsonString(const std::string& raw) {
-    std::string out;
-    AppendJsonString(out, raw);
-    return out;
-}
-
 std::vector<SectionHeader> UsableSections(const LoadedFile& file) {
     std::vector<SectionHeader> headers;
     const std::uint32_t count = UsableSectionCount(file);
     for (std::uint32_t i = 0; i < count; ++i) headers.push_back(*ReadSectionHeader(file, i));
     return headers;
-}
-
-std::string PadRight(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
-    return text;
 }
 
 void PrintText(const LoadedFile& file, const std::vector<SectionHeader>& sections) {

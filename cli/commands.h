@@ -9,5 +9,6 @@ namespace ferlo::cli {
 void AddSectionsCommand(CLI::App& app, int& exitStatus);
 void AddDisasmCommand(CLI::App& app, int& exitStatus);
 void AddCompareCommand(CLI::App& app, int& exitStatus);
+void AddInfoCommand(CLI::App& app, int& exitStatus);
 
 }  // namespace ferlo::cli

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     ferlo::cli::AddSectionsCommand(app, exitStatus);
     ferlo::cli::AddDisasmCommand(app, exitStatus);
     ferlo::cli::AddCompareCommand(app, exitStatus);
+    ferlo::cli::AddInfoCommand(app, exitStatus);
     try {
         app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError& e) {

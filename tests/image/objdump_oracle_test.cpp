@@ -1,0 +1,151 @@
+// The model's exports and imports against an independent reader: what the mingw-w64
+// objdump -p prints for the same mingw-built DLLs and EXEs (names, ordinals, RVAs, IAT slots).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/image/image_model.h"
+#include "tests/image/image_fixtures.h"
+#include "tests/support/run_program.h"
+
+namespace ferlo::image {
+namespace {
+
+// (name or "", ordinal, rva, forwarder or "") per export; "dll!name-or-#ordinal@iat" per import.
+using ExportRow = std::tuple<std::string, std::uint32_t, std::uint32_t, std::string>;
+
+struct Listing {
+    std::set<ExportRow> exports;
+    std::vector<std::string> imports;
+};
+
+std::uint32_t Hex(const std::string& text) {
+    return static_cast<std::uint32_t>(std::stoull(text, nullptr, 16));
+}
+
+std::string ImportRow(const std::string& dll, const std::string& function, std::uint64_t iat) {
+    std::ostringstream row;
+    row << dll << "!" << function << "@" << std::hex << iat;
+    return row.str();
+}
+
+Listing FromObjdump(const std::string& text, int bits) {
+    static const std::regex base(R"(^Export Address Table -- Ordinal Base (\d+))");
+    static const std::regex address(
+        R"(^\t\[ *(\d+)\] \+base\[ *(\d+)\] ([0-9a-f]+) (Export|Forwarder) RVA(?: -- (.*))?$)");
+    static const std::regex nameLine(R"(^\t\[ *(\d+)\] (\S+)$)");
+    static const std::regex descriptor(
+        R"(^ [0-9a-f]{8}\t[0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8} [0-9a-f]{8} ([0-9a-f]{8})$)");
+    static const std::regex dllName(R"(^\tDLL Name: (.*)$)");
+    static const std::regex thunk(R"(^\t([0-9a-f]+)\t +(\d+)  (\S+))");
+    Listing listing;
+    std::map<std::uint32_t, std::tuple<std::uint32_t, std::uint32_t, std::string>> byIndex;
+    std::map<std::uint32_t, std::vector<std::string>> names;
+    enum { None, Addresses, Names, Thunks } state = None;
+    std::uint64_t firstThunk = 0;
+    std::string dll;
+    std::uint64_t slot = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, base)) {
+            state = Addresses;
+        } else if (line.rfind("[Ordinal/Name Pointer] Table", 0) == 0) {
+            state = Names;
+        } else if (state == Addresses && std::regex_match(line, m, address)) {
+            byIndex[static_cast<std::uint32_t>(std::stoul(m[1]))] = {
+                static_cast<std::uint32_t>(std::stoul(m[2])), Hex(m[3]), m[5]};
+        } else if (state == Names && std::regex_match(line, m, nameLine)) {
+            names[static_cast<std::uint32_t>(std::stoul(m[1]))].push_back(m[2]);
+        } else if (std::regex_match(line, m, descriptor)) {
+            firstThunk = Hex(m[1]);
+            state = None;
+        } else if (std::regex_match(line, m, dllName)) {
+            dll = m[1];
+            slot = firstThunk;
+            state = Thunks;
+        } else if (state == Thunks && std::regex_search(line, m, thunk)) {
+            const bool byOrdinal = m[3] == "<none>";
+            listing.imports.push_back(ImportRow(
+                dll, byOrdinal ? "#" + std::to_string(std::stoul(m[2])) : m[3].str(), slot));
+            slot += static_cast<std::uint64_t>(bits / 8);
+        } else if (line.empty() && state != Addresses && state != Names) {
+            state = None;
+        }
+    }
+    for (const auto& [index, entry] : byIndex) {
+        const auto& [ordinal, rva, forwarder] = entry;
+        const auto named = names.find(index);
+        if (named == names.end()) {
+            listing.exports.insert({"", ordinal, rva, forwarder});
+            continue;
+        }
+        for (const std::string& name : named->second)
+            listing.exports.insert({name, ordinal, rva, forwarder});
+    }
+    return listing;
+}
+
+Listing FromModel(const ImageModel& model) {
+    Listing listing;
+    for (const ExportEntry& e : model.exports.entries) {
+        listing.exports.insert({e.name.value_or(""), e.ordinal, e.rva, e.forwarder.value_or("")});
+    }
+    for (const ImportModule& m : model.imports) {
+        if (m.delay) continue;  // objdump -p does not list delay imports
+        for (const ImportFunction& f : m.functions) {
+            listing.imports.push_back(ImportRow(
+                m.dll, f.name ? *f.name : "#" + std::to_string(f.ordinal.value_or(0)), f.iatRva));
+        }
+    }
+    return listing;
+}
+
+TEST(ImageObjdumpOracle, ExportsAndImportsAgreeWithObjdump) {
+    if (!FERLO_HAVE_EXAMPLES) GTEST_SKIP() << "no mingw-w64";
+    if (std::string(FERLO_MINGW32_OBJDUMP).empty() || std::string(FERLO_MINGW64_OBJDUMP).empty()) {
+        GTEST_SKIP() << "no mingw-w64 objdump";
+    }
+    for (const test::Fixture& fixture : test::MingwFixtures()) {
+        const char* objdump = fixture.bits == 32 ? FERLO_MINGW32_OBJDUMP : FERLO_MINGW64_OBJDUMP;
+        const ferlo::test::Outcome out =
+            ferlo::test::RunCommand(std::string("'") + objdump + "' -p " +
+                                    ferlo::test::Quoted(fixture.path) + " 2>/dev/null");
+        ASSERT_EQ(out.status, 0) << fixture.path;
+        const Listing expected = FromObjdump(out.out, fixture.bits);
+        const ImageModel model = ReadImageModel(*LoadFile(fixture.path));
+        const Listing actual = FromModel(model);
+        ASSERT_FALSE(expected.imports.empty()) << fixture.path << "\n" << out.out;
+        EXPECT_EQ(actual.imports, expected.imports) << fixture.path;
+        EXPECT_EQ(actual.exports, expected.exports) << fixture.path;
+        EXPECT_TRUE(model.warnings.empty()) << fixture.path;
+    }
+}
+
+TEST(ImageObjdumpOracle, TheTestDllHasEveryKindOfExport) {
+    if (!FERLO_HAVE_EXAMPLES) GTEST_SKIP() << "no mingw-w64";
+    for (const char* name : {"ferlo_test32.dll", "ferlo_test64.dll"}) {
+        const ImageModel model =
+            ReadImageModel(*LoadFile(std::filesystem::path(FERLO_IMAGE_FIXTURES_DIR) / name));
+        std::set<std::string> kinds;
+        for (const ExportEntry& e : model.exports.entries) {
+            kinds.insert(e.forwarder ? "forwarder:" + *e.forwarder
+                         : e.name    ? "named:" + *e.name
+                                     : "ordinal:" + std::to_string(e.ordinal));
+        }
+        const std::set<std::string> expected = {"named:ferlo_add", "named:ferlo_mul", "ordinal:5",
+                                                "named:ferlo_data", "forwarder:KERNEL32.HeapAlloc"};
+        EXPECT_EQ(kinds, expected) << name;
+        EXPECT_EQ(model.exports.dllName, "ferlo_test.dll");
+    }
+}
+
+}  // namespace
+}  // namespace ferlo::image
