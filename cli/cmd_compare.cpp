@@ -1,23 +1,23 @@
-// ferlo-cli compare FILE1 FILE2 [--all | --section N:M] [--hard] [-o OUT] [--json]
+// ferlo-cli compare FILE1 FILE2 [--all | --section N:M] [--hard] [-o OUT] [--json] [--html OUT]
+//           (two folders: see cmd_compare_folders.cpp)
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "cli/cmd_compare_folders.h"
 #include "cli/commands.h"
+#include "cli/html_report.h"
 #include "cli/json_text.h"
 #include "cli/process_text.h"
+#include "cli/progress_bar.h"
 #include "engine/job.h"
 #include "engine/report.h"
 #include "engine/run.h"
@@ -37,6 +37,8 @@ struct CompareCommand {
     bool hard = false;
     std::string out;
     bool json = false;
+    std::string html;
+    FolderCompareRequest folders;  // the options only folders take
 };
 
 struct SectionPair {
@@ -64,38 +66,6 @@ std::optional<SectionPair> ParseSectionPair(const std::string& text) {
     return SectionPair{*index1, *index2};
 }
 
-bool StderrIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
-}
-
-// A one-line bar over the current section pair's progress values, redrawn in place.
-class ProgressBar {
-  public:
-    void Draw(std::uint32_t pos, std::uint32_t range) {
-        constexpr int kWidth = 40;
-        const double fraction = range == 0 ? 0.0 : std::min(1.0, double(pos) / double(range));
-        const int filled = static_cast<int>(fraction * kWidth);
-        std::string bar = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
-                          std::string(static_cast<std::size_t>(kWidth - filled), ' ') + "] ";
-        bar += std::to_string(static_cast<int>(fraction * 100.0)) + "%  ";
-        std::fputs(bar.c_str(), stderr);
-        std::fflush(stderr);
-        shown_ = true;
-    }
-    ~ProgressBar() {
-        if (!shown_) return;
-        std::fputs(("\r" + std::string(60, ' ') + "\r").c_str(), stderr);
-        std::fflush(stderr);
-    }
-
-  private:
-    bool shown_ = false;
-};
-
 // Runs the comparison on a worker thread, as the window does, and polls its status word.
 std::int32_t RunWithProgress(CompareJob& job) {
     using namespace std::chrono_literals;
@@ -108,8 +78,9 @@ std::int32_t RunWithProgress(CompareJob& job) {
         std::this_thread::sleep_for(20ms);
         if (terminal && std::chrono::steady_clock::now() - started > 500ms) {
             if (!bar) bar.emplace();
-            bar->Draw(job.progressPos.load(std::memory_order_relaxed),
-                      job.progressRange.load(std::memory_order_relaxed));
+            const std::uint32_t range = job.progressRange.load(std::memory_order_relaxed);
+            const std::uint32_t pos = job.progressPos.load(std::memory_order_relaxed);
+            bar->Draw(range == 0 ? 0.0 : double(pos) / double(range));
         }
     }
     worker.join();
@@ -164,6 +135,12 @@ int RunCompare(const CompareCommand& command) {
 
     const std::int32_t code = RunWithProgress(job);
     const bool differences = code == CmpOk && !job.lines1.empty() && !job.lines2.empty();
+    if (code == CmpOk && !command.html.empty() &&
+        !WriteListingReport(PathFromUtf8(command.html), command.file1, command.file2, command.hard,
+                            job.lines1, job.lines2)) {
+        ReportFileError(command.html, "cannot write the report");
+        return 2;
+    }
     const char* message =
         code == CmpOk ? (differences ? nullptr : kNoDifference) : ResultMessage(code);
     if (command.json)
@@ -220,7 +197,39 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
     sub->add_option("-o", command->out, "Write the export file (CR LF) here instead of stdout")
         ->type_name("OUT");
     sub->add_flag("--json", command->json, "Print one JSON document instead of the text");
-    sub->callback([command, &exitStatus] { exitStatus = RunCompare(*command); });
+    sub->add_option("--html", command->html,
+                    "Write a self-contained HTML report: one file for two files, a folder "
+                    "(index.html and a page per differing pair) for two folders")
+        ->type_name("OUT");
+    FolderCompareRequest& folders = command->folders;
+    sub->add_option("-j", folders.jobs, "Two folders: pairs compared at once (default: the cores)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
+    sub->add_option("--include", folders.include,
+                    "Two folders: compare only files matching GLOB (repeatable)")
+        ->type_name("GLOB")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    sub->add_option("--exclude", folders.exclude,
+                    "Two folders: leave out files and folders matching GLOB (repeatable)")
+        ->type_name("GLOB")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    sub->callback([command, &exitStatus] {
+        std::error_code error;
+        if (!std::filesystem::is_directory(PathFromUtf8(command->file1), error) ||
+            !std::filesystem::is_directory(PathFromUtf8(command->file2), error)) {
+            exitStatus = RunCompare(*command);
+            return;
+        }
+        FolderCompareRequest request = command->folders;
+        request.dir1 = command->file1;
+        request.dir2 = command->file2;
+        request.method = command->hard ? folder::Method::Hard : folder::Method::Normal;
+        request.json = command->json;
+        request.html = command->html;
+        exitStatus = RunFolderCompare(request);
+    });
 }
 
 }  // namespace ferlo::cli

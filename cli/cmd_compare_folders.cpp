@@ -1,0 +1,305 @@
+// ferlo-cli compare DIR1 DIR2 [--hard] [--json] [--html OUT] [-j N] [--include GLOB]...
+//           [--exclude GLOB]...
+// Pairs are compared on -j threads; each pair's result is reduced to its row (and its page
+// written) before the thread takes the next, so memory grows with the threads, not with the
+// folder. Rows are printed in path order as soon as every earlier one is done.
+
+#include "cli/cmd_compare_folders.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "cli/html_report.h"
+#include "cli/json_text.h"
+#include "cli/process_text.h"
+#include "cli/progress_bar.h"
+#include "engine/folder/folder_pairing.h"
+#include "engine/folder/folder_scan.h"
+#include "engine/html/index_page.h"
+#include "engine/report.h"
+
+namespace ferlo::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using folder::PairStatus;
+
+constexpr std::size_t kStatusWidth = 26;
+constexpr std::size_t kPageNameLength = 80;
+
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+struct PairRow {
+    folder::PairOutcome outcome;
+    std::string href;  // the pair's page under the report folder, when it has one
+};
+
+// "pairs/12-bin_app.dll.html": numbered in path order, so names never collide, and made of
+// characters that need no escaping anywhere.
+std::string PageName(std::size_t index, const std::string& relative) {
+    std::string name = "pairs/" + std::to_string(index + 1) + "-";
+    for (const char c : relative.substr(0, kPageNameLength)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        name.push_back(plain ? c : '_');
+    }
+    return name + ".html";
+}
+
+class FolderRun {
+  public:
+    FolderRun(const FolderCompareRequest& request, const folder::FolderScan& scan1,
+              const folder::FolderScan& scan2)
+        : request_(request),
+          scan1_(scan1),
+          scan2_(scan2),
+          pairs_(folder::PairByPath(scan1, scan2)),
+          rows_(pairs_.size()),
+          done_(pairs_.size()) {}
+
+    std::size_t Size() const { return pairs_.size(); }
+    const folder::FilePair& Pair(std::size_t index) const { return pairs_[index]; }
+    bool Done(std::size_t index) const { return done_[index].load(std::memory_order_acquire); }
+    const PairRow& Row(std::size_t index) const { return rows_[index]; }
+    std::size_t Finished() const { return finished_.load(std::memory_order_relaxed); }
+    bool PageFailed() const { return pageFailed_.load(std::memory_order_relaxed); }
+
+    void Start(std::uint32_t jobs) {
+        const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(jobs, Size()));
+        for (std::size_t k = 0; k < count; ++k) workers_.emplace_back([this] { Work(); });
+    }
+    void Join() {
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+  private:
+    void Work() {
+        for (std::size_t index; (index = next_.fetch_add(1)) < Size();) {
+            rows_[index] = Compare(index);
+            done_[index].store(true, std::memory_order_release);
+            finished_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    PairRow Compare(std::size_t index) const {
+        const folder::FilePair& pair = pairs_[index];
+        if (!pair.first || !pair.second) return {folder::OneSided(pair.first.has_value()), {}};
+        const folder::FolderFile& file1 = scan1_.files[*pair.first];
+        const folder::FolderFile& file2 = scan2_.files[*pair.second];
+        const bool pages = !request_.html.empty();
+        folder::PairComparison result = folder::ComparePair(
+            {file1.path, file2.path, file1.size, file2.size}, request_.method, pages);
+        PairRow row{std::move(result.outcome), {}};
+        if (pages && row.outcome.status == PairStatus::Differs) {
+            std::string href = PageName(index, pair.relative);
+            if (WriteListingReport(PathFromUtf8(request_.html) / href, Utf8(file1.path),
+                                   Utf8(file2.path), request_.method == folder::Method::Hard,
+                                   result.detail.lines1, result.detail.lines2, "../index.html")) {
+                row.href = std::move(href);
+            } else {
+                pageFailed_.store(true, std::memory_order_relaxed);
+            }
+        }
+        return row;
+    }
+
+    const FolderCompareRequest& request_;
+    const folder::FolderScan& scan1_;
+    const folder::FolderScan& scan2_;
+    std::vector<folder::FilePair> pairs_;
+    std::vector<PairRow> rows_;            // each written by one worker before its flag
+    std::vector<std::atomic<bool>> done_;  // release by the worker, acquire by the printer
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> finished_{0};
+    mutable std::atomic<bool> pageFailed_{false};
+    std::vector<std::thread> workers_;
+};
+
+std::string TextRow(const std::string& relative, const folder::PairOutcome& outcome) {
+    std::string line = PadToWidth(folder::PairStatusText(outcome.status), kStatusWidth);
+    line += relative;
+    if (!outcome.summary.empty()) line += "  " + outcome.summary;
+    return line + "\n";
+}
+
+std::string JsonRow(const std::string& relative, const folder::PairOutcome& outcome, bool first) {
+    std::string out = first ? "\n  {\"path\": " : ",\n  {\"path\": ";
+    AppendJsonString(out, relative);
+    out += ", \"status\": \"";
+    out += folder::PairStatusKey(outcome.status);
+    out += "\", \"summary\": ";
+    if (outcome.summary.empty()) {
+        out += "null";
+    } else {
+        AppendJsonString(out, outcome.summary);
+    }
+    return out + "}";
+}
+
+// "12 pairs: 3 identical, 1 same but for build noise, ..." with every status.
+std::string TotalsText(const folder::FolderTotals& totals) {
+    std::string line = std::to_string(totals.Pairs()) + " pairs:";
+    for (std::size_t k = 0; k < folder::kPairStatusCount; ++k) {
+        line += k == 0 ? " " : ", ";
+        line += std::to_string(totals.byStatus[k]) + " ";
+        line += folder::PairStatusText(static_cast<PairStatus>(k));
+    }
+    return line;
+}
+
+std::string TotalsJson(const folder::FolderTotals& totals, std::size_t skipped) {
+    std::string out = "{\"pairs\": " + std::to_string(totals.Pairs());
+    for (std::size_t k = 0; k < folder::kPairStatusCount; ++k) {
+        out += ", \"";
+        out += folder::PairStatusKey(static_cast<PairStatus>(k));
+        out += "\": " + std::to_string(totals.byStatus[k]);
+    }
+    return out + ", \"skipped\": " + std::to_string(skipped) + "}";
+}
+
+struct Skipped {
+    int folder;  // 1 or 2
+    const folder::SkippedEntry* entry;
+};
+
+std::vector<Skipped> AllSkipped(const folder::FolderScan& scan1, const folder::FolderScan& scan2) {
+    std::vector<Skipped> all;
+    for (const folder::SkippedEntry& entry : scan1.skipped) all.push_back({1, &entry});
+    for (const folder::SkippedEntry& entry : scan2.skipped) all.push_back({2, &entry});
+    return all;
+}
+
+std::string SkippedJson(const std::vector<Skipped>& skipped) {
+    std::string out = "[";
+    for (std::size_t k = 0; k < skipped.size(); ++k) {
+        out += k == 0 ? "\n  {\"folder\": " : ",\n  {\"folder\": ";
+        out += std::to_string(skipped[k].folder) + ", \"path\": ";
+        AppendJsonString(out, skipped[k].entry->relative);
+        out += ", \"reason\": ";
+        AppendJsonString(out, folder::SkipReasonText(skipped[k].entry->reason));
+        out += "}";
+    }
+    return out + (skipped.empty() ? "]" : "\n ]");
+}
+
+const char* MethodName(folder::Method method) {
+    return method == folder::Method::Hard ? "Hard" : "Normal";
+}
+
+bool WriteIndex(const FolderCompareRequest& request, const FolderRun& run,
+                const folder::FolderTotals& totals) {
+    std::vector<html::IndexRow> rows;
+    rows.reserve(run.Size());
+    for (std::size_t k = 0; k < run.Size(); ++k) {
+        const PairRow& row = run.Row(k);
+        rows.push_back({run.Pair(k).relative, folder::PairStatusText(row.outcome.status),
+                        folder::PairStatusKey(row.outcome.status), row.outcome.summary, row.href});
+    }
+    std::ofstream out(PathFromUtf8(request.html) / "index.html",
+                      std::ios::binary | std::ios::trunc);
+    return out &&
+           html::WriteIndexPage(
+               out, {request.dir1, request.dir2, MethodName(request.method), {TotalsText(totals)}},
+               rows);
+}
+
+}  // namespace
+
+int RunFolderCompare(const FolderCompareRequest& request) {
+    const folder::ScanFilters filters{request.include, request.exclude};
+    const folder::FolderScan scan1 = folder::ScanFolder(PathFromUtf8(request.dir1), filters);
+    const folder::FolderScan scan2 = folder::ScanFolder(PathFromUtf8(request.dir2), filters);
+    for (const auto& [scan, dir] : {std::pair{&scan1, &request.dir1}, {&scan2, &request.dir2}}) {
+        if (!scan->readable) {
+            ReportFileError(*dir, "cannot read the folder");
+            return 2;
+        }
+    }
+    if (!request.html.empty()) {
+        std::error_code error;
+        fs::create_directories(PathFromUtf8(request.html) / "pairs", error);
+        if (error) {
+            ReportFileError(request.html, "cannot create the report folder");
+            return 2;
+        }
+    }
+    const std::vector<Skipped> skipped = AllSkipped(scan1, scan2);
+    for (const Skipped& entry : skipped) {
+        ReportFileError(
+            (entry.folder == 1 ? request.dir1 : request.dir2) + "/" + entry.entry->relative,
+            std::string(folder::SkipReasonText(entry.entry->reason)) + ", skipped");
+    }
+
+    FolderRun run(request, scan1, scan2);
+    const std::uint32_t jobs =
+        request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+    run.Start(jobs);
+
+    using namespace std::chrono_literals;
+    const bool terminal = StderrIsTerminal();
+    ProgressBar bar;
+    folder::FolderTotals totals;
+    if (request.json) {
+        std::cout << "{\"dir1\": ";
+        std::string paths;
+        AppendJsonString(paths, request.dir1);
+        paths += ", \"dir2\": ";
+        AppendJsonString(paths, request.dir2);
+        std::cout << paths << ", \"method\": \"" << MethodName(request.method)
+                  << "\",\n \"pairs\": [";
+    }
+    for (std::size_t printed = 0; printed < run.Size();) {
+        std::string text;
+        for (; printed < run.Size() && run.Done(printed); ++printed) {
+            const folder::PairOutcome& outcome = run.Row(printed).outcome;
+            totals.Add(outcome);
+            const std::string& relative = run.Pair(printed).relative;
+            text += request.json ? JsonRow(relative, outcome, printed == 0)
+                                 : ForConsole(TextRow(relative, outcome));
+            if (outcome.status == PairStatus::Unreadable)
+                std::cerr << "ferlo-cli: " << ForConsole(outcome.summary) << '\n';
+        }
+        if (!text.empty()) {
+            bar.Clear();
+            std::cout << text << std::flush;
+        }
+        if (printed == run.Size()) break;
+        std::this_thread::sleep_for(20ms);
+        if (terminal) {
+            const std::size_t finished = run.Finished();
+            bar.Draw(double(finished) / double(run.Size()),
+                     std::to_string(finished) + "/" + std::to_string(run.Size()) + " pairs");
+        }
+    }
+    run.Join();
+    bar.Clear();
+
+    if (request.json) {
+        std::cout << (run.Size() == 0 ? "],\n" : "\n ],\n")
+                  << " \"skipped\": " << SkippedJson(skipped)
+                  << ",\n \"totals\": " << TotalsJson(totals, skipped.size()) << "}\n";
+    } else {
+        std::cout << '\n' << TotalsText(totals) << '\n';
+    }
+    if (!request.html.empty() && (run.PageFailed() || !WriteIndex(request, run, totals))) {
+        ReportFileError(request.html, "cannot write the report");
+        return 2;
+    }
+    return totals.ExitStatus();
+}
+
+}  // namespace ferlo::cli

@@ -1,0 +1,17 @@
+#pragma once
+// Report pages written to files, for compare --html.
+
+#include <filesystem>
+#include <string_view>
+
+#include "engine/line_store.h"
+
+namespace ferlo::cli {
+
+// The page of a Normal or Hard mode result; `backHref` links back to a folder's index (empty
+// for none). False when the file cannot be written.
+bool WriteListingReport(const std::filesystem::path& out, std::string_view path1,
+                        std::string_view path2, bool hard, const LineStore& lines1,
+                        const LineStore& lines2, std::string_view backHref = {});
+
+}  // namespace ferlo::cli

@@ -1,0 +1,102 @@
+#include "engine/folder/pair_compare.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "engine/folder/build_noise.h"
+#include "engine/job.h"
+#include "engine/listing.h"
+#include "engine/run.h"
+
+namespace ferlo::folder {
+
+namespace {
+
+bool IsPe(const LoadedFile& file) {
+    return file.kind == KindPE32 || file.kind == KindPE32Plus;
+}
+
+bool SameBytes(const LoadedFile& file1, const LoadedFile& file2) {
+    return file1.length == file2.length &&
+           (file1.length == 0 ||
+            std::memcmp(file1.bytes.get(), file2.bytes.get(), file1.length) == 0);
+}
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+PairOutcome Outcome(PairStatus status, bool differs, std::string summary) {
+    return {status, differs, std::move(summary)};
+}
+
+// A read failure of a non-empty file; an empty one stands for itself.
+std::unique_ptr<LoadedFile> Read(const std::filesystem::path& path, std::uint64_t size) {
+    if (size == 0) return std::make_unique<LoadedFile>();
+    return LoadFile(path);
+}
+
+PairComparison CompareListings(std::unique_ptr<LoadedFile> file1, std::unique_ptr<LoadedFile> file2,
+                               Method method, bool keepDetail) {
+    CompareJob job;
+    job.singleSection = 0;
+    job.scanMode = method == Method::Hard ? 0 : 1;
+    job.path1 = file1->path;
+    job.path2 = file2->path;
+    job.info1 = std::make_unique<PEBaseInfo>(file1.get());
+    job.info2 = std::make_unique<PEBaseInfo>(file2.get());
+    job.file1 = std::move(file1);
+    job.file2 = std::move(file2);
+    StatusWord status{CmpRunning};
+    CompareThreadProc(job, status);
+    const std::int32_t code = status.load(std::memory_order_acquire);
+    PairComparison result;
+    if (code != CmpOk) {
+        const char* message = ResultMessage(code);
+        result.outcome = Outcome(PairStatus::NotComparable, true,
+                                 message ? message : "result code " + std::to_string(code));
+        return result;
+    }
+    result.outcome = Outcome(PairStatus::Differs, true, ListingSummary(job.lines1));
+    if (keepDetail) {
+        result.detail.lines1 = std::move(job.lines1);
+        result.detail.lines2 = std::move(job.lines2);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string ListingSummary(const LineStore& lines1) {
+    const std::size_t regions =
+        static_cast<std::size_t>(std::count(lines1.begin(), lines1.end(), kArrowLine1));
+    if (regions == 0) return "the sections are the same; the rest of the files differs";
+    return Plural(regions, "region", "regions") + ", " +
+           Plural(lines1.size() - regions, "line", "lines") + " differ";
+}
+
+PairOutcome OneSided(bool first) {
+    return Outcome(first ? PairStatus::OnlyFirst : PairStatus::OnlySecond, true, "");
+}
+
+PairComparison ComparePair(const PairInputs& files, Method method, bool keepDetail) {
+    std::unique_ptr<LoadedFile> file1 = Read(files.path1, files.size1);
+    std::unique_ptr<LoadedFile> file2 = Read(files.path2, files.size2);
+    const bool unread1 = files.size1 != 0 && file1->length == 0;
+    if (unread1 || (files.size2 != 0 && file2->length == 0)) {
+        const std::u8string path = (unread1 ? files.path1 : files.path2).u8string();
+        return {Outcome(PairStatus::Unreadable, false,
+                        "cannot read " + std::string(path.begin(), path.end())),
+                {}};
+    }
+    const bool same = SameBytes(*file1, *file2);
+    if (!IsPe(*file1) && !IsPe(*file2))
+        return {Outcome(PairStatus::NotPe, !same, same ? "identical" : "differs"), {}};
+    if (same) return {Outcome(PairStatus::Identical, false, ""), {}};
+    if (OnlyBuildNoiseDiffers(*file1, *file2))
+        return {Outcome(PairStatus::BuildNoise, false, ""), {}};
+    return CompareListings(std::move(file1), std::move(file2), method, keepDetail);
+}
+
+}  // namespace ferlo::folder

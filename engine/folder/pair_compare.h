@@ -1,0 +1,46 @@
+#pragma once
+// One pair of a folder comparison: read, classified by its bytes, then compared by the
+// chosen method.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/folder/pair_status.h"
+#include "engine/line_store.h"
+
+namespace ferlo::folder {
+
+enum class Method : std::uint8_t { Normal, Hard };
+
+// The method's result for a differing pair, kept only when asked for (a report page shows
+// it); empty otherwise.
+struct PairDetail {
+    LineStore lines1;  // Normal / Hard: the result lines, side by side with lines2
+    LineStore lines2;
+};
+
+struct PairComparison {
+    PairOutcome outcome;
+    PairDetail detail;
+};
+
+struct PairInputs {
+    std::filesystem::path path1;
+    std::filesystem::path path2;
+    std::uint64_t size1 = 0;  // as the walk found them: an empty file is read as no bytes
+    std::uint64_t size2 = 0;
+};
+
+// Reads both files and compares them; never fails as a whole (a file that cannot be read
+// gives PairStatus::Unreadable and a summary naming it).
+PairComparison ComparePair(const PairInputs& files, Method method, bool keepDetail);
+
+// "3 regions, 17 lines differ" for a Normal or Hard mode result (its regions end in the
+// arrow pair).
+std::string ListingSummary(const LineStore& lines1);
+
+// The outcome of a file that only one folder holds (`first`: the first one).
+PairOutcome OneSided(bool first);
+
+}  // namespace ferlo::folder

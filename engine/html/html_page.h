@@ -1,0 +1,62 @@
+#pragma once
+// One self-contained report page, written piece by piece: the head with its inline style,
+// the summary, numbered blocks of side-by-side rows, and a small inline script for the
+// next / previous difference keys. Every block also links to its neighbours, so the page
+// reads the same with scripts off. Nothing is fetched: the page forbids it itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferlo::html {
+
+// How a row of a difference shows, as the window colours its lines.
+enum class RowKind : std::uint8_t {
+    Context,   // equal on both sides
+    Changed,   // a line on each side, differing
+    Deleted,   // a line of File 1 only
+    Inserted,  // a line of File 2 only
+    Moved,     // equal, found elsewhere in the other file
+};
+
+struct PageHead {
+    std::string_view title;            // raw bytes, escaped when written
+    std::string_view path1;            // raw bytes
+    std::string_view path2;            // raw bytes
+    std::string_view method;           // "Normal", "Hard", "Aligned"
+    std::vector<std::string> summary;  // raw lines
+    std::string_view backHref;         // a link of ours back to an index; empty for none
+};
+
+class PageWriter {
+  public:
+    explicit PageWriter(std::ostream& out) : out_(out) {}
+
+    // `blocks`: how many blocks follow, for "Difference k of n" and the last "next" link.
+    void Begin(const PageHead& head, std::size_t blocks);
+    // `title` and `explanation` are raw bytes.
+    void BeginBlock(std::string_view title, std::optional<std::string_view> explanation);
+    // An empty side of a Deleted or Inserted row shows as a filler.
+    void Row(RowKind kind, std::string_view left, std::string_view right);
+    void EndBlock();
+    // False when the stream failed anywhere.
+    bool End();
+
+  private:
+    void Flush(bool always);
+
+    std::ostream& out_;
+    std::string chunk_;
+    std::size_t block_ = 0;
+    std::size_t blocks_ = 0;
+};
+
+// The start of a page (doctype, head with the style, opening body) and its end.
+void AppendPageStart(std::string& out, std::string_view title);
+void AppendPageEnd(std::string& out);
+
+}  // namespace ferlo::html

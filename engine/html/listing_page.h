@@ -1,0 +1,16 @@
+#pragma once
+// The report page of a Normal or Hard mode result: one block per difference region.
+
+#include <iosfwd>
+
+#include "engine/html/html_page.h"
+#include "engine/line_store.h"
+
+namespace ferlo::html {
+
+// `lines1` / `lines2` are the job's result lists (regions closed by the arrow pair, a filler
+// opposite a line found on one side only). False when the stream failed.
+bool WriteListingPage(std::ostream& out, const PageHead& head, const LineStore& lines1,
+                      const LineStore& lines2);
+
+}  // namespace ferlo::html
