@@ -29,24 +29,28 @@ std::optional<std::size_t> MatchSet(std::string_view pattern, char c, bool& inSe
     return k + 1;
 }
 
-// Iterative matcher with one back-up point per kind of star: linear-ish, never recursive.
+// Iterative matcher. It keeps one back-up point for the last `*` (which may not take a '/')
+// and one for the last `**` (which may), so it never recurses but for "**/".
 bool Match(std::string_view pattern, std::string_view text) {
+    struct Star {
+        std::size_t p;  // where the pattern resumes after the star
+        std::size_t t;  // the text the star has taken so far ends here
+    };
+    std::optional<Star> single, crossing;
     std::size_t p = 0;
     std::size_t t = 0;
-    std::optional<std::size_t> starP, starT;  // the last `*` or `**` and where it resumes
-    bool starCrossesSlash = false;
     while (t < text.size()) {
         if (p < pattern.size()) {
             const char pc = pattern[p];
             if (pc == '*') {
-                starCrossesSlash = p + 1 < pattern.size() && pattern[p + 1] == '*';
-                p += starCrossesSlash ? 2 : 1;
+                const bool crosses = p + 1 < pattern.size() && pattern[p + 1] == '*';
+                p += crosses ? 2 : 1;
                 // "**/" also matches no folder at all.
-                if (starCrossesSlash && p < pattern.size() && pattern[p] == '/' &&
+                if (crosses && p < pattern.size() && pattern[p] == '/' &&
                     Match(pattern.substr(p + 1), text.substr(t)))
                     return true;
-                starP = p;
-                starT = t;
+                (crosses ? crossing : single) = Star{p, t};
+                if (crosses) single.reset();
                 continue;
             }
             bool inSet = false;
@@ -63,9 +67,16 @@ bool Match(std::string_view pattern, std::string_view text) {
                 continue;
             }
         }
-        if (!starP || (!starCrossesSlash && text[*starT] == '/')) return false;
-        p = *starP;
-        t = ++*starT;
+        if (single && text[single->t] != '/') {
+            p = single->p;
+            t = ++single->t;
+        } else if (crossing) {
+            single.reset();
+            p = crossing->p;
+            t = ++crossing->t;
+        } else {
+            return false;
+        }
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();

@@ -1,0 +1,179 @@
+// ferlo-cli compare DIR1 DIR2 end to end: every status once, the JSON entries, the exit
+// statuses, and the HTML report with hostile names.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/pe_builder.h"
+#include "tests/support/run_program.h"
+
+namespace ferlo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Outcome;
+using test::PeBuilder;
+using test::Quoted;
+
+std::vector<std::uint8_t> Code(std::uint8_t byte, std::uint32_t stamp = 0) {
+    std::vector<std::uint8_t> image =
+        PeBuilder::Pe32().AddSection({.name = ".text", .bytes = Bytes(64, byte)}).Build();
+    test::PatchU32(image, 0x80 + 8, stamp);  // TimeDateStamp
+    return image;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FolderCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(one_ / "sub");
+        fs::create_directories(two_ / "sub");
+        Both("same.exe", Code(0x90), Code(0x90));
+        Both("sub/noise.exe", Code(0x90, 1), Code(0x90, 2));
+        Both("changed.exe", Code(0x90), Code(0xCC));
+        Both("kinds.exe", Code(0x90),
+             PeBuilder::Pe32Plus().AddSection({.bytes = Bytes(64, 0x90)}).Build());
+        Both("notes.txt", {'a', '\n'}, {'b', '\n'});
+        test::WriteFile(one_ / "old.dll", Code(0x90));
+        test::WriteFile(two_ / "new.dll", Code(0x90));
+        fs::create_directory_symlink("..", two_ / "sub" / "loop");
+    }
+
+    void Both(const char* name, const std::vector<std::uint8_t>& bytes1,
+              const std::vector<std::uint8_t>& bytes2) {
+        test::WriteFile(one_ / name, bytes1);
+        test::WriteFile(two_ / name, bytes2);
+    }
+
+    Outcome Run(const std::string& options, const std::string& redirect = " 2>/dev/null") {
+        return test::RunCommand(Quoted(FERLO_CLI_PATH) + " compare " + options + " " +
+                                Quoted(one_) + " " + Quoted(two_) + redirect);
+    }
+
+    // A file the walk lists that then cannot be read: closed to us, or, for root, too large
+    // for the reader (a sparse file of 4 GiB).
+    void AddUnreadable() {
+        test::WriteFile(one_ / "locked.exe", Code(0x90));
+        const fs::path locked = two_ / "locked.exe";
+        if (geteuid() == 0) {
+            std::ofstream(locked).close();
+            fs::resize_file(locked, std::uintmax_t{1} << 32);
+        } else {
+            test::WriteFile(locked, Code(0x90));
+            fs::permissions(locked, fs::perms::none);
+        }
+    }
+
+    test::TempDir dir_;
+    fs::path one_ = dir_.Path() / "one";
+    fs::path two_ = dir_.Path() / "two";
+};
+
+TEST_F(FolderCli, TableHasEveryStatusInPathOrderThenTheTotals) {
+    const Outcome outcome = Run("");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out,
+              "differs                   changed.exe  1 region, 64 lines differ\n"
+              "not comparable            kinds.exe  Different file type.\n"
+              "only in DIR2              new.dll\n"
+              "not PE                    notes.txt  differs\n"
+              "only in DIR1              old.dll\n"
+              "identical                 same.exe\n"
+              "same but for build noise  sub/noise.exe\n"
+              "\n"
+              "7 pairs: 1 identical, 1 same but for build noise, 1 differs, 1 only in DIR1, "
+              "1 only in DIR2, 1 not comparable, 1 not PE, 0 cannot be read\n");
+    const Outcome warnings = Run("", " 2>&1 >/dev/null");
+    EXPECT_NE(warnings.out.find("sub/loop: link loops, skipped"), std::string::npos)
+        << warnings.out;
+}
+
+TEST_F(FolderCli, JsonHasAnEntryPerPairTheSkippedAndTheTotals) {
+    const Outcome outcome = Run("--json -j 3");
+    EXPECT_EQ(outcome.status, 1);
+    for (
+        const char* entry : {
+            R"({"path": "changed.exe", "status": "differs", "summary": "1 region, 64 lines differ"})",
+            R"({"path": "kinds.exe", "status": "not-comparable", "summary": "Different file type."})",
+            R"({"path": "new.dll", "status": "only2", "summary": null})",
+            R"({"path": "notes.txt", "status": "not-pe", "summary": "differs"})",
+            R"({"path": "old.dll", "status": "only1", "summary": null})",
+            R"({"path": "same.exe", "status": "identical", "summary": null})",
+            R"({"path": "sub/noise.exe", "status": "noise", "summary": null})",
+            R"({"folder": 2, "path": "sub/loop", "reason": "link loops"})",
+            R"("totals": {"pairs": 7, "identical": 1, "noise": 1, "differs": 1, "only1": 1, )"
+            R"("only2": 1, "not-comparable": 1, "not-pe": 1, "unreadable": 0, "skipped": 1})",
+        }) {
+        EXPECT_NE(outcome.out.find(entry), std::string::npos) << entry << "\n" << outcome.out;
+    }
+}
+
+TEST_F(FolderCli, ExitStatusSaysWhetherAnythingDiffersOrCouldNotBeRead) {
+    EXPECT_EQ(Run("--include same.exe --include 'sub/*'").status, 0) << "identical and noise";
+    EXPECT_EQ(Run("--include same.exe --include old.dll").status, 1) << "one-sided";
+    EXPECT_EQ(Run("--exclude '*'").status, 0) << "nothing to compare";
+    AddUnreadable();
+    const Outcome unreadable = Run("--include locked.exe --include same.exe");
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_NE(unreadable.out.find("cannot be read            locked.exe  cannot read "),
+              std::string::npos)
+        << unreadable.out;
+    EXPECT_NE(unreadable.out.find("identical                 same.exe"), std::string::npos)
+        << "the other pairs are still compared";
+    const Outcome missing = test::RunCommand(Quoted(FERLO_CLI_PATH) + " compare " + Quoted(one_) +
+                                             " " + Quoted(dir_.Path()) + "/missing 2>/dev/null");
+    EXPECT_EQ(missing.status, 2);
+}
+
+TEST_F(FolderCli, HtmlReportEscapesEveryNameFromTheFiles) {
+    const std::string hostile = "<script>alert(1)<\\script> \"><img src=x onerror=alert(2)>.exe";
+    Both(hostile.c_str(), Code(0x90), Code(0xCC));
+    const fs::path report = dir_.Path() / "report";
+    const Outcome outcome = Run("--html " + Quoted(report));
+    EXPECT_EQ(outcome.status, 1);
+    std::vector<fs::path> pages{report / "index.html"};
+    for (const fs::directory_entry& page : fs::directory_iterator(report / "pairs"))
+        pages.push_back(page.path());
+    EXPECT_EQ(pages.size(), 3u) << "the index and one page per differing pair";
+    bool hostileShown = false;
+    for (const fs::path& page : pages) {
+        const std::string html = ReadAll(page);
+        EXPECT_EQ(html.find("<img"), std::string::npos) << page;
+        EXPECT_EQ(html.find("<script>alert"), std::string::npos) << page;
+        hostileShown =
+            hostileShown || html.find("&lt;img src=x onerror=alert(2)&gt;") != std::string::npos;
+        // Well-formed, one script of ours, nothing fetched: the checker says why not.
+        const Outcome check =
+            test::RunCommand("python3 " + Quoted(FERLO_HTML_CHECK) + " " + Quoted(page) + " 2>&1");
+        EXPECT_EQ(check.status, 0) << page << ": " << check.out;
+    }
+    EXPECT_TRUE(hostileShown);
+}
+
+TEST_F(FolderCli, HtmlOfOnePairIsOneFile) {
+    const fs::path page = dir_.Path() / "pair.html";
+    const Outcome outcome = test::RunCommand(Quoted(FERLO_CLI_PATH) + " compare --html " +
+                                             Quoted(page) + " " + Quoted(one_ / "changed.exe") +
+                                             " " + Quoted(two_ / "changed.exe") + " >/dev/null");
+    EXPECT_EQ(outcome.status, 1);
+    const std::string html = ReadAll(page);
+    EXPECT_NE(html.find("Difference 1 of 1"), std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"chg\"><td class=\"l\">00401000 nop</td>"
+                        "<td class=\"r\">00401000 int3</td></tr>"),
+              std::string::npos)
+        << html;
+}
+
+}  // namespace
+}  // namespace ferlo
