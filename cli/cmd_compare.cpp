@@ -176,10 +176,11 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
     auto command = std::make_shared<CompareCommand>();
     CLI::App* sub = app.add_subcommand(
         "compare",
-        "Compare two PE files section by section; exit status 0 no difference, 1 differences, "
+        "Compare two PE files section by section, or every file of two folders with its namesake; "
+        "exit status 0 no difference, 1 differences, "
         "2 trouble");
-    sub->add_option("FILE1", command->file1, "File 1")->required();
-    sub->add_option("FILE2", command->file2, "File 2")->required();
+    sub->add_option("FILE1", command->file1, "File 1 (or folder 1)")->required();
+    sub->add_option("FILE2", command->file2, "File 2 (or folder 2)")->required();
     CLI::Option* all =
         sub->add_flag("--all", command->all, "Compare all section pairs (the default)");
     sub->add_option("--section", command->sectionPair,

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/setup.sh scripts/test_packages.txt
 scripts/build.sh ci
 ctest --preset ci -j "${FERLO_JOBS:-$(nproc)}"
 scripts/windows_check.sh build/ci
