@@ -24,6 +24,7 @@ class TipTimingStyle : public QProxyStyle {
 bool CFerloApp::InitInstance() {
     QApplication::setStyle(new TipTimingStyle);
     CFerloDlg dialog(m_platform);
+    dialog.SetStartPaths(m_startPaths);
     dialog.DoModal();
     return false;
 }

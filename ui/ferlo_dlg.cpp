@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <array>
 
@@ -51,6 +53,26 @@ constexpr std::array<ControlSpec, 14> kMainTemplate{{
     {1014, ControlKind::PushButton, "?", 317, 215, 15, 15},
 }};
 
+// How each control of the template follows a resize: the paths grow in width, the buttons
+// keep their places from the right and the bottom. The panes sit in the splitter instead.
+using core::Follow;
+constexpr std::array<core::Anchor, kMainTemplate.size()> kMainAnchors{{
+    {Follow::Grow, Follow::Near},
+    {Follow::Near, Follow::Near},
+    {Follow::Near, Follow::Near},
+    {Follow::Grow, Follow::Near},
+    {Follow::Grow, Follow::Near},
+    {Follow::Far, Follow::Near},
+    {Follow::Far, Follow::Near},
+    {Follow::Far, Follow::Far},
+    {Follow::Far, Follow::Far},
+    {Follow::Grow, Follow::Grow},
+    {Follow::Grow, Follow::Grow},
+    {Follow::Far, Follow::Far},
+    {Follow::Near, Follow::Far},
+    {Follow::Far, Follow::Far},
+}};
+
 }  // namespace
 
 std::filesystem::path ToPath(const QString& text) {
@@ -64,11 +86,23 @@ CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWi
       m_hIcon(AppIcon()) {
     setWindowTitle(QStringLiteral("Ferlo+ v0.4 beta"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
     BuildDialog(*this, 342, 233, kMainTemplate,
                 [](const ControlSpec&, QWidget* owner) { return new ResultPane(owner); });
+    // The template's size is the initial and the smallest one.
+    m_baseSize = size();
+    setMinimumSize(m_baseSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    std::size_t row = 0;
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget == nullptr || row == kMainTemplate.size()) continue;
+        const QRect place = widget->geometry();
+        m_placed.push_back(
+            {widget, {place.x(), place.y(), place.width(), place.height()}, kMainAnchors[row++]});
+    }
 
     m_editFile1 = findChild<QLineEdit*>(QStringLiteral("edit1016"));
     m_editFile2 = findChild<QLineEdit*>(QStringLiteral("edit1017"));
@@ -98,6 +132,7 @@ CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWi
         connect(pane, &ResultPane::copyRequested, this,
                 [this](const QString& text) { m_platform.SetClipboardText(text); });
     }
+    BuildExtras();
 }
 
 CFerloDlg::~CFerloDlg() {
@@ -118,6 +153,18 @@ void CFerloDlg::OnInitDialog() {
     }
     m_status.store(0, std::memory_order_relaxed);
     m_editFile1->setFocus();
+    m_windowSettings = WindowSettings::Load(m_pOptions->iniPath);
+    RestoreGeometry();
+    FillRecentMenu();
+    if (!m_startPaths.isEmpty()) {
+        m_strFile1 = m_startPaths.value(0);
+        m_strFile2 = m_startPaths.value(1);
+        PushPaths();
+        // Once the window is up, so that a message box has it as its owner.
+        if (m_startPaths.size() >= 2) {
+            QTimer::singleShot(0, this, &CFerloDlg::OnBnClickedCompare);
+        }
+    }
 }
 
 void CFerloDlg::PushPaths() {
@@ -127,6 +174,9 @@ void CFerloDlg::PushPaths() {
 
 void CFerloDlg::ClearPanes() {
     m_paneLink->Show(nullptr, nullptr);
+    m_model = {};
+    m_list->clear();
+    SetNote({});
 }
 
 void CFerloDlg::Browse(QString& target) {
@@ -161,8 +211,11 @@ void CFerloDlg::OnDropFiles(const QStringList& paths) {
 }
 
 void CFerloDlg::OnBnClickedCompare() {
-    // The job belongs to the worker while it runs; the button is disabled meanwhile.
-    if (Status() == CmpRunning) return;
+    // The job belongs to the worker while it runs; meanwhile the button stops it.
+    if (Comparing()) {
+        OnStop();
+        return;
+    }
     if (m_strFile1.isEmpty() || m_strFile2.isEmpty() || m_strFile1 == m_strFile2) {
         m_platform.MessageBox(this, QStringLiteral("Please select files at first."));
         return;
@@ -185,10 +238,16 @@ void CFerloDlg::OnBnClickedCompare() {
         m_platform.MessageBox(this, QStringLiteral("Failed to open File."));
         return;
     }
+    m_windowSettings.RememberPair(m_strFile1.toStdString(), m_strFile2.toStdString());
+    FillRecentMenu();
     m_status.store(CmpRunning, std::memory_order_relaxed);
     m_timer.Set(this, kTimerPeriodMs);
     m_worker = m_platform.StartWorker([this] { CompareThreadProc(m_job, m_status); });
-    m_compare->setEnabled(false);
+    ShowRunning(true);
+}
+
+void CFerloDlg::OnStop() {
+    m_job.cancel.store(true, std::memory_order_relaxed);
 }
 
 void CFerloDlg::OnClose() {
@@ -198,6 +257,8 @@ void CFerloDlg::OnClose() {
     }
     if (m_pOptions) {
         m_pOptions->Save();
+        KeepGeometry();
+        m_windowSettings.Save(m_pOptions->iniPath);
         m_pOptions.reset();
     }
     QDialog::done(QDialog::Rejected);
@@ -237,6 +298,10 @@ void CFerloDlg::keyPressEvent(QKeyEvent* event) {
         } else {
             OnClose();
         }
+        return;
+    }
+    if (event->matches(QKeySequence::Cancel) && Comparing()) {
+        OnStop();
         return;
     }
     QDialog::keyPressEvent(event);  // Escape: reject(), the guarded close

@@ -16,11 +16,21 @@
 
 #include "engine/job.h"
 #include "settings/compare_options.h"
+#include "settings/window_settings.h"
+#include "ui/core/find.h"
+#include "ui/core/navigation.h"
+#include "ui/core/result_model.h"
+#include "ui/core/window_geometry.h"
 #include "ui/platform.h"
 
+class QLabel;
 class QLineEdit;
+class QListWidget;
+class QMenu;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
+class QToolButton;
 
 namespace ferlo {
 
@@ -41,7 +51,11 @@ class CFerloDlg : public QDialog {
 
     // OnInitDialog, then the modal run; ends when the window has closed.
     int DoModal();
-    // Reads the options, starts the automatic update check, status word 0.
+    // Paths from the command line, set at the end of OnInitDialog: one sets File 1, two set
+    // both and start a comparison.
+    void SetStartPaths(const QStringList& paths) { m_startPaths = paths; }
+    // Reads the options and the window's own settings, starts the automatic update check,
+    // status word 0.
     void OnInitDialog();
 
     void OnBnClickedOptions();
@@ -55,6 +69,16 @@ class CFerloDlg : public QDialog {
     void OnTimer();
     void OnBnClickedAbout();
     void FillPanes();
+    // Compare's other face while a comparison runs (also Escape): asks the worker to stop.
+    void OnStop();
+    // F8 / Shift+F8 and the two arrow buttons.
+    void OnStepDifference(core::Direction direction);
+    void OnGoToAddress();
+    // Ctrl+F asks for the text; F3 / Shift+F3 find it again.
+    void OnFind();
+    void OnFindAgain(core::Direction direction);
+    // Ctrl+V in a path field.
+    void OnPastePath(QString& target);
 
     std::int32_t Status() const { return m_status.load(std::memory_order_acquire); }
     const QString& File1() const { return m_strFile1; }
@@ -62,6 +86,12 @@ class CFerloDlg : public QDialog {
     const LineStore& Display1() const { return m_display1; }
     const LineStore& Display2() const { return m_display2; }
     const CompareOptions* Options() const { return m_pOptions.get(); }
+    const core::ResultModel& Model() const { return m_model; }
+    const WindowSettings& Settings() const { return m_windowSettings; }
+    // True from the start of a comparison to the tick that sees its end.
+    bool Comparing() const { return m_timer.IsActive(); }
+    // The short note in the bottom-left corner ("Comparison stopped.").
+    QString Note() const;
 
     void accept() override;
     void reject() override;
@@ -73,12 +103,28 @@ class CFerloDlg : public QDialog {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Browse(QString& target);
     // Pushes the path members into their edits.
     void PushPaths();
     void ClearPanes();
+    // The window's own controls beside the template's, the splitter, the keys.
+    void BuildExtras();
+    void PlaceControls();
+    void RestoreGeometry();
+    void KeepGeometry();
+    void FillRecentMenu();
+    void ShowResult();
+    void ShowRunning(bool running);
+    void ShowPlace(core::Place place);
+    void ShowHunk(std::size_t hunk);
+    // The difference of a row of the list, if it has one.
+    void ShowEntry(int entry);
+    void SetNote(const QString& text);
+    core::Place CurrentPlace() const;
 
     Platform& m_platform;
     std::filesystem::path m_settingsFile;
@@ -96,10 +142,36 @@ class CFerloDlg : public QDialog {
     QLineEdit* m_editFile1 = nullptr;
     QLineEdit* m_editFile2 = nullptr;
     QPushButton* m_compare = nullptr;
+    QPushButton* m_previous = nullptr;
+    QPushButton* m_next = nullptr;
+    QLabel* m_note = nullptr;
+    QToolButton* m_recent = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QListWidget* m_list = nullptr;
     ResultPane* m_pane1 = nullptr;
     ResultPane* m_pane2 = nullptr;
     PaneLink* m_paneLink = nullptr;
     QProgressBar* m_progress = nullptr;
+
+    // Every control placed by the geometry rules: its place at the initial size and how it
+    // follows a resize.
+    struct Placed {
+        QWidget* widget;
+        core::Box base;
+        core::Anchor anchor;
+    };
+    std::vector<Placed> m_placed;
+    QSize m_baseSize;
+    bool m_listSized = false;  // the list has had a width, stored or default
+
+    QStringList m_startPaths;
+    WindowSettings m_windowSettings;
+    // The shown result: the model over the display lists and the layouts of their files.
+    core::ResultModel m_model;
+    core::ImageLayout m_displayLayout1;
+    core::ImageLayout m_displayLayout2;
+    QString m_findText;
 };
 
 // The path of a window's text, for the engine.

@@ -1,9 +1,12 @@
 // The result side of the main window: the timer tick that ends a comparison, the two panes
 // and the export.
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "engine/pe_image.h"
 #include "engine/report.h"
+#include "ui/core/image_layout.h"
 #include "ui/ferlo_dlg.h"
 #include "ui/pane_link.h"
 #include "ui/progress_scale.h"
@@ -27,11 +30,18 @@ void CFerloDlg::OnTimer() {
 
     m_timer.Kill();
     m_progress->hide();
-    m_compare->setEnabled(true);
+    ShowRunning(false);
     if (status == CmpOk) {
         m_display1 = m_job.lines1;
         m_display2 = m_job.lines2;
+        const std::uint64_t listingBase = ImageBaseForListing(*m_job.file1);
+        m_displayLayout1 = core::LayoutOf(*m_job.file1, listingBase);
+        m_displayLayout2 = core::LayoutOf(*m_job.file2, listingBase);
         FillPanes();
+    } else if (status == CmpCancelled) {
+        // The panes show again what they showed before Compare emptied them.
+        if (!m_display1.empty() && !m_display2.empty()) ShowResult();
+        SetNote(QStringLiteral("Comparison stopped."));
     } else if (const char* message = ResultMessage(status)) {
         m_platform.MessageBox(this, QString::fromLatin1(message));
     }
@@ -42,7 +52,21 @@ void CFerloDlg::FillPanes() {
         m_platform.MessageBox(this, QStringLiteral("No difference found."));
         return;
     }
+    ShowResult();
+}
+
+void CFerloDlg::ShowResult() {
     m_paneLink->Show(&m_display1, &m_display2);
+    m_model = core::RegionModel(core::LineView::Of(m_display1), core::LineView::Of(m_display2),
+                                m_displayLayout1, m_displayLayout2);
+    m_list->clear();
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(m_model.Entries().size()));
+    for (const core::ListEntry& entry : m_model.Entries()) {
+        entries << QString::fromStdString(entry.text);
+    }
+    m_list->addItems(entries);
+    SetNote({});
 }
 
 void CFerloDlg::OnBnClickedExport() {

@@ -55,6 +55,11 @@ class Platform {
     // Runs a prepared dialog modally; kModalOk or kModalCancel.
     virtual int RunModal(QDialog& dialog) = 0;
     virtual void SetClipboardText(const QString& text) = 0;
+    // The clipboard's text, empty when it holds none.
+    virtual QString ClipboardText() = 0;
+    // Asks for one line of text in a small modal dialog; nothing when it was cancelled.
+    virtual std::optional<QString> AskText(QWidget* owner, const QString& title,
+                                           const QString& label, const QString& initial) = 0;
     // Opens a file path or an http(s) address with the desktop's default program; the
     // outcome is not reported. May be called from any thread.
     virtual void ShellOpen(const QString& pathOrAddress) = 0;

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 #include <thread>
@@ -77,6 +79,19 @@ int QtPlatform::RunModal(QDialog& dialog) {
 
 void QtPlatform::SetClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
+}
+
+QString QtPlatform::ClipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
+
+std::optional<QString> QtPlatform::AskText(QWidget* owner, const QString& title,
+                                           const QString& label, const QString& initial) {
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(owner, title, label, QLineEdit::Normal, initial, &accepted);
+    if (!accepted) return std::nullopt;
+    return text;
 }
 
 void QtPlatform::ShellOpen(const QString& pathOrAddress) {

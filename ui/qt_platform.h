@@ -16,6 +16,9 @@ class QtPlatform final : public Platform {
                                           const FileDialogRequest& request) override;
     int RunModal(QDialog& dialog) override;
     void SetClipboardText(const QString& text) override;
+    QString ClipboardText() override;
+    std::optional<QString> AskText(QWidget* owner, const QString& title, const QString& label,
+                                   const QString& initial) override;
     void ShellOpen(const QString& pathOrAddress) override;
     void StartThread(std::function<void()> procedure) override;
     std::thread StartWorker(std::function<void()> procedure) override;

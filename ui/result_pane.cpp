@@ -113,6 +113,13 @@ void ResultPane::MoveCaret(int line, bool extendSelection) {
     viewport()->update();
 }
 
+void ResultPane::ShowLine(int line) {
+    m_caret = std::clamp(line, 0, LastLine());
+    m_anchor = m_caret;
+    verticalScrollBar()->setValue(m_caret - std::min(3, VisibleLines() / 4));
+    viewport()->update();
+}
+
 void ResultPane::ScrollToCaret() {
     QScrollBar* vertical = verticalScrollBar();
     if (m_caret < vertical->value()) {

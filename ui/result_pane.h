@@ -25,6 +25,9 @@ class ResultPane : public QAbstractScrollArea {
     // two panes shown side by side can share one horizontal range.
     void SetContentColumns(int columns);
     int CaretLine() const { return m_caret; }
+    // Puts the caret on `line` and scrolls it into view a few lines below the top, so the
+    // lines before a difference show too.
+    void ShowLine(int line);
     // The lines from the selection's anchor to the caret, each ended by "\n".
     QString SelectedText() const;
 

@@ -163,7 +163,8 @@ void DialogsTest::windowsShowTheirTextsUncut() {
     const std::vector<std::pair<QDialog*, QStringList>> windows{
         {&main,
          {"=Select File:", "=File 1:", "=File 2:", "button1052=...", "button1053=...",
-          "button1056=Compare", "button1057=Export", "button1058=Options", "button1014=?"}},
+          "button1056=Compare", "button1057=Export", "button1058=Options", "button1014=?",
+          "recentPairs=Recent"}},
         {&select, {"button1=OK", "=Select one section from each file."}},
         {&options,
          {"button1=OK", "radio1000=All Sections", "radio1001=Single Section", "=Compare Range",

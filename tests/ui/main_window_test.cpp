@@ -66,7 +66,9 @@ void MainWindowTest::setUpShowsTheWindowAndStartsTheCheck() {
     WindowFixture checks(nullptr);  // no option.ini: defaults, automatic check on
     CFerloDlg& window = *checks.window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Ferlo+ v0.4 beta"));
-    QCOMPARE(window.minimumSize(), window.maximumSize());
+    // The template's size is the initial and the smallest one.
+    QCOMPARE(window.size(), window.minimumSize());
+    QVERIFY(window.maximumSize().width() > window.minimumSize().width());
     QCOMPARE(checks.platform.threadsStarted, 1);
     QCOMPARE(window.Status(), 0);
     QVERIFY(!Child<QProgressBar>(window, "progress1011")->isVisible());
@@ -431,15 +433,14 @@ void MainWindowTest::closeIsRefusedWhileComparing() {
     fixture.platform.HoldWorkers();
     fixture.Click("button1056");
     QCOMPARE(fixture.window->Status(), CmpRunning);
-    QVERIFY(!Child<QPushButton>(*fixture.window, "button1056")->isEnabled());
+    QCOMPARE(Child<QPushButton>(*fixture.window, "button1056")->text(), QStringLiteral("Stop"));
     QTRY_VERIFY(Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());  // ticking
 
-    // The close box (and Alt+F4), Escape and Enter all ask through the same guard.
+    // The close box (and Alt+F4) and Enter ask through the same guard (Escape stops instead).
     fixture.window->close();
-    QTest::keyClick(fixture.window.get(), Qt::Key_Escape);
     Child<QLineEdit>(*fixture.window, "edit1016")->setFocus();
     QTest::keyClick(Child<QLineEdit>(*fixture.window, "edit1016"), Qt::Key_Return);
-    QCOMPARE(fixture.platform.messages, QStringList(3, "Comparing...\nPatient..."));
+    QCOMPARE(fixture.platform.messages, QStringList(2, "Comparing...\nPatient..."));
     QVERIFY(fixture.window->isVisible());
     QCOMPARE(fixture.OptionsText(), before);
 

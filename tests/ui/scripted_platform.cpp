@@ -65,6 +65,19 @@ void ScriptedPlatform::SetClipboardText(const QString& text) {
     clipboard << text;
 }
 
+QString ScriptedPlatform::ClipboardText() {
+    return clipboardText;
+}
+
+std::optional<QString> ScriptedPlatform::AskText(QWidget*, const QString& title, const QString&,
+                                                 const QString&) {
+    prompts << title;
+    if (textAnswers.empty()) return std::nullopt;
+    const std::optional<QString> answer = textAnswers.front();
+    textAnswers.pop_front();
+    return answer;
+}
+
 void ScriptedPlatform::ShellOpen(const QString& pathOrAddress) {
     opened << pathOrAddress;
 }

@@ -23,6 +23,10 @@ class ScriptedPlatform final : public Platform {
     // Answers of the next file dialogs: the chosen path, or an empty text for Cancel.
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // Answers of the next text prompts: the text, or nothing for Cancel.
+    std::deque<std::optional<QString>> textAnswers;
+    // What the clipboard holds for the program to paste.
+    QString clipboardText;
     // How the user closes every notice box: OK (true) or otherwise.
     bool noticeAnswer = false;
     // Runs as each message box opens, with its text.
@@ -33,6 +37,7 @@ class ScriptedPlatform final : public Platform {
     QStringList opened;
     QStringList clipboard;
     QStringList modalTitles;  // every dialog run modally, scripted or not
+    QStringList prompts;      // the title of every text prompt
     std::vector<FileDialogRequest> openRequests;
     std::vector<FileDialogRequest> saveRequests;
     int threadsStarted = 0;
@@ -50,6 +55,9 @@ class ScriptedPlatform final : public Platform {
                                           const FileDialogRequest& request) override;
     int RunModal(QDialog& dialog) override;
     void SetClipboardText(const QString& text) override;
+    QString ClipboardText() override;
+    std::optional<QString> AskText(QWidget* owner, const QString& title, const QString& label,
+                                   const QString& initial) override;
     void ShellOpen(const QString& pathOrAddress) override;
     void StartThread(std::function<void()> procedure) override;
     std::thread StartWorker(std::function<void()> procedure) override;

@@ -59,9 +59,18 @@ void Drop(QWidget& target, const QStringList& paths) {
     QApplication::sendEvent(&target, &drop);
 }
 
-WindowFixture::WindowFixture(const char* optionsText) {
+WindowFixture::WindowFixture(const char* optionsText) : WindowFixture(optionsText, {}) {}
+
+WindowFixture::WindowFixture(const char* optionsText, const QStringList& startPaths) {
     if (optionsText != nullptr) std::ofstream(OptionsFile(), std::ios::binary) << optionsText;
+    Restart(startPaths);
+}
+
+void WindowFixture::Restart(const QStringList& startPaths) {
+    platform.ReleaseWorkers();
+    window.reset();
     window = std::make_unique<CFerloDlg>(platform, OptionsFile());
+    window->SetStartPaths(startPaths);
     window->OnInitDialog();
     window->show();
     (void)QTest::qWaitForWindowExposed(window.get());
@@ -92,11 +101,7 @@ bool WindowFixture::CompareAndWait() {
 
 bool WindowFixture::WaitForEnd() {
     return QTest::qWaitFor(
-        [this] {
-            return window->Status() != CmpRunning &&
-                   Child<QPushButton>(*window, "button1056")->isEnabled();
-        },
-        20000);
+        [this] { return window->Status() != CmpRunning && !window->Comparing(); }, 20000);
 }
 
 QByteArray ReadBytes(const QString& path) {

@@ -34,10 +34,14 @@ class WindowFixture {
   public:
     // `optionsText` null: no option.ini at start.
     explicit WindowFixture(const char* optionsText = kAllSections);
+    WindowFixture(const char* optionsText, const QStringList& startPaths);
     ~WindowFixture();
     WindowFixture(const WindowFixture&) = delete;
     WindowFixture& operator=(const WindowFixture&) = delete;
 
+    // A new window on the same option.ini (close the old one first to have it saved), given
+    // these paths as on the command line.
+    void Restart(const QStringList& startPaths = {});
     QString Write(const char* name, const std::vector<std::uint8_t>& bytes) const;
     std::filesystem::path OptionsFile() const { return dir.Path() / "option.ini"; }
     QString OptionsText() const;

@@ -19,7 +19,7 @@ namespace {
 using Lines = std::vector<std::string>;
 const std::string kArrow1(kArrowLine1);
 const std::string kArrow2(kArrowLine2);
-const std::string kFiller(kFillerLine);
+const std::string kFiller;  // the filler line, emptied by the clean-up
 
 // File 1 at 0x400000, File 2 at 0x10000000; both with .text at 0x1000 (raw 0x400) and
 // .data at 0x3000 (raw 0x800).
@@ -236,7 +236,7 @@ TEST(AddressText, ShowsEachFilesOwnVaTheRvaOrTheFileOffset) {
     EXPECT_EQ(loaded.sections[0].name, ".text");
     EXPECT_EQ(LineAddress("00401A2F push ebp"), 0x401A2Fu);
     EXPECT_FALSE(LineAddress(kArrowLine1));
-    EXPECT_FALSE(LineAddress(kFillerLine));
+    EXPECT_FALSE(LineAddress(""));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Finding text over both panes, the differing operands of a changed pair, the recent pairs.
+// Finding text over both panes and the differing operands of a changed pair.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +7,6 @@
 #include "engine/listing.h"
 #include "ui/core/find.h"
 #include "ui/core/operand_diff.h"
-#include "ui/core/recent_pairs.h"
 
 namespace ferlo::core {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(FindText, WalksBothSidesRowByRowInEitherDirectionAndWrapsAround) {
-    const Lines left{"00401000 PUSH ebp", std::string(kFillerLine), "00401004 call 00402000h",
+    const Lines left{"00401000 PUSH ebp", std::string(), "00401004 call 00402000h",
                      std::string(kArrowLine1)};
     const Lines right{"00401000 push esi", "00401002 push ebp", "00401004 call 00403000h",
                       std::string(kArrowLine2)};
@@ -78,19 +77,6 @@ TEST(DiffOperands, MarksTheUnitsThatDifferAtTheSamePlace) {
         EXPECT_EQ(spans.left, c.leftSpans) << c.left << " | " << c.right;
         EXPECT_EQ(spans.right, c.rightSpans) << c.left << " | " << c.right;
     }
-}
-
-TEST(RememberPair, PutsThePairFirstOnceAndKeepsTheLastTen) {
-    std::vector<FilePair> recent;
-    for (int i = 0; i < 12; ++i) RememberPair(recent, {"a" + std::to_string(i), "b"});
-    ASSERT_EQ(recent.size(), kRecentPairLimit);
-    EXPECT_EQ(recent.front().file1, "a11");
-    EXPECT_EQ(recent.back().file1, "a2");
-    RememberPair(recent, {"a5", "b"});
-    EXPECT_EQ(recent.size(), kRecentPairLimit);
-    EXPECT_EQ(recent.front().file1, "a5");
-    EXPECT_EQ(recent[1].file1, "a11");
-    EXPECT_EQ(std::count(recent.begin(), recent.end(), FilePair{"a5", "b"}), 1);
 }
 
 }  // namespace

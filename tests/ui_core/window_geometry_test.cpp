@@ -8,12 +8,12 @@
 namespace ferlo::core {
 namespace {
 
-TEST(Place, KeepsTheNearEdgeTheFarEdgeOrGrows) {
+TEST(Resized, KeepsTheNearEdgeTheFarEdgeOrGrows) {
     const Box base{10, 20, 30, 40};
-    EXPECT_EQ(Place(base, {Follow::Near, Follow::Near}, 100, 50), base);
-    EXPECT_EQ(Place(base, {Follow::Far, Follow::Far}, 100, 50), (Box{110, 70, 30, 40}));
-    EXPECT_EQ(Place(base, {Follow::Grow, Follow::Near}, 100, 50), (Box{10, 20, 130, 40}));
-    EXPECT_EQ(Place(base, {Follow::Near, Follow::Grow}, 100, 50), (Box{10, 20, 30, 90}));
+    EXPECT_EQ(Resized(base, {Follow::Near, Follow::Near}, 100, 50), base);
+    EXPECT_EQ(Resized(base, {Follow::Far, Follow::Far}, 100, 50), (Box{110, 70, 30, 40}));
+    EXPECT_EQ(Resized(base, {Follow::Grow, Follow::Near}, 100, 50), (Box{10, 20, 130, 40}));
+    EXPECT_EQ(Resized(base, {Follow::Near, Follow::Grow}, 100, 50), (Box{10, 20, 30, 90}));
 }
 
 TEST(FitToScreens, KeepsAPlaceOnAScreenAndBringsBackOneThatIsNot) {

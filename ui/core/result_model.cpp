@@ -66,8 +66,9 @@ namespace {
 
 RowKind RegionRowKind(std::string_view left, std::string_view right) {
     if (left == kArrowLine1 || right == kArrowLine2) return RowKind::HunkEnd;
-    if (left == kFillerLine) return RowKind::Inserted;
-    if (right == kFillerLine) return RowKind::Deleted;
+    // The filler line comes out of the clean-up empty.
+    if (left.empty()) return RowKind::Inserted;
+    if (right.empty()) return RowKind::Deleted;
     return RowKind::Changed;
 }
 

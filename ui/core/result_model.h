@@ -82,7 +82,7 @@ class ResultModel {
     ImageLayout m_layout2;
 };
 
-// The model of a Normal or Hard mode result: a row whose left line is the filler is
+// The model of a Normal or Hard mode result: a row whose left line is the (empty) filler is
 // inserted, one whose right line is the filler deleted, any other changed; each arrow row
 // closes a hunk, which one list entry names by its first address.
 ResultModel RegionModel(LineView left, LineView right, ImageLayout layout1, ImageLayout layout2);

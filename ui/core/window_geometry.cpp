@@ -27,7 +27,7 @@ long long Overlap(const Box& a, const Box& b) {
 
 }  // namespace
 
-Box Place(Box base, Anchor anchor, int grownWidth, int grownHeight) {
+Box Resized(Box base, Anchor anchor, int grownWidth, int grownHeight) {
     Follow1D(anchor.horizontal, base.x, base.width, grownWidth);
     Follow1D(anchor.vertical, base.y, base.height, grownHeight);
     return base;

@@ -25,8 +25,8 @@ struct Anchor {
     Follow vertical = Follow::Near;
 };
 
-// A control's place in a window `grownBy` larger than the one `base` was laid out for.
-Box Place(Box base, Anchor anchor, int grownWidth, int grownHeight);
+// A control's place in a window grown by the given pixels from the one `base` was laid out for.
+Box Resized(Box base, Anchor anchor, int grownWidth, int grownHeight);
 
 // A stored window place made to fit the screens: kept when its title bar (a strip of
 // `titleHeight` pixels along its top) lies mostly on one screen, else moved onto the screen
