@@ -105,8 +105,7 @@ QRect DialogUnits::Rect(int x, int y, int width, int height) const {
 QString ControlName(const ControlSpec& row) {
     for (const KindName& entry : kKindNames) {
         if (entry.kind == row.kind) {
-            return row.id == 0 ? QString()
-                                : QLatin1String(entry.prefix) + QString::number(row.id);
+            return row.id == 0 ? QString() : QLatin1String(entry.prefix) + QString::number(row.id);
         }
     }
     return {};

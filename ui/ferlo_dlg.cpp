@@ -174,6 +174,7 @@ void CFerloDlg::PushPaths() {
 
 void CFerloDlg::ClearPanes() {
     m_paneLink->Show(nullptr, nullptr);
+    ShowModel(nullptr);
     m_model = {};
     m_list->clear();
     SetNote({});

@@ -34,6 +34,7 @@ class QToolButton;
 
 namespace ferlo {
 
+class OverviewStrip;
 class PaneLink;
 class ResultPane;
 
@@ -124,6 +125,9 @@ class CFerloDlg : public QDialog {
     // The difference of a row of the list, if it has one.
     void ShowEntry(int entry);
     void SetNote(const QString& text);
+    // F8's result etc. shown in both panes and the strip; the address column in both panes.
+    void ShowModel(const core::ResultModel* model);
+    void CycleAddressForm();
     core::Place CurrentPlace() const;
 
     Platform& m_platform;
@@ -149,6 +153,7 @@ class CFerloDlg : public QDialog {
     QMenu* m_recentMenu = nullptr;
     QSplitter* m_splitter = nullptr;
     QListWidget* m_list = nullptr;
+    OverviewStrip* m_strip = nullptr;
     ResultPane* m_pane1 = nullptr;
     ResultPane* m_pane2 = nullptr;
     PaneLink* m_paneLink = nullptr;

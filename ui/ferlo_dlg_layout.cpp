@@ -13,14 +13,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 
+#include "ui/core/line_marker.h"
 #include "ui/dialog_template.h"
 #include "ui/ferlo_dlg.h"
+#include "ui/overview_strip.h"
 #include "ui/result_pane.h"
 
 namespace ferlo {
@@ -99,6 +102,15 @@ void CFerloDlg::BuildExtras() {
             [this](const QListWidgetItem* item) { ShowEntry(m_list->row(item)); });
     m_list->installEventFilter(this);
 
+    m_strip = new OverviewStrip(*m_pane2->verticalScrollBar());
+    m_pane2->AttachStrip(m_strip, std::max(6, units.X(4)));
+    connect(m_strip, &OverviewStrip::rowRequested, this, [this](std::size_t row) {
+        ShowPlace({row, CurrentPlace().side});
+    });
+    for (ResultPane* pane : {m_pane1, m_pane2}) {
+        connect(pane, &ResultPane::gutterClicked, this, &CFerloDlg::CycleAddressForm);
+    }
+
     m_recent = new QToolButton(this);
     m_recent->setObjectName(QStringLiteral("recentPairs"));
     m_recent->setText(QStringLiteral("Recent"));
@@ -152,6 +164,23 @@ void CFerloDlg::BuildExtras() {
     key(QKeySequence(Qt::Key_F3), [this] { OnFindAgain(core::Direction::Forward); });
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { OnFindAgain(core::Direction::Backward); });
     for (QLineEdit* edit : {m_editFile1, m_editFile2}) edit->installEventFilter(this);
+}
+
+void CFerloDlg::ShowModel(const core::ResultModel* model) {
+    const auto form = static_cast<core::AddressForm>(m_windowSettings.addressForm);
+    m_pane1->SetModel(model, core::Side::Left);
+    m_pane2->SetModel(model, core::Side::Right);
+    m_pane1->SetAddressForm(form);
+    m_pane2->SetAddressForm(form);
+    m_strip->SetModel(model);
+}
+
+void CFerloDlg::CycleAddressForm() {
+    const core::AddressForm next =
+        core::NextAddressForm(static_cast<core::AddressForm>(m_windowSettings.addressForm));
+    m_windowSettings.addressForm = static_cast<int>(next);
+    m_pane1->SetAddressForm(next);
+    m_pane2->SetAddressForm(next);
 }
 
 void CFerloDlg::PlaceControls() {

@@ -59,6 +59,7 @@ void CFerloDlg::ShowResult() {
     m_paneLink->Show(&m_display1, &m_display2);
     m_model = core::RegionModel(core::LineView::Of(m_display1), core::LineView::Of(m_display2),
                                 m_displayLayout1, m_displayLayout2);
+    ShowModel(&m_model);
     m_list->clear();
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(m_model.Entries().size()));

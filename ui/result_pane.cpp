@@ -7,11 +7,28 @@
 #include <algorithm>
 #include <limits>
 
+#include "ui/core/line_marker.h"
+#include "ui/core/operand_diff.h"
+#include "ui/line_colours.h"
+
 namespace ferlo {
 
 namespace {
 
 constexpr int kMarginPixels = 2;
+constexpr int kMarkerChars = 2;  // the marker and a blank
+
+// The line without its leading address and the blank after it, when it has one; the gutter
+// shows the address instead.
+std::size_t TextStart(std::string_view line) {
+    if (!core::LineAddress(line)) return 0;
+    const std::size_t space = line.find(' ');
+    return space == std::string_view::npos ? line.size() : space + 1;
+}
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 int ClampToInt(std::size_t value) {
     return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
@@ -62,6 +79,51 @@ void ResultPane::SetContentColumns(int columns) {
     UpdateScrollBars();
 }
 
+void ResultPane::SetModel(const core::ResultModel* model, core::Side side) {
+    m_model = model;
+    m_side = side;
+    SetAddressForm(m_form);
+}
+
+void ResultPane::SetAddressForm(core::AddressForm form) {
+    m_form = form;
+    // A PE32+ image's VAs need all sixteen digits.
+    const bool wide = m_model != nullptr && form == core::AddressForm::VA &&
+                      m_model->Layout(m_side).imageBase > 0xFFFFFFFFu;
+    m_addressChars = wide ? 16 : 8;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+std::optional<core::LineKind> ResultPane::KindAt(std::size_t index) const {
+    if (m_model == nullptr || index >= m_model->RowCount()) return std::nullopt;
+    return m_model->SideKind(index, m_side);
+}
+
+QString ResultPane::GutterText(std::size_t index) const {
+    const std::optional<core::LineKind> kind = KindAt(index);
+    if (!kind) return {};
+    const std::string_view line = m_model->Text(index, m_side);
+    const std::optional<std::uint64_t> address = core::LineAddress(line);
+    std::string text(1, core::KindMarker(*kind));
+    text += ' ';
+    if (address) text += core::AddressText(*address, m_model->Layout(m_side), m_form);
+    return QString::fromLatin1(text);
+}
+
+void ResultPane::AttachStrip(QWidget* strip, int width) {
+    m_strip = strip;
+    m_stripWidth = width;
+    strip->setParent(this);
+    setViewportMargins(0, 0, width, 0);
+    strip->show();
+}
+
+int ResultPane::GutterWidth() const {
+    if (m_model == nullptr) return 0;
+    return (kMarkerChars + m_addressChars + 1) * CharWidth();
+}
+
 QString ResultPane::SelectedText() const {
     if (LineCount() == 0) return {};
     QString text;
@@ -101,8 +163,9 @@ void ResultPane::UpdateScrollBars() {
 
     QScrollBar* horizontal = horizontalScrollBar();
     const int contentWidth = m_columns * CharWidth() + 2 * kMarginPixels;
-    horizontal->setRange(0, std::max(0, contentWidth - viewport()->width()));
-    horizontal->setPageStep(viewport()->width());
+    const int textWidth = std::max(1, viewport()->width() - GutterWidth());
+    horizontal->setRange(0, std::max(0, contentWidth - textWidth));
+    horizontal->setPageStep(textWidth);
     horizontal->setSingleStep(CharWidth());
 }
 
@@ -146,9 +209,13 @@ void ResultPane::paintEvent(QPaintEvent*) {
         if (selected) {
             painter.fillRect(0, y, viewport()->width(), lineHeight, colours.highlight());
         }
-        painter.setPen(selected ? colours.color(QPalette::HighlightedText)
-                                : colours.color(QPalette::Text));
-        painter.drawText(x, y + ascent, LineText(static_cast<std::size_t>(line)));
+        if (m_model != nullptr && static_cast<std::size_t>(line) < m_model->RowCount()) {
+            PaintModelLine(painter, line, y, x, selected);
+        } else {
+            painter.setPen(selected ? colours.color(QPalette::HighlightedText)
+                                    : colours.color(QPalette::Text));
+            painter.drawText(x, y + ascent, LineText(static_cast<std::size_t>(line)));
+        }
         if (line == m_caret && hasFocus()) {
             painter.setPen(QPen(colours.color(QPalette::Text), 1, Qt::DotLine));
             painter.drawRect(0, y, viewport()->width() - 1, lineHeight - 1);
@@ -156,8 +223,49 @@ void ResultPane::paintEvent(QPaintEvent*) {
     }
 }
 
+void ResultPane::PaintModelLine(QPainter& painter, int line, int y, int x, bool selected) {
+    const QPalette& colours = palette();
+    const auto row = static_cast<std::size_t>(line);
+    const core::LineKind kind = m_model->SideKind(row, m_side);
+    const int lineHeight = LineHeight();
+    const int ascent = fontMetrics().ascent();
+    const int charWidth = CharWidth();
+    const int gutter = GutterWidth();
+    const int width = viewport()->width();
+    if (!selected) painter.fillRect(0, y, width, lineHeight, LineTint(kind));
+
+    const std::string_view text = m_model->Text(row, m_side);
+    const std::size_t start = TextStart(text);
+    painter.save();
+    painter.setClipRect(gutter, y, width - gutter, lineHeight);
+    const int textX = x + gutter;
+    if (!selected && kind == core::LineKind::Changed) {
+        const core::Side other = m_side == core::Side::Left ? core::Side::Right : core::Side::Left;
+        const core::DifferingSpans spans =
+            core::DiffOperands(m_side == core::Side::Left ? text : m_model->Text(row, other),
+                               m_side == core::Side::Left ? m_model->Text(row, other) : text);
+        for (const core::TextSpan& span : m_side == core::Side::Left ? spans.left : spans.right) {
+            if (span.start < start) continue;
+            painter.fillRect(textX + ClampToInt(span.start - start) * charWidth, y,
+                             ClampToInt(span.length) * charWidth, lineHeight, OperandTint(kind));
+        }
+    }
+    painter.setPen(selected ? colours.color(QPalette::HighlightedText)
+                            : colours.color(QPalette::Text));
+    painter.drawText(textX, y + ascent, Latin1(text.substr(start)));
+    painter.restore();
+
+    painter.setPen(selected ? colours.color(QPalette::HighlightedText)
+                            : colours.color(QPalette::PlaceholderText));
+    painter.drawText(kMarginPixels, y + ascent, GutterText(row));
+}
+
 void ResultPane::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    if (m_strip != nullptr) {
+        const QRect area = viewport()->geometry();
+        m_strip->setGeometry(area.right() + 1, area.top(), m_stripWidth, area.height());
+    }
     UpdateScrollBars();
 }
 
@@ -213,6 +321,10 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
 
 void ResultPane::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || LineCount() == 0) return;
+    if (event->position().x() < GutterWidth()) {
+        Q_EMIT gutterClicked();
+        return;
+    }
     MoveCaret(LineAt(event->position().toPoint()), (event->modifiers() & Qt::ShiftModifier) != 0);
 }
 

@@ -2,10 +2,16 @@
 // A read-only, non-wrapping, fixed-width text pane over a list of ASCII lines owned by the
 // caller. It paints only the visible lines, so a result of millions of lines shows at once;
 // every scroll path (scroll bars, wheel, keys, caret moves) goes through its two scroll bars.
+// Given the result model, it tints each line by its kind, marks the kind in a column of its
+// own, shows the line's address in a fixed gutter in the chosen form, and tints the operands
+// that differ from the other side's line.
 
 #include <QAbstractScrollArea>
+#include <optional>
 
 #include "engine/line_store.h"
+#include "ui/core/image_layout.h"
+#include "ui/core/result_model.h"
 
 namespace ferlo {
 
@@ -25,6 +31,15 @@ class ResultPane : public QAbstractScrollArea {
     // two panes shown side by side can share one horizontal range.
     void SetContentColumns(int columns);
     int CaretLine() const { return m_caret; }
+    // The model the shown lines belong to (nullptr: plain lines) and which side they are.
+    void SetModel(const core::ResultModel* model, core::Side side);
+    void SetAddressForm(core::AddressForm form);
+    // The kind the pane shows a line as, when it has a model.
+    std::optional<core::LineKind> KindAt(std::size_t index) const;
+    // The gutter's text for a line: marker and address ("~ 00401000").
+    QString GutterText(std::size_t index) const;
+    // A widget shown beside the vertical scroll bar, `width` pixels wide.
+    void AttachStrip(QWidget* strip, int width);
     // Puts the caret on `line` and scrolls it into view a few lines below the top, so the
     // lines before a difference show too.
     void ShowLine(int line);
@@ -33,6 +48,7 @@ class ResultPane : public QAbstractScrollArea {
 
   Q_SIGNALS:
     void copyRequested(const QString& text);
+    void gutterClicked();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,12 +67,20 @@ class ResultPane : public QAbstractScrollArea {
     void UpdateScrollBars();
     void MoveCaret(int line, bool extendSelection);
     void ScrollToCaret();
+    int GutterWidth() const;
+    void PaintModelLine(QPainter& painter, int line, int y, int x, bool selected);
 
     const LineStore* m_lines = nullptr;
     int m_longest = 0;
     int m_columns = 0;
     int m_caret = 0;
     int m_anchor = 0;
+    const core::ResultModel* m_model = nullptr;
+    core::Side m_side = core::Side::Left;
+    core::AddressForm m_form = core::AddressForm::VA;
+    int m_addressChars = 8;
+    QWidget* m_strip = nullptr;
+    int m_stripWidth = 0;
 };
 
 }  // namespace ferlo

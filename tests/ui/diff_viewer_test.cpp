@@ -13,6 +13,7 @@
 
 #include "engine/job.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/overview_strip.h"
 #include "ui/result_pane.h"
 
 using namespace ferlo;
@@ -177,6 +178,34 @@ void DiffViewerTest::lineKindsAreTheModelsRoles() {
     QCOMPARE(model.SideKind(7, Side::Right), LineKind::Filler);
     QCOMPARE(model.SideKind(5, Side::Right), LineKind::HunkEnd);
     QCOMPARE(Child<QListWidget>(*compared.window, "differenceList")->count(), 3);
+
+    // The panes show those kinds, with a marker and each file's own address in the gutter.
+    QCOMPARE(compared.left->KindAt(1), LineKind::Filler);
+    QCOMPARE(compared.right->KindAt(1), LineKind::Inserted);
+    QCOMPARE(compared.left->GutterText(0), QStringLiteral("~ 00401040"));
+    QCOMPARE(compared.right->GutterText(1), QStringLiteral("+ 10001041"));
+    QCOMPARE(compared.left->GutterText(7), QStringLiteral("- 00401101"));
+    QCOMPARE(compared.right->GutterText(5), QStringLiteral("  "));
+    // A click on the gutter turns both to RVAs, then file offsets; the choice is kept.
+    const QPoint gutter(4, 4);
+    QTest::mouseClick(compared.left->viewport(), Qt::LeftButton, {}, gutter);
+    QCOMPARE(compared.right->GutterText(1), QStringLiteral("+ 00001041"));
+    QTest::mouseClick(compared.right->viewport(), Qt::LeftButton, {}, gutter);
+    const std::uint32_t raw =
+        compared.window->Model().Layout(Side::Left).sections[0].pointerToRawData;
+    QCOMPARE(compared.left->GutterText(0),
+             QStringLiteral("~ %1").arg(raw + 0x40, 8, 16, QLatin1Char('0')).toUpper());
+    QCOMPARE(compared.window->Settings().addressForm, 2);
+
+    // The strip beside the right scroll bar: changed and inserted rows at the top, the rows of
+    // the next two hunks further down.
+    auto* strip = Child<OverviewStrip>(*compared.window, "overviewStrip");
+    QVERIFY(strip->isVisible());
+    QVERIFY(!strip->Marks().empty());
+    QCOMPARE(strip->Marks().front().top, 0);
+    QCOMPARE(strip->Marks().front().kind, core::RowKind::Changed);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(2, strip->height() * 12 / 14 + 1));
+    QCOMPARE(compared.left->CaretLine(), 12);
 }
 
 void DiffViewerTest::differencesAreWalkedInOrderAndWrapAround() {
