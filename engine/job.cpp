@@ -53,6 +53,8 @@ void CompareJob::Reset() {
     cancel.store(false, std::memory_order_relaxed);
     section1 = -1;
     section2 = -1;
+    threads = 0;
+    threadBudget = nullptr;
     // The owners free what FreeFiles left, so forgetting a file never leaks it.
     file1.reset();
     file2.reset();

@@ -10,6 +10,7 @@
 #include "engine/line_store.h"
 #include "engine/loaded_file.h"
 #include "engine/pe_image.h"
+#include "engine/worker_threads.h"
 
 namespace ferlo {
 
@@ -55,6 +56,10 @@ struct CompareJob {
     std::unique_ptr<LoadedFile> file2;
     std::unique_ptr<PEBaseInfo> info1;
     std::unique_ptr<PEBaseInfo> info2;
+    // Threads a comparison may run on; 0: the machine's cores, capped by FERLO_JOBS.
+    std::uint32_t threads = 0;
+    // Set by Run for the time of a comparison; without one everything runs on one thread.
+    ThreadBudget* threadBudget = nullptr;
 
     void Reset();
     void FreeFiles();

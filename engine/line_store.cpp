@@ -7,11 +7,13 @@ namespace ferlo {
 
 namespace {
 
-// Large enough that allocations are rare, small enough that a short result wastes little.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+// Blocks double from the first size to the largest: a short list (one region's piece) takes
+// little, a long one (a whole result) few allocations.
+constexpr std::size_t kFirstBlockBytes = std::size_t{4} << 10;
+constexpr std::size_t kLargestBlockBytes = std::size_t{1} << 20;
 // A store holding less text than this is appended line by line rather than taking over its
 // partly used blocks.
-constexpr std::size_t kCopyBelowBytes = kBlockBytes / 4;
+constexpr std::size_t kCopyBelowBytes = kLargestBlockBytes / 4;
 
 }  // namespace
 
@@ -36,7 +38,10 @@ LineStore& LineStore::operator=(const LineStore& other) {
 
 char* LineStore::Reserve(std::size_t length) {
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < length) {
-        const std::size_t capacity = std::max(kBlockBytes, length);
+        const std::size_t grown = blocks_.empty()
+                                      ? kFirstBlockBytes
+                                      : std::min(kLargestBlockBytes, 2 * blocks_.back().capacity);
+        const std::size_t capacity = std::max(grown, length);
         blocks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0, size()});
     }
     Block& block = blocks_.back();

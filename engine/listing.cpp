@@ -56,19 +56,16 @@ void ShortenRuns(std::string& line, char c, std::size_t length, std::size_t keep
     line.resize(out);
 }
 
-bool HasZeroFill(std::string_view line) {
-    return line.find(kZeroFillText) != std::string_view::npos;
-}
-
 }  // namespace
 
 std::uint32_t ListRegion(std::span<const std::uint8_t> sectionBytes, std::uint32_t start,
                          std::uint32_t stop, std::uint32_t addressBase, DecoderRecord& record,
-                         ListingLines& listing) {
+                         ListingLines& listing, std::vector<std::uint32_t>* starts) {
     // The span ends at the end of the file: no byte beyond it is ever handed to the decoder.
     const std::uint64_t available = sectionBytes.size();
     std::uint32_t pos = start;
     while (pos < stop && pos < available) {
+        if (starts != nullptr) starts->push_back(pos);
         record.instructionPointer = sectionBytes.data() + pos;
         record.virtualAddress = static_cast<std::uint32_t>(addressBase + pos);
         record.readLimit = static_cast<std::uint32_t>(available - pos);
@@ -134,6 +131,10 @@ LineMatches MatchListings(const ListingLines& listing1, const ListingLines& list
         slot.firstFree = nextSame[slot.firstFree];
     }
     return matches;
+}
+
+bool HasZeroFill(std::string_view line) {
+    return line.find(kZeroFillText) != std::string_view::npos;
 }
 
 void CleanUpLine(std::string& line) {

@@ -28,10 +28,11 @@ inline constexpr std::string_view kUndecodableText = "???";
 // Lists `sectionBytes` (the file's bytes from the section's first byte to the end of the
 // file) from `start` until an instruction reaches `stop`; returns the offset after the last
 // listed instruction, or `start` when nothing was listed. Bytes that are no instruction, and
-// an instruction cut off by the end of the file, become "???" lines of one byte.
+// an instruction cut off by the end of the file, become "???" lines of one byte. `starts`, if
+// given, receives the offset of every listed instruction.
 std::uint32_t ListRegion(std::span<const std::uint8_t> sectionBytes, std::uint32_t start,
                          std::uint32_t stop, std::uint32_t addressBase, DecoderRecord& record,
-                         ListingLines& listing);
+                         ListingLines& listing, std::vector<std::uint32_t>* starts = nullptr);
 
 // For every line of `listing1`, in order, true when it takes the earliest still-unmatched
 // equal line of `listing2`; the same marks for `listing2`. Expected linear time.
@@ -44,6 +45,9 @@ LineMatches MatchListings(const ListingLines& listing1, const ListingLines& list
 // Appends the region's unmatched lines, evened out with fillers and closed by the arrow pair,
 // to the job's result lists (zero-fill pairs dropped, lines cleaned up); empties both listings.
 void PairListings(CompareJob& job, ListingLines& listing1, ListingLines& listing2);
+
+// True when the line holds the zero-fill text; a row in which both lines do is dropped.
+bool HasZeroFill(std::string_view line);
 
 // The clean-up of one result line: seven zeros deleted, then nine F's made one, then
 // trailing white space removed.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/listing.h"
+#include "engine/region_listing.h"
 
 namespace ferlo {
 
@@ -110,16 +110,9 @@ std::int32_t CompareSectionBytes(CompareJob& job, std::span<const std::uint8_t> 
     count =
         static_cast<std::uint32_t>(std::min<std::uint64_t>({count, bytes1.size(), bytes2.size()}));
     job.progressRange.store(count, std::memory_order_relaxed);
-    DecoderRecord record1{};
-    DecoderRecord record2{};
-    if (architecture == 1) {
-        record1.architecture = 64;
-        record2.architecture = 64;
-    }
+    const std::uint32_t decoderArchitecture = architecture == 1 ? 64 : 0;
     const std::uint8_t* a = bytes1.data();
     const std::uint8_t* b = bytes2.data();
-    ListingLines listing1;
-    ListingLines listing2;
     std::uint64_t i = 0;
     while ((i = FirstMismatch(a, b, i, count)) < count) {
         if (job.cancel.load(std::memory_order_relaxed)) return CmpCancelled;
@@ -132,13 +125,10 @@ std::int32_t CompareSectionBytes(CompareJob& job, std::span<const std::uint8_t> 
 
         const auto start = static_cast<std::uint32_t>(i < ResyncLength ? 0 : i - ResyncLength);
         const auto stop = static_cast<std::uint32_t>(end);
-        listing1.Clear();
-        listing2.Clear();
-        const std::uint32_t stop1 = ListRegion(bytes1, start, stop, addressBase, record1, listing1);
-        const std::uint32_t stop2 = ListRegion(bytes2, start, stop, addressBase, record2, listing2);
-        if (stop1 == 0 || stop2 == 0) return CmpDisasmFailed;
-        PairListings(job, listing1, listing2);
-        i = stop1;
+        const RegionStops stops = ListAndPairRegion(job, bytes1, bytes2, start, stop, addressBase,
+                                                    decoderArchitecture, job.threadBudget);
+        if (stops.stop1 == 0 || stops.stop2 == 0) return CmpDisasmFailed;
+        i = stops.stop1;
     }
     return CmpOk;
 }

@@ -15,11 +15,11 @@
 #include "tests/support/pe_builder.h"
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define FERLO_UNDER_ASAN 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define FERLO_UNDER_ASAN 1
 #endif
 
@@ -37,8 +37,9 @@ TEST(CompareThreadProc, AResultThatOutgrowsTheMemoryEndsWithItsCode) {
 #ifdef FERLO_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
 #else
-    // Two 8 MiB sections that differ everywhere: their Hard-mode result needs several hundred
-    // MiB; the child that compares them may use 384 MiB of address space beyond its own.
+    // Two 8 MiB sections that differ everywhere: their Hard-mode result needs about 200 MiB;
+    // the child that compares them, on one thread, may use 96 MiB of address space beyond
+    // its own.
     constexpr std::size_t kSectionSize = 8 << 20;
     const auto image = [&](std::uint32_t seed) {
         return test::LoadBytes(test::PeBuilder::Pe32()
@@ -55,13 +56,14 @@ TEST(CompareThreadProc, AResultThatOutgrowsTheMemoryEndsWithItsCode) {
         job.file2 = image(2);
         job.singleSection = 0;
         job.scanMode = 0;
+        job.threads = 1;
         rlimit limit{};
         getrlimit(RLIMIT_AS, &limit);
         std::FILE* status = std::fopen("/proc/self/statm", "r");
         unsigned long pages = 0;
         if (status == nullptr || std::fscanf(status, "%lu", &pages) != 1) _exit(3);
         std::fclose(status);
-        limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (384 << 20);
+        limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (96 << 20);
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
         StatusWord word{CmpRunning};
         CompareThreadProc(job, word);

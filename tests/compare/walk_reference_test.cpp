@@ -116,6 +116,8 @@ TEST(WalkReference, FastWalkAndPairingEqualTheLiteralForm) {
         const std::int32_t architecture = static_cast<std::int32_t>(random() % 2);
         CompareJob fast;
         CompareJob literal;
+        ThreadBudget budget(4);  // every other round may split its regions over threads
+        fast.threadBudget = round % 2 == 0 ? nullptr : &budget;
         fast.scanMode = literal.scanMode = static_cast<std::int32_t>(random() % 2);
         // Often near the Normal-mode limit, so that it is crossed now and then.
         fast.diffTotal = literal.diffTotal =

@@ -1,0 +1,33 @@
+#pragma once
+// One difference region listed in both files and paired, split at fixed offsets into pieces
+// that are listed and matched on several threads and joined in order. The pieces do not
+// depend on the number of threads, so neither does the result.
+
+#include <cstdint>
+#include <span>
+
+#include "engine/job.h"
+#include "engine/worker_threads.h"
+
+namespace ferlo {
+
+// Each piece lists the instructions that start in its own 16 KiB of the window.
+inline constexpr std::uint32_t kRegionPieceBytes = 16 * 1024;
+
+struct RegionStops {
+    std::uint32_t stop1;  // where File 1's listing stopped
+    std::uint32_t stop2;
+};
+
+// What ListRegion for File 1, ListRegion for File 2 and PairListings append to the job's
+// result lists for the window [start, stop), and the two listings' stop offsets. Both files
+// are decoded with `architecture` 64 or 0. Lines are matched by their offsets: the address
+// column makes lines at different offsets of one listing differ, so a line can only equal
+// the other listing's line at its own offset.
+RegionStops ListAndPairRegion(CompareJob& job, std::span<const std::uint8_t> bytes1,
+                              std::span<const std::uint8_t> bytes2, std::uint32_t start,
+                              std::uint32_t stop, std::uint32_t addressBase,
+                              std::uint32_t architecture, ThreadBudget* budget,
+                              std::uint32_t pieceBytes = kRegionPieceBytes);
+
+}  // namespace ferlo
