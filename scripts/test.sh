@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the warnings-as-errors build, the Windows cross
-# build checked under Wine against it, then the sanitizer build with the fuzz targets.
+# build checked under Wine against it, the sanitizer build with the fuzz targets, then the
+# thread-sanitizer build of the engine, the CLI and the settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,3 +11,5 @@ ctest --preset ci -j "${FERLO_JOBS:-$(nproc)}"
 scripts/windows_check.sh build/ci
 scripts/build.sh asan
 ctest --preset asan -j "${FERLO_JOBS:-$(nproc)}"
+scripts/build.sh tsan
+ctest --preset tsan -j "${FERLO_JOBS:-$(nproc)}"
