@@ -55,6 +55,7 @@ void CompareJob::Reset() {
     section2 = -1;
     threads = 0;
     threadBudget = nullptr;
+    outerCancel = nullptr;
     // The owners free what FreeFiles left, so forgetting a file never leaks it.
     file1.reset();
     file2.reset();

@@ -60,6 +60,13 @@ struct CompareJob {
     std::uint32_t threads = 0;
     // Set by Run for the time of a comparison; without one everything runs on one thread.
     ThreadBudget* threadBudget = nullptr;
+    // The cancel flag of the comparison this job compares one section pair for, if any.
+    const std::atomic<bool>* outerCancel = nullptr;
+
+    bool Cancelled() const {
+        return cancel.load(std::memory_order_relaxed) ||
+               (outerCancel != nullptr && outerCancel->load(std::memory_order_relaxed));
+    }
 
     void Reset();
     void FreeFiles();

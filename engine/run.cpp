@@ -97,6 +97,7 @@ std::int32_t CompareSectionsSideBySide(CompareJob& job, std::uint32_t sectionCou
     ParallelFor(job.threadBudget, inputs.size(), [&](std::size_t k) {
         pairJobs[k].scanMode = job.scanMode;
         pairJobs[k].threadBudget = job.threadBudget;
+        pairJobs[k].outerCancel = &job.cancel;
         codes[k] = CompareInput(pairJobs[k], inputs[k]);
         job.progressPos.fetch_add(inputs[k].count >> shift, std::memory_order_relaxed);
     });

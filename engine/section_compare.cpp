@@ -115,7 +115,7 @@ std::int32_t CompareSectionBytes(CompareJob& job, std::span<const std::uint8_t> 
     const std::uint8_t* b = bytes2.data();
     std::uint64_t i = 0;
     while ((i = FirstMismatch(a, b, i, count)) < count) {
-        if (job.cancel.load(std::memory_order_relaxed)) return CmpCancelled;
+        if (job.Cancelled()) return CmpCancelled;
         const std::uint64_t end = RegionEnd(a, b, i, count);
         const std::uint64_t total = job.diffTotal + (end - i);
         job.diffTotal = static_cast<std::uint32_t>(

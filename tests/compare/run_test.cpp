@@ -211,14 +211,19 @@ TEST(Run, TooManyDifferencesKeepsTheLinesListedBefore) {
 }
 
 TEST(Run, ACancelRequestStopsBeforeTheNextRegionAndResetClearsIt) {
-    CompareJob job;
-    Prepare(job, {Pe32({Code(256), Code(256)}), Pe32({Code(256, {10}), Code(256, {20})})});
-    job.cancel.store(true);
-    EXPECT_EQ(ferlo::Run(job), CmpCancelled);
-    EXPECT_TRUE(job.lines1.empty());
-    EXPECT_EQ(ResultMessage(CmpCancelled), nullptr);
-    job.Reset();
-    EXPECT_FALSE(job.cancel.load());
+    // Hard mode on several threads compares the section pairs in jobs of their own.
+    for (const bool hard : {false, true}) {
+        CompareJob job;
+        Prepare(job, {Pe32({Code(256), Code(256)}), Pe32({Code(256, {10}), Code(256, {20})})});
+        job.scanMode = hard ? 0 : 1;
+        job.threads = hard ? 4 : 1;
+        job.cancel.store(true);
+        EXPECT_EQ(ferlo::Run(job), CmpCancelled) << hard;
+        EXPECT_TRUE(job.lines1.empty()) << hard;
+        EXPECT_EQ(ResultMessage(CmpCancelled), nullptr);
+        job.Reset();
+        EXPECT_FALSE(job.cancel.load());
+    }
 }
 
 TEST(Run, SectionBytesCutShortByTheEndOfTheFileAreComparedOverWhatBothHold) {
