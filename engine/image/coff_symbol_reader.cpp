@@ -4,9 +4,11 @@
 // and clang images keep one; a record's Value is its offset into its section.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/image/directory_readers.h"
+#include "engine/image/sort_by_key.h"
 
 namespace ferlo::image::detail {
 
@@ -38,10 +40,13 @@ std::optional<std::string> LongName(ImageReader& reader, StringTable& strings,
                                     std::uint32_t offset) {
     if (offset < 4 || offset >= strings.bytes.size()) return std::nullopt;
     const ByteSpan tail = ClampedSubspan(strings.bytes, offset, ImageReader::kMaxNameLength);
-    const auto end = std::find(tail.begin(), tail.end(), std::uint8_t{0});
-    if (end == tail.end()) ++strings.unterminated;
-    if (!reader.Spend(static_cast<std::uint64_t>(end - tail.begin()) + 1)) return std::nullopt;
-    return std::string(tail.begin(), end);
+    const void* end = std::memchr(tail.data(), 0, tail.size());
+    if (end == nullptr) ++strings.unterminated;
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - tail.data())
+            : tail.size();
+    if (!reader.Spend(length + 1)) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(tail.data()), length);
 }
 
 }  // namespace
@@ -61,6 +66,7 @@ void ReadCoffSymbols(ImageReader& reader) {
                               ? ReadStringTable(reader, pointer + declared * kRecordSize)
                               : StringTable{};
     std::uint64_t badNames = 0;
+    model.symbols.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; i += 1 + records[kRecordSize * i + 17]) {
         const ByteSpan record = records.subspan(kRecordSize * i, kRecordSize);
         const std::uint32_t value = *ReadU32(record, 8);
@@ -103,8 +109,7 @@ void ReadCoffSymbols(ImageReader& reader) {
         reader.Warn("symbols: the string table is not terminated; " +
                     std::to_string(strings.unterminated) + " names cut at its end");
     }
-    std::stable_sort(model.symbols.begin(), model.symbols.end(),
-                     [](const NamedSymbol& a, const NamedSymbol& b) { return a.rva < b.rva; });
+    StableSortByKey(model.symbols, [](const NamedSymbol& symbol) { return symbol.rva; });
 }
 
 }  // namespace ferlo::image::detail

@@ -65,6 +65,8 @@ void ReadExceptionDirectory(ImageReader& reader) {
                     " entries run out of the file after " +
                     std::to_string(table.size() / kEntrySize));
     }
+    std::vector<ImageReader::CodeStart>& starts = reader.CodeStarts();
+    starts.reserve(starts.size() + table.size() / kEntrySize);
     std::uint64_t unreadable = 0;
     std::uint64_t loops = 0;
     for (std::uint64_t at = 0; at + kEntrySize <= table.size(); at += kEntrySize) {
@@ -82,10 +84,7 @@ void ReadExceptionDirectory(ImageReader& reader) {
                 ++loops;
                 continue;
         }
-        model.functions.push_back({.rva = entry.begin,
-                                   .source = FunctionSource::Pdata,
-                                   .name = std::nullopt,
-                                   .endRva = entry.end});
+        starts.push_back({entry.begin, entry.end, FunctionSource::Pdata});
     }
     if (unreadable != 0) {
         reader.Warn("exception: " + std::to_string(unreadable) +

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/image/directory_readers.h"
+#include "engine/image/sort_by_key.h"
 
 namespace ferlo::image::detail {
 
@@ -77,11 +78,11 @@ void ReadExports(ImageReader& reader) {
         reader.Warn("exports: " + std::to_string(badNames) +
                     " name pointers point into nowhere; left out");
     }
-    std::stable_sort(named.begin(), named.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    StableSortByKey(named, [](const auto& entry) { return std::uint64_t{entry.first}; });
 
     const std::uint64_t forwarderEnd = std::uint64_t{dir.rva} + dir.size;
     std::uint64_t badForwarders = 0;
+    exports.entries.reserve(static_cast<std::size_t>(addressCount) + named.size());
     auto next = named.begin();
     for (std::uint32_t index = 0; index < addressCount; ++index) {
         const std::uint32_t rva = *ReadU32(addresses, 4 * std::uint64_t{index});
@@ -98,10 +99,11 @@ void ReadExports(ImageReader& reader) {
         }
         const bool hasName = next != named.end() && next->first == index;
         if (rva == 0 && !hasName) continue;  // an unused ordinal
-        if (!hasName) exports.entries.push_back(entry);
+        if (!hasName) exports.entries.push_back(std::move(entry));
         for (; next != named.end() && next->first == index; ++next) {
-            entry.name = std::move(next->second);
-            exports.entries.push_back(entry);
+            ExportEntry namedEntry = entry;
+            namedEntry.name = std::move(next->second);
+            exports.entries.push_back(std::move(namedEntry));
         }
     }
     if (badForwarders != 0) {

@@ -1,10 +1,12 @@
-// The known starts of code, from every source, in one sorted list.
+// The known starts of code, from every source, in one sorted list. Each source is put in
+// order on its own (the exception directory and the symbol table usually are already), then
+// the sources are merged straight into the model, so each record is written once.
 
 #include <algorithm>
 #include <array>
-#include <tuple>
 
 #include "engine/image/directory_readers.h"
+#include "engine/image/sort_by_key.h"
 
 namespace ferlo::image {
 
@@ -17,6 +19,12 @@ bool InCode(const ImageModel& model, std::uint32_t rva) {
     return section && model.sections[*section].executable;
 }
 
+// The merge order of a start: rva, then source, then named before unnamed.
+std::uint64_t OrderKey(std::uint32_t rva, FunctionSource source, bool named) {
+    return std::uint64_t{rva} << 16 | std::uint64_t{static_cast<std::uint8_t>(source)} << 8 |
+           (named ? 0u : 1u);
+}
+
 }  // namespace
 
 const char* FunctionSourceName(FunctionSource source) {
@@ -27,36 +35,65 @@ namespace detail {
 
 void CollectFunctionStarts(ImageReader& reader) {
     ImageModel& model = reader.Model();
-    std::vector<FunctionStart>& starts = model.functions;
-    if (model.entryPointRva != 0) {
-        starts.push_back({.rva = model.entryPointRva,
-                          .source = FunctionSource::Entry,
-                          .name = std::nullopt,
-                          .endRva = 0});
-    }
-    for (const ExportEntry& entry : model.exports.entries) {
+    std::vector<ImageReader::CodeStart>& code = reader.CodeStarts();
+    if (model.entryPointRva != 0) code.push_back({model.entryPointRva, 0, FunctionSource::Entry});
+    StableSortByKey(
+        code, [](const ImageReader::CodeStart& s) { return OrderKey(s.rva, s.source, false); });
+    // Code exports, as (rva, index into the export table) in order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> exports;
+    for (std::size_t i = 0; i < model.exports.entries.size(); ++i) {
+        const ExportEntry& entry = model.exports.entries[i];
         if (entry.forwarder || !InCode(model, entry.rva)) continue;
-        starts.push_back(
-            {.rva = entry.rva, .source = FunctionSource::Export, .name = entry.name, .endRva = 0});
+        exports.emplace_back(entry.rva, static_cast<std::uint32_t>(i));
     }
-    for (const NamedSymbol& symbol : model.symbols) {
-        if (!symbol.function || !InCode(model, symbol.rva)) continue;
-        starts.push_back({.rva = symbol.rva,
-                          .source = FunctionSource::Symbol,
-                          .name = symbol.name,
-                          .endRva = 0});
+    StableSortByKey(exports, [&](const auto& e) {
+        return OrderKey(e.first, FunctionSource::Export,
+                        model.exports.entries[e.second].name.has_value());
+    });
+    // Function symbols are sorted by rva already (the symbol reader sorts them).
+    std::vector<std::uint32_t> symbols;
+    for (std::size_t i = 0; i < model.symbols.size(); ++i) {
+        if (model.symbols[i].function && InCode(model, model.symbols[i].rva)) {
+            symbols.push_back(static_cast<std::uint32_t>(i));
+        }
     }
-    // One record per (rva, source); of several, a named one, the first in table order.
-    std::stable_sort(starts.begin(), starts.end(),
-                     [](const FunctionStart& a, const FunctionStart& b) {
-                         return std::tuple(a.rva, a.source, !a.name.has_value()) <
-                                std::tuple(b.rva, b.source, !b.name.has_value());
-                     });
-    starts.erase(std::unique(starts.begin(), starts.end(),
-                             [](const FunctionStart& a, const FunctionStart& b) {
-                                 return a.rva == b.rva && a.source == b.source;
-                             }),
-                 starts.end());
+
+    std::vector<FunctionStart>& out = model.functions;
+    out.reserve(code.size() + exports.size() + symbols.size());
+    std::size_t c = 0;
+    std::size_t e = 0;
+    std::size_t s = 0;
+    constexpr std::uint64_t kDone = ~std::uint64_t{0};
+    std::uint64_t last = kDone;  // (rva, source) of the record written last
+    for (;;) {
+        const std::uint64_t codeKey =
+            c < code.size() ? OrderKey(code[c].rva, code[c].source, false) : kDone;
+        const std::uint64_t exportKey =
+            e < exports.size() ? OrderKey(exports[e].first, FunctionSource::Export,
+                                          model.exports.entries[exports[e].second].name.has_value())
+                               : kDone;
+        const std::uint64_t symbolKey = s < symbols.size() ? OrderKey(model.symbols[symbols[s]].rva,
+                                                                      FunctionSource::Symbol, true)
+                                                           : kDone;
+        const std::uint64_t key = std::min({codeKey, exportKey, symbolKey});
+        if (key == kDone) break;
+        // One record per (rva, source): the first of several, a named one when there is one.
+        const bool duplicate = last != kDone && key >> 8 == last >> 8;
+        last = key;
+        if (key == codeKey) {
+            if (!duplicate)
+                out.push_back({code[c].rva, code[c].source, std::nullopt, code[c].endRva});
+            ++c;
+        } else if (key == exportKey) {
+            const ExportEntry& entry = model.exports.entries[exports[e].second];
+            if (!duplicate) out.push_back({entry.rva, FunctionSource::Export, entry.name, 0});
+            ++e;
+        } else {
+            const NamedSymbol& symbol = model.symbols[symbols[s]];
+            if (!duplicate) out.push_back({symbol.rva, FunctionSource::Symbol, symbol.name, 0});
+            ++s;
+        }
+    }
 }
 
 }  // namespace detail

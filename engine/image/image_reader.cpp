@@ -1,6 +1,7 @@
 #include "engine/image/image_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace ferlo::image::detail {
@@ -35,17 +36,10 @@ std::optional<std::uint64_t> ImageReader::U64At(std::uint32_t rva) const {
 }
 
 ByteSpan ImageReader::ReadableAt(std::uint32_t rva, std::uint64_t size) const {
-    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
-    if (!offset) return {};
-    std::uint64_t limit = size;
-    if (const std::optional<std::size_t> index = model_.SectionOfRva(rva)) {
-        const SectionHeader& header = model_.sections[*index].header;
-        limit =
-            std::min<std::uint64_t>(limit, header.sizeOfRawData - (rva - header.virtualAddress));
-    } else {
-        limit = std::min<std::uint64_t>(limit, model_.sizeOfHeaders - rva);
-    }
-    return ClampedSubspan(bytes_, *offset, limit);
+    const std::optional<RawPlace> place = FindRawPlace(model_, rva);
+    if (!place) return {};
+    return bytes_.subspan(place->offset,
+                          static_cast<std::size_t>(std::min(size, place->available)));
 }
 
 std::optional<std::uint64_t> ImageReader::PointerAt(std::uint32_t rva) const {
@@ -63,10 +57,12 @@ std::optional<std::string> ImageReader::NameAt(std::uint32_t rva) {
 
 std::optional<std::string> ImageReader::NameAtOffset(std::uint64_t offset) {
     const ByteSpan tail = ClampedSubspan(bytes_, offset, kMaxNameLength + 1);
-    const auto end = std::find(tail.begin(), tail.end(), std::uint8_t{0});
-    if (end == tail.end()) return std::nullopt;
-    if (!Spend(static_cast<std::uint64_t>(end - tail.begin()) + 1)) return std::nullopt;
-    return std::string(tail.begin(), end);
+    const void* end = tail.empty() ? nullptr : std::memchr(tail.data(), 0, tail.size());
+    if (end == nullptr) return std::nullopt;
+    const auto length =
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - tail.data());
+    if (!Spend(length + 1)) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(tail.data()), length);
 }
 
 bool ImageReader::Spend(std::uint64_t bytes) {

@@ -7,11 +7,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/byte_reader.h"
 #include "engine/image/image_model.h"
 
 namespace ferlo::image::detail {
+
+// Where an RVA's bytes lie in the file, and how many follow it there contiguously (to the
+// end of its section's raw data, of the headers, or of the file).
+struct RawPlace {
+    std::uint32_t offset = 0;
+    std::uint64_t available = 0;
+};
+std::optional<RawPlace> FindRawPlace(const ImageModel& model, std::uint32_t rva);
 
 class ImageReader {
   public:
@@ -53,6 +62,15 @@ class ImageReader {
 
     void Warn(std::string text);
 
+    // Unnamed starts the exception and TLS readers find, gathered here in a compact form;
+    // CollectFunctionStarts merges them with the named ones into the model.
+    struct CodeStart {
+        std::uint32_t rva;
+        std::uint32_t endRva;
+        FunctionSource source;
+    };
+    std::vector<CodeStart>& CodeStarts() { return codeStarts_; }
+
     static constexpr std::uint64_t kMaxNameLength = 0x10000;
 
   private:
@@ -60,6 +78,7 @@ class ImageReader {
     ImageModel& model_;
     std::uint64_t nameBudget_;
     bool budgetWarned_ = false;
+    std::vector<CodeStart> codeStarts_;
 };
 
 }  // namespace ferlo::image::detail

@@ -30,22 +30,34 @@ std::optional<std::size_t> ImageModel::SectionOfRva(std::uint32_t rva) const {
 }
 
 std::optional<std::uint32_t> ImageModel::RvaToOffset(std::uint32_t rva) const {
-    const std::uint32_t firstSection = sectionSpans.empty() ? 0xFFFFFFFFu : sectionSpans[0].begin;
-    if (rva < firstSection && rva < sizeOfHeaders) {
-        if (rva >= fileLength) return std::nullopt;
-        return rva;
-    }
-    const std::optional<std::size_t> index = SectionOfRva(rva);
-    if (!index) return std::nullopt;
-    const SectionHeader& header = sections[*index].header;
-    const std::uint32_t distance = rva - header.virtualAddress;
-    if (distance >= header.sizeOfRawData) return std::nullopt;
-    const std::uint64_t offset = std::uint64_t{header.pointerToRawData} + distance;
-    if (offset >= fileLength) return std::nullopt;
-    return static_cast<std::uint32_t>(offset);
+    const std::optional<detail::RawPlace> place = detail::FindRawPlace(*this, rva);
+    if (!place) return std::nullopt;
+    return place->offset;
 }
 
 namespace detail {
+
+std::optional<RawPlace> FindRawPlace(const ImageModel& model, std::uint32_t rva) {
+    const std::uint32_t firstSection =
+        model.sectionSpans.empty() ? 0xFFFFFFFFu : model.sectionSpans[0].begin;
+    std::uint64_t offset = 0;
+    std::uint64_t available = 0;
+    if (rva < firstSection && rva < model.sizeOfHeaders) {
+        offset = rva;
+        available = model.sizeOfHeaders - rva;
+    } else {
+        const std::optional<std::size_t> index = model.SectionOfRva(rva);
+        if (!index) return std::nullopt;
+        const SectionHeader& header = model.sections[*index].header;
+        const std::uint32_t distance = rva - header.virtualAddress;
+        if (distance >= header.sizeOfRawData) return std::nullopt;
+        offset = std::uint64_t{header.pointerToRawData} + distance;
+        available = header.sizeOfRawData - distance;
+    }
+    if (offset >= model.fileLength) return std::nullopt;
+    return RawPlace{static_cast<std::uint32_t>(offset),
+                    std::min<std::uint64_t>(available, model.fileLength - offset)};
+}
 
 void ReadSections(const LoadedFile& file, ImageReader& reader) {
     ImageModel& model = reader.Model();

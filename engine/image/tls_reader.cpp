@@ -39,8 +39,7 @@ void ReadTlsCallbacks(ImageReader& reader) {
             reader.Warn("tls: callback " + std::to_string(i) + " lies outside the image; skipped");
             continue;
         }
-        model.functions.push_back(
-            {.rva = *rva, .source = FunctionSource::Tls, .name = std::nullopt, .endRva = 0});
+        reader.CodeStarts().push_back({*rva, 0, FunctionSource::Tls});
     }
     reader.Warn("tls: no end to the callback list; cut");
 }

@@ -108,9 +108,9 @@ TEST(ImageExports, EachLieGivesABoundedTableAndAWarning) {
 
 TEST(ImageExports, AMillionExportsAreReadWhole) {
     ExportSpec spec{.dllName = "big.dll"};
-    spec.functions.assign(1000000, {.rva = 0x1000});
-    spec.functions[65535].names = {"last"};  // name ordinals are 16 bits
-    const ImageModel model = ModelOf(WithExports(spec));
+    spec.functions.assign(1000000, {.rva = kEdata});  // data, so no function starts
+    spec.functions[65535].names = {"last"};           // name ordinals are 16 bits
+    const ImageModel model = ModelOf(WithExports(std::move(spec)));
     ASSERT_EQ(model.exports.entries.size(), 1000000u);
     EXPECT_EQ(model.exports.entries[65535].name, "last");
     EXPECT_EQ(model.exports.entries.back().ordinal, 1000000u);

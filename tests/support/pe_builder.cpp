@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -96,39 +97,42 @@ PeBuilder& PeBuilder::AddTable(const char* name, std::uint32_t index, std::uint3
 }
 PeBuilder& PeBuilder::Exports(std::uint32_t rva, ExportSpec spec) {
     return AddTable(".edata", 0, rva,
-                    [spec, rva](std::uint32_t) { return WriteExports(spec, rva); });
+                    [table = std::make_shared<const ExportSpec>(std::move(spec)),
+                     rva](std::uint32_t) { return WriteExports(*table, rva); });
 }
 PeBuilder& PeBuilder::Imports(std::uint32_t rva, ImportSpec spec) {
     const bool plus = pe32Plus_;
-    return AddTable(".idata", 1, rva, [spec, rva, plus](std::uint32_t) {
-        return WriteImports(spec, rva, plus, false);
-    });
+    return AddTable(".idata", 1, rva,
+                    [table = std::make_shared<const ImportSpec>(std::move(spec)), rva,
+                     plus](std::uint32_t) { return WriteImports(*table, rva, plus, false); });
 }
 PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, ImportSpec spec) {
     const bool plus = pe32Plus_;
-    return AddTable(".didat", 13, rva, [spec, rva, plus](std::uint32_t) {
-        return WriteImports(spec, rva, plus, true);
-    });
+    return AddTable(".didat", 13, rva,
+                    [table = std::make_shared<const ImportSpec>(std::move(spec)), rva,
+                     plus](std::uint32_t) { return WriteImports(*table, rva, plus, true); });
 }
 PeBuilder& PeBuilder::Relocations(std::uint32_t rva, RelocationSpec spec) {
     return AddTable(".reloc", 5, rva,
-                    [spec, rva](std::uint32_t) { return WriteRelocations(spec, rva); });
+                    [table = std::make_shared<const RelocationSpec>(std::move(spec)),
+                     rva](std::uint32_t) { return WriteRelocations(*table, rva); });
 }
 PeBuilder& PeBuilder::Exceptions(std::uint32_t rva, ExceptionSpec spec) {
     return AddTable(".pdata", 3, rva,
-                    [spec, rva](std::uint32_t) { return WriteExceptions(spec, rva); });
+                    [table = std::make_shared<const ExceptionSpec>(std::move(spec)),
+                     rva](std::uint32_t) { return WriteExceptions(*table, rva); });
 }
 PeBuilder& PeBuilder::Tls(std::uint32_t rva, TlsSpec spec) {
     const bool plus = pe32Plus_;
     const std::uint64_t base = imageBase_;
-    return AddTable(".tls", 9, rva, [spec, rva, plus, base](std::uint32_t) {
-        return WriteTls(spec, rva, plus, base);
-    });
+    return AddTable(".tls", 9, rva,
+                    [table = std::make_shared<const TlsSpec>(std::move(spec)), rva, plus,
+                     base](std::uint32_t) { return WriteTls(*table, rva, plus, base); });
 }
 PeBuilder& PeBuilder::Debug(std::uint32_t rva, DebugSpec spec) {
-    return AddTable(".debug", 6, rva, [spec, rva](std::uint32_t fileOffset) {
-        return WriteDebug(spec, rva, fileOffset);
-    });
+    return AddTable(".debug", 6, rva,
+                    [table = std::make_shared<const DebugSpec>(std::move(spec)), rva](
+                        std::uint32_t fileOffset) { return WriteDebug(*table, rva, fileOffset); });
 }
 PeBuilder& PeBuilder::Symbols(SymbolSpec spec) {
     symbols_ = std::move(spec);

@@ -13,8 +13,8 @@ class Writer {
     std::size_t Size() const { return bytes_.size(); }
     std::size_t Put(std::uint64_t value, std::size_t width) {
         const std::size_t at = bytes_.size();
-        for (std::size_t i = 0; i < width; ++i)
-            bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        bytes_.resize(at + width);
+        Set(at, value, width);
         return at;
     }
     void Set(std::size_t at, std::uint64_t value, std::size_t width) {
