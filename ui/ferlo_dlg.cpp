@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -176,7 +175,6 @@ void CFerloDlg::ClearPanes() {
     m_paneLink->Show(nullptr, nullptr);
     ShowModel(nullptr);
     m_model = {};
-    m_list->clear();
     SetNote({});
 }
 

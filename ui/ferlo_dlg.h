@@ -25,7 +25,7 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -34,6 +34,7 @@ class QToolButton;
 
 namespace ferlo {
 
+class DifferenceList;
 class OverviewStrip;
 class PaneLink;
 class ResultPane;
@@ -152,7 +153,8 @@ class CFerloDlg : public QDialog {
     QToolButton* m_recent = nullptr;
     QMenu* m_recentMenu = nullptr;
     QSplitter* m_splitter = nullptr;
-    QListWidget* m_list = nullptr;
+    QListView* m_list = nullptr;
+    DifferenceList* m_entries = nullptr;
     OverviewStrip* m_strip = nullptr;
     ResultPane* m_pane1 = nullptr;
     ResultPane* m_pane2 = nullptr;

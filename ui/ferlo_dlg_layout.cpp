@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +22,7 @@
 
 #include "ui/core/line_marker.h"
 #include "ui/dialog_template.h"
+#include "ui/difference_list.h"
 #include "ui/ferlo_dlg.h"
 #include "ui/overview_strip.h"
 #include "ui/result_pane.h"
@@ -81,9 +82,12 @@ void CFerloDlg::BuildExtras() {
     m_splitter->setObjectName(QStringLiteral("paneSplitter"));
     m_splitter->setHandleWidth(std::max(1, units.X(2)));
     m_splitter->setChildrenCollapsible(false);
-    m_list = new QListWidget(m_splitter);
+    m_list = new QListView(m_splitter);
     m_list->setObjectName(QStringLiteral("differenceList"));
     m_list->setUniformItemSizes(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_entries = new DifferenceList(this);
+    m_list->setModel(m_entries);
     m_list->hide();
     m_splitter->addWidget(m_list);
     m_splitter->addWidget(m_pane1);
@@ -98,8 +102,8 @@ void CFerloDlg::BuildExtras() {
         return placed.widget == m_pane1 || placed.widget == m_pane2;
     });
     // Enter on the list is taken in eventFilter: passed on, it would close the window.
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](const QListWidgetItem* item) { ShowEntry(m_list->row(item)); });
+    connect(m_list, &QListView::clicked, this,
+            [this](const QModelIndex& index) { ShowEntry(index.row()); });
     m_list->installEventFilter(this);
 
     m_strip = new OverviewStrip(*m_pane2->verticalScrollBar());
@@ -173,6 +177,7 @@ void CFerloDlg::ShowModel(const core::ResultModel* model) {
     m_pane1->SetAddressForm(form);
     m_pane2->SetAddressForm(form);
     m_strip->SetModel(model);
+    m_entries->SetModel(model);
 }
 
 void CFerloDlg::CycleAddressForm() {
@@ -271,7 +276,7 @@ bool CFerloDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == m_list && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        ShowEntry(m_list->currentRow());
+        ShowEntry(m_list->currentIndex().row());
         return true;
     }
     if (key->matches(QKeySequence::Paste)) {

@@ -2,7 +2,7 @@
 // go to address and find. Each asks the result model where to go and shows that place in
 // both panes.
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 #include "ui/core/find.h"
@@ -43,7 +43,7 @@ void CFerloDlg::ShowPlace(core::Place place) {
     (place.side == core::Side::Right ? m_pane2 : m_pane1)->setFocus();
     const std::optional<std::size_t> hunk = m_model.HunkAt(place.row);
     const std::optional<std::size_t> entry = hunk ? m_model.EntryOfHunk(*hunk) : std::nullopt;
-    if (entry) m_list->setCurrentRow(static_cast<int>(*entry));
+    if (entry) m_list->setCurrentIndex(m_list->model()->index(static_cast<int>(*entry), 0));
 }
 
 void CFerloDlg::ShowHunk(std::size_t hunk) {

@@ -1,6 +1,5 @@
 // The result side of the main window: the timer tick that ends a comparison, the two panes
 // and the export.
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -60,13 +59,6 @@ void CFerloDlg::ShowResult() {
     m_model = core::RegionModel(core::LineView::Of(m_display1), core::LineView::Of(m_display2),
                                 m_displayLayout1, m_displayLayout2);
     ShowModel(&m_model);
-    m_list->clear();
-    QStringList entries;
-    entries.reserve(static_cast<qsizetype>(m_model.Entries().size()));
-    for (const core::ListEntry& entry : m_model.Entries()) {
-        entries << QString::fromStdString(entry.text);
-    }
-    m_list->addItems(entries);
     SetNote({});
 }
 

@@ -6,12 +6,17 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <cstdio>
 #include <string>
 
+#include "ui/core/navigation.h"
+#include "ui/core/overview.h"
+#include "ui/difference_list.h"
+#include "ui/overview_strip.h"
 #include "ui/pane_link.h"
 #include "ui/result_pane.h"
 
@@ -80,6 +85,98 @@ void BM_ShowResult_ResultPane(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// What the window does at the end of a comparison: the copy into the display lists, the
+// result model over them, the list of differences (one entry per region), both panes with
+// their tints, gutters and differing operands, and the overview strip, painted once.
+void BM_ShowResult_Window(benchmark::State& state) {
+    const Job job(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        QWidget window;
+        ResultPane left(&window);
+        ResultPane right(&window);
+        PaneLink link(left, right);
+        QListView list(&window);
+        list.setUniformItemSizes(true);
+        ferlo::DifferenceList entries;
+        list.setModel(&entries);
+        auto* strip = new ferlo::OverviewStrip(*right.verticalScrollBar());
+        right.AttachStrip(strip, 6);
+        left.resize(kPaneSize);
+        right.resize(kPaneSize);
+        ferlo::LineStore display1 = job.lines1;
+        ferlo::LineStore display2 = job.lines2;
+        link.Show(&display1, &display2);
+        const ferlo::core::ResultModel model = ferlo::core::RegionModel(
+            ferlo::core::LineView::Of(display1), ferlo::core::LineView::Of(display2), {}, {});
+        entries.SetModel(&model);
+        left.SetModel(&model, ferlo::core::Side::Left);
+        right.SetModel(&model, ferlo::core::Side::Right);
+        strip->SetModel(&model);
+        benchmark::DoNotOptimize(left.grab());
+        benchmark::DoNotOptimize(right.grab());
+        benchmark::DoNotOptimize(list.grab());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// F8 from every place in turn: the step itself, without the panes.
+void BM_StepHunk(benchmark::State& state) {
+    const Job job(static_cast<std::size_t>(state.range(0)));
+    const ferlo::core::ResultModel model = ferlo::core::RegionModel(
+        ferlo::core::LineView::Of(job.lines1), ferlo::core::LineView::Of(job.lines2), {}, {});
+    std::size_t row = 0;
+    for (auto _ : state) {
+        const auto step = ferlo::core::StepHunk(model, row, ferlo::core::Direction::Forward);
+        row = model.Hunks()[step->hunk].first + 3;
+        benchmark::DoNotOptimize(row);
+    }
+}
+
+// F8 as the window does it: the step, both panes moved there and painted.
+void BM_StepHunk_Panes(benchmark::State& state) {
+    Job job(static_cast<std::size_t>(state.range(0)));
+    QWidget window;
+    ResultPane left(&window);
+    ResultPane right(&window);
+    PaneLink link(left, right);
+    left.resize(kPaneSize);
+    right.resize(kPaneSize);
+    link.Show(&job.lines1, &job.lines2);
+    const ferlo::core::ResultModel model = ferlo::core::RegionModel(
+        ferlo::core::LineView::Of(job.lines1), ferlo::core::LineView::Of(job.lines2), {}, {});
+    left.SetModel(&model, ferlo::core::Side::Left);
+    right.SetModel(&model, ferlo::core::Side::Right);
+    for (auto _ : state) {
+        const auto step = ferlo::core::StepHunk(model, static_cast<std::size_t>(left.CaretLine()),
+                                                ferlo::core::Direction::Forward);
+        const int line = static_cast<int>(model.Hunks()[step->hunk].first);
+        left.ShowLine(line);
+        right.ShowLine(line);
+        benchmark::DoNotOptimize(left.grab());
+        benchmark::DoNotOptimize(right.grab());
+    }
+}
+
+// The overview strip of a window at 1600 x 1000: the marks worked out for its height (once
+// per result or resize) and one paint.
+void BM_OverviewMarks(benchmark::State& state) {
+    const Job job(static_cast<std::size_t>(state.range(0)));
+    const ferlo::core::ResultModel model = ferlo::core::RegionModel(
+        ferlo::core::LineView::Of(job.lines1), ferlo::core::LineView::Of(job.lines2), {}, {});
+    for (auto _ : state) benchmark::DoNotOptimize(ferlo::core::OverviewMarks(model, 850));
+}
+
+void BM_OverviewPaint(benchmark::State& state) {
+    const Job job(static_cast<std::size_t>(state.range(0)));
+    const ferlo::core::ResultModel model = ferlo::core::RegionModel(
+        ferlo::core::LineView::Of(job.lines1), ferlo::core::LineView::Of(job.lines2), {}, {});
+    ResultPane pane;
+    ferlo::OverviewStrip strip(*pane.verticalScrollBar());
+    strip.resize(8, 850);
+    strip.SetModel(&model);
+    for (auto _ : state) benchmark::DoNotOptimize(strip.grab());
+}
+
 // The plain-widget alternative: two read-only, unwrapped text edits holding the whole text.
 void ShowInPlainPanes(const Job& job, QPlainTextEdit& left, QPlainTextEdit& right) {
     for (QPlainTextEdit* pane : {&left, &right}) {
@@ -145,6 +242,11 @@ BENCHMARK(BM_ShowResult_ResultPane)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowResult_Window)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepHunk)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepHunk_Panes)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverviewMarks)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewPaint)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowResult_PlainTextEdit)
     ->Arg(10'000)
     ->Arg(100'000)

@@ -3,7 +3,7 @@
 // and the clipboard, the recent pairs, and stopping a comparison.
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -95,7 +95,7 @@ void DiffViewerTest::resizeKeepsTheLayoutRules() {
     const QSize base = window.size();
     const auto* pane1 = Child<ResultPane>(window, "edit1009");
     const auto* pane2 = Child<ResultPane>(window, "edit1010");
-    const auto* list = Child<QListWidget>(window, "differenceList");
+    const auto* list = Child<QListView>(window, "differenceList");
     QVERIFY(!list->isVisible());  // at the template's size the panes have the whole width
     QVERIFY(std::abs(pane1->width() - pane2->width()) <= 1);
     const char* fixedToCorner[] = {"button1056", "button1057", "button1058", "button1014"};
@@ -177,7 +177,7 @@ void DiffViewerTest::lineKindsAreTheModelsRoles() {
     QCOMPARE(model.SideKind(7, Side::Left), LineKind::Deleted);
     QCOMPARE(model.SideKind(7, Side::Right), LineKind::Filler);
     QCOMPARE(model.SideKind(5, Side::Right), LineKind::HunkEnd);
-    QCOMPARE(Child<QListWidget>(*compared.window, "differenceList")->count(), 3);
+    QCOMPARE(Child<QListView>(*compared.window, "differenceList")->model()->rowCount(), 3);
 
     // The panes show those kinds, with a marker and each file's own address in the gutter.
     QCOMPARE(compared.left->KindAt(1), LineKind::Filler);
@@ -240,20 +240,20 @@ void DiffViewerTest::theListJumpsToItsDifference() {
     Compared compared;
     QVERIFY(compared.ok);
     compared.window->resize(compared.window->size() + QSize(600, 200));
-    auto* list = Child<QListWidget>(*compared.window, "differenceList");
+    auto* list = Child<QListView>(*compared.window, "differenceList");
     QTRY_VERIFY(list->isVisible());
-    QCOMPARE(list->item(1)->text(), QStringLiteral("00401100  .text+100"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(2)).center());
+    const auto entry = [list](int row) { return list->model()->index(row, 0); };
+    QCOMPARE(entry(1).data().toString(), QStringLiteral("00401100  .text+100"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry(2)).center());
     QCOMPARE(compared.left->CaretLine(), kHunkStarts[2]);
     list->setFocus();
-    list->setCurrentRow(1);
+    list->setCurrentIndex(entry(1));
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(compared.right->CaretLine(), kHunkStarts[1]);
     // F8 marks the difference it went to in the list.
     compared.left->setFocus();
     compared.Key(Qt::Key_F8);
-    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(list->currentIndex().row(), 2);
 }
 
 void DiffViewerTest::goToFindsAddressesOfBothFiles() {

@@ -64,8 +64,8 @@ TEST(RegionModel, RowKindsHunksAndEntriesComeFromTheLines) {
     EXPECT_EQ(model.HunkAt(4), 1u);
     EXPECT_EQ(model.HunkAt(7), 2u);
     ASSERT_EQ(model.Entries().size(), 3u);
-    EXPECT_EQ(model.Entries()[0].text, "00401010  .text+10");
-    EXPECT_EQ(model.Entries()[2].text, "00403004  .data+4");
+    EXPECT_EQ(model.EntryText(0), "00401010  .text+10");
+    EXPECT_EQ(model.EntryText(2), "00403004  .data+4");
 }
 
 TEST(RegionModel, RowsAfterTheLastArrowStillMakeAHunkAndAnEmptyResultHasNone) {

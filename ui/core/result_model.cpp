@@ -97,6 +97,12 @@ std::string RegionTitle(LineView left, LineView right, const std::vector<RowKind
 
 }  // namespace
 
+std::string ResultModel::EntryText(std::size_t entry) const {
+    const ListEntry& shown = m_entries[entry];
+    if (!shown.text.empty() || !shown.hunk) return shown.text;
+    return RegionTitle(m_left, m_right, m_kinds, m_hunks[*shown.hunk], m_layout1);
+}
+
 ResultModel RegionModel(LineView left, LineView right, ImageLayout layout1, ImageLayout layout2) {
     const std::size_t rows = std::min(left.size(), right.size());
     std::vector<RowKind> kinds(rows);
@@ -126,11 +132,8 @@ ResultModel RegionModel(LineView left, LineView right, ImageLayout layout1, Imag
         if (mixed) open.kind = RowKind::Changed;
         hunks.push_back(open);
     }
-    std::vector<ListEntry> entries;
-    entries.reserve(hunks.size());
-    for (std::size_t index = 0; index < hunks.size(); ++index) {
-        entries.push_back({RegionTitle(left, right, kinds, hunks[index], layout1), index});
-    }
+    std::vector<ListEntry> entries(hunks.size());
+    for (std::size_t index = 0; index < hunks.size(); ++index) entries[index].hunk = index;
     return ResultModel(left, right, std::move(kinds), std::move(hunks), std::move(entries),
                        std::move(layout1), std::move(layout2));
 }

@@ -42,7 +42,7 @@ struct Hunk {
 // A line of the list beside the panes; entries without a hunk (a header field that changed)
 // only inform.
 struct ListEntry {
-    std::string text;
+    std::string text;  // empty: named by where its hunk starts (EntryText)
     std::optional<std::size_t> hunk;
 };
 
@@ -65,6 +65,9 @@ class ResultModel {
     // The hunk whose rows hold `row`, if any.
     std::optional<std::size_t> HunkAt(std::size_t row) const;
     const std::vector<ListEntry>& Entries() const { return m_entries; }
+    // An entry's text; one named by its hunk's place is worked out only when asked for, so a
+    // result of many hunks costs nothing until its list shows them.
+    std::string EntryText(std::size_t entry) const;
     // The list entry of a hunk, if it has one.
     std::optional<std::size_t> EntryOfHunk(std::size_t hunk) const;
 
@@ -84,7 +87,8 @@ class ResultModel {
 
 // The model of a Normal or Hard mode result: a row whose left line is the (empty) filler is
 // inserted, one whose right line is the filler deleted, any other changed; each arrow row
-// closes a hunk, which one list entry names by its first address.
+// closes a hunk, which one list entry names by its first address (in File 1's terms:
+// "00401A20  .text+A20").
 ResultModel RegionModel(LineView left, LineView right, ImageLayout layout1, ImageLayout layout2);
 
 }  // namespace ferlo::core
