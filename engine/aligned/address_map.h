@@ -1,0 +1,46 @@
+#pragma once
+// Where an address of File 1 stands in File 2, as the alignment found it: an item's
+// counterpart, or the nearest aligned item before it in the same function or data stretch;
+// a section that was not listed (no raw data) maps by its offset; a place outside every
+// section is itself.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/aligned/functions.h"
+#include "engine/aligned/listing_item.h"
+#include "engine/aligned/sequence_diff.h"
+
+namespace ferlo::aligned {
+
+struct MappedSection {
+    std::uint32_t rva1 = 0, size1 = 0;  // the virtual ranges of the pair
+    std::uint32_t rva2 = 0, size2 = 0;
+    const Listing* listing1 = nullptr;  // null: not listed, mapped by offset
+    const Listing* listing2 = nullptr;
+    std::span<const Function> functions1;  // code sections: how far a look back may go
+    std::span<const Function> functions2;
+    std::vector<std::int32_t> counterpart;  // per item of listing1: item of listing2, or -1
+};
+
+// Marks in `counterpart` (sized to listing1's items) the item pairs of `runs`.
+void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t>& counterpart);
+
+class AddressMap {
+  public:
+    void Add(MappedSection section) { sections_.push_back(std::move(section)); }
+    // File 2's RVA for File 1's `rva`; none when it lies in code or data without counterpart.
+    std::optional<std::uint32_t> Translate(std::uint32_t rva) const;
+    // Whether a slot of File 1 and one of File 2 refer to the same thing.
+    bool SameTarget(const Slot& slot1, const Slot& slot2) const;
+    // Whether two items of equal value refer to the same things through all their slots.
+    bool SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,
+                   const ListItem& y) const;
+
+  private:
+    std::vector<MappedSection> sections_;
+};
+
+}  // namespace ferlo::aligned

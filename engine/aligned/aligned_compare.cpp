@@ -1,0 +1,364 @@
+#include "engine/aligned/aligned_compare.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "engine/aligned/function_match.h"
+#include "engine/aligned/header_compare.h"
+#include "engine/aligned/hunks.h"
+#include "engine/aligned/image_side.h"
+#include "engine/aligned/section_pairing.h"
+
+namespace ferlo::aligned {
+namespace {
+
+// Work allowed per alignment: this many steps per item, and a floor for small sections.
+constexpr std::uint64_t kStepsPerItem = 64;
+constexpr std::uint64_t kMinSteps = 1u << 22;
+
+struct PairWork {
+    SectionPairing pairing;
+    const SideSection* s1 = nullptr;
+    const SideSection* s2 = nullptr;
+    bool listed = false;
+    bool code = false;
+    Listing l1, l2;
+    std::vector<Function> f1, f2;
+    FunctionMatch match;
+    std::vector<MatchedRun> dataRuns;
+    bool beyondSense = false;
+};
+
+DiffBudget BudgetFor(const Listing& l1, const Listing& l2) {
+    return {kStepsPerItem * (l1.items.size() + l2.items.size()) + kMinSteps, false};
+}
+
+std::vector<std::uint64_t> AllKeys(const Listing& l) {
+    std::vector<std::uint64_t> keys;
+    keys.reserve(l.items.size());
+    for (const ListItem& item : l.items) keys.push_back(item.key);
+    return keys;
+}
+
+std::vector<std::uint32_t> StartRvas(const ImageSide& side) {
+    std::vector<std::uint32_t> rvas;
+    for (const NamedStart& s : side.starts) rvas.push_back(s.rva);
+    return rvas;
+}
+
+void ListPair(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {
+    w.listed = true;
+    if (w.code) {
+        const std::vector<std::uint32_t> starts1 = StartRvas(a), starts2 = StartRvas(b);
+        w.l1 = ListCodeSection(w.s1->bytes, a.space, starts1, a.Relocations(), progress);
+        w.l2 = ListCodeSection(w.s2->bytes, b.space, starts2, b.Relocations(), progress);
+        w.f1 = SplitFunctions(w.l1, a.starts);
+        w.f2 = SplitFunctions(w.l2, b.starts);
+        DiffBudget budget = BudgetFor(w.l1, w.l2);
+        w.match = MatchFunctions(w.l1, w.f1, w.l2, w.f2, budget, progress);
+        w.beyondSense = budget.exhausted;
+    } else {
+        w.l1 = ListDataSection(w.s1->bytes, a.space, a.Relocations(), a.skipped);
+        w.l2 = ListDataSection(w.s2->bytes, b.space, b.Relocations(), b.skipped);
+        DiffBudget budget = BudgetFor(w.l1, w.l2);
+        w.dataRuns = AlignSequences(AllKeys(w.l1), AllKeys(w.l2), budget);
+        w.beyondSense = budget.exhausted;
+        if (progress != nullptr)
+            progress->pos.fetch_add(w.l1.sectionSize + w.l2.sectionSize, std::memory_order_relaxed);
+    }
+}
+
+MappedSection MapOf(const PairWork& w) {
+    MappedSection m;
+    m.rva1 = w.s1->rva;
+    m.size1 = w.s1->virtualSize;
+    m.rva2 = w.s2->rva;
+    m.size2 = w.s2->virtualSize;
+    if (!w.listed) return m;
+    m.listing1 = &w.l1;
+    m.listing2 = &w.l2;
+    m.functions1 = w.f1;
+    m.functions2 = w.f2;
+    m.counterpart.assign(w.l1.items.size(), -1);
+    if (w.code) {
+        for (const std::vector<MatchedRun>& runs : w.match.runs)
+            MarkCounterparts(runs, m.counterpart);
+    } else {
+        MarkCounterparts(w.dataRuns, m.counterpart);
+    }
+    return m;
+}
+
+std::vector<NamedRange> FunctionRanges(const std::vector<std::unique_ptr<PairWork>>& work,
+                                       bool first) {
+    std::vector<NamedRange> ranges;
+    for (const auto& w : work)
+        for (const Function& f : first ? w->f1 : w->f2) ranges.push_back({f.rva, f.endRva, f.name});
+    std::sort(ranges.begin(), ranges.end(),
+              [](const NamedRange& x, const NamedRange& y) { return x.rva < y.rva; });
+    return ranges;
+}
+
+// Matched functions that keep their order relative to the most others (a longest increasing
+// run of counterparts); the rest moved.
+std::vector<bool> InOrder(const std::vector<std::int32_t>& counterpart1) {
+    std::vector<std::size_t> tails, previous(counterpart1.size(), SIZE_MAX), tailIndex;
+    for (std::size_t a = 0; a < counterpart1.size(); ++a) {
+        if (counterpart1[a] < 0) continue;
+        const auto it =
+            std::lower_bound(tails.begin(), tails.end(), counterpart1[a],
+                             [&](std::size_t t, std::int32_t v) { return counterpart1[t] < v; });
+        const std::size_t k = static_cast<std::size_t>(it - tails.begin());
+        if (k > 0) previous[a] = tails[k - 1];
+        if (it == tails.end()) {
+            tails.push_back(a);
+        } else {
+            *it = a;
+        }
+    }
+    std::vector<bool> inOrder(counterpart1.size(), false);
+    for (std::size_t a = tails.empty() ? SIZE_MAX : tails.back(); a != SIZE_MAX; a = previous[a])
+        inOrder[a] = true;
+    return inOrder;
+}
+
+class ResultBuilder {
+  public:
+    ResultBuilder(const ImageSide& a, const ImageSide& b, const AlignedOptions& options,
+                  const AddressMap& map, const PlaceNames& names1, const PlaceNames& names2)
+        : a_(a), b_(b), options_(options), map_(map), names1_(names1), names2_(names2) {}
+
+    // Hunks and function changes of one listed pair; returns whether anything differs.
+    bool AddCode(const PairWork& w, AlignedResult& result) {
+        const HunkSource side1 = Source(a_, w.s1, w.l1, names1_, true);
+        const HunkSource side2 = Source(b_, w.s2, w.l2, names2_, true);
+        const ItemRange all1{0, static_cast<std::uint32_t>(w.l1.items.size())};
+        const ItemRange all2{0, static_cast<std::uint32_t>(w.l2.items.size())};
+        const std::vector<bool> inOrder = InOrder(w.match.counterpart1);
+        bool differs = false;
+        for (std::size_t fa = 0; fa < w.f1.size(); ++fa) {
+            const Function& f = w.f1[fa];
+            const std::int32_t fb = w.match.counterpart1[fa];
+            if (fb < 0) {
+                const std::uint32_t place = PlaceInOther(w.f2, fa, w.match.counterpart1);
+                AddHunk(result, side1, side2, {{f.firstItem, f.endItem}, {place, place}},
+                        {f.firstItem, f.endItem}, all2);
+                result.functions.push_back({names1_.FunctionName({f.rva, f.endRva, f.name}),
+                                            a_.space.imageBase + f.rva, std::nullopt,
+                                            FunctionStatus::Removed});
+                differs = true;
+                continue;
+            }
+            const Function& g = w.f2[static_cast<std::size_t>(fb)];
+            const ItemRange scope1{f.firstItem, f.endItem}, scope2{g.firstItem, g.endItem};
+            std::size_t hunks = 0;
+            for (const Stretch& s :
+                 DifferingStretches(w.l1, scope1, w.l2, scope2, w.match.runs[fa], map_))
+                hunks += AddHunk(result, side1, side2, s, scope1, scope2) ? 1 : 0;
+            const std::string name =
+                names1_.FunctionName({f.rva, f.endRva, f.name.empty() ? g.name : f.name});
+            if (hunks > 0) {
+                result.functions.push_back({name, a_.space.imageBase + f.rva,
+                                            b_.space.imageBase + g.rva, FunctionStatus::Changed});
+                differs = true;
+            } else if (!inOrder[fa]) {
+                AlignedHunk moved;
+                moved.kind = HunkKind::Moved;
+                moved.where = name;
+                moved.file1 = {w.s1->name, a_.space.imageBase + f.rva,
+                               a_.space.imageBase + f.endRva};
+                moved.file2 = {w.s2->name, b_.space.imageBase + g.rva,
+                               b_.space.imageBase + g.endRva};
+                result.hunks.push_back(std::move(moved));
+                result.functions.push_back({name, a_.space.imageBase + f.rva,
+                                            b_.space.imageBase + g.rva, FunctionStatus::Moved});
+                differs = true;
+            }
+        }
+        for (std::size_t fb = 0; fb < w.f2.size(); ++fb) {
+            if (w.match.counterpart2[fb] >= 0) continue;
+            const Function& g = w.f2[fb];
+            const std::uint32_t place = PlaceInOther(w.f1, fb, w.match.counterpart2);
+            AddHunk(result, side1, side2, {{place, place}, {g.firstItem, g.endItem}}, all1,
+                    {g.firstItem, g.endItem});
+            result.functions.push_back({names2_.FunctionName({g.rva, g.endRva, g.name}),
+                                        std::nullopt, b_.space.imageBase + g.rva,
+                                        FunctionStatus::Added});
+            differs = true;
+        }
+        return differs;
+    }
+
+    std::uint64_t AddData(const PairWork& w, AlignedResult& result) {
+        const HunkSource side1 = Source(a_, w.s1, w.l1, names1_, false);
+        const HunkSource side2 = Source(b_, w.s2, w.l2, names2_, false);
+        const ItemRange all1{0, static_cast<std::uint32_t>(w.l1.items.size())};
+        const ItemRange all2{0, static_cast<std::uint32_t>(w.l2.items.size())};
+        std::uint64_t bytes = 0;
+        for (const Stretch& s : DifferingStretches(w.l1, all1, w.l2, all2, w.dataRuns, map_)) {
+            if (!AddHunk(result, side1, side2, s, all1, all2)) continue;
+            const AlignedHunk& h = result.hunks.back();
+            bytes += std::max(h.file1.end - h.file1.start, h.file2.end - h.file2.start);
+        }
+        return bytes;
+    }
+
+  private:
+    static HunkSource Source(const ImageSide& side, const SideSection* s, const Listing& l,
+                             const PlaceNames& names, bool code) {
+        return {&l, &s->bytes, &side.space, &names, s->name, code};
+    }
+
+    // The item of the other listing where function `index` (unmatched) would stand: behind
+    // the counterpart of the nearest matched function before it.
+    static std::uint32_t PlaceInOther(const std::vector<Function>& other, std::size_t index,
+                                      const std::vector<std::int32_t>& counterpart) {
+        for (std::size_t k = index; k-- > 0;)
+            if (counterpart[k] >= 0) return other[static_cast<std::size_t>(counterpart[k])].endItem;
+        return 0;
+    }
+
+    bool AddHunk(AlignedResult& result, const HunkSource& side1, const HunkSource& side2,
+                 const Stretch& stretch, ItemRange scope1, ItemRange scope2) {
+        auto hunk = MakeHunk(side1, side2, stretch, scope1, scope2, options_.context, map_);
+        if (!hunk) return false;
+        result.hunks.push_back(std::move(*hunk));
+        return true;
+    }
+
+    const ImageSide& a_;
+    const ImageSide& b_;
+    const AlignedOptions& options_;
+    const AddressMap& map_;
+    const PlaceNames& names1_;
+    const PlaceNames& names2_;
+};
+
+std::set<std::string> ImportNames(const image::ImageModel& m) {
+    std::set<std::string> names;
+    for (const image::ImportModule& module : m.imports)
+        for (const image::ImportFunction& f : module.functions)
+            names.insert(module.dll + "!" +
+                         (f.name ? *f.name : "#" + std::to_string(f.ordinal.value_or(0))));
+    return names;
+}
+
+std::set<std::string> ExportNames(const image::ImageModel& m) {
+    std::set<std::string> names;
+    for (const image::ExportEntry& e : m.exports.entries)
+        names.insert(e.name ? *e.name : "#" + std::to_string(e.ordinal));
+    return names;
+}
+
+// Sections compared through the model: their tables differ when the imports or exports do.
+bool ApartDiffers(const ImageSide& a, const ImageSide& b, const SideSection& s) {
+    const auto holds = [&s](const image::DataDirectory& d) {
+        return d.present && d.rva - s.rva < std::max(s.virtualSize, 1u);
+    };
+    if ((holds(a.model.directories[image::DirImport]) ||
+         holds(a.model.directories[image::DirDelayImport])) &&
+        ImportNames(a.model) != ImportNames(b.model))
+        return true;
+    return holds(a.model.directories[image::DirExport]) &&
+           ExportNames(a.model) != ExportNames(b.model);
+}
+
+}  // namespace
+
+AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
+                             const AlignedOptions& options, AlignedProgress* progress) {
+    AlignedResult result;
+    const auto isImage = [](const LoadedFile& f) {
+        return f.kind == KindPE32 || f.kind == KindPE32Plus;
+    };
+    if (!isImage(file1) || !isImage(file2)) {
+        result.code = AlignedCode::NotImage;
+        return result;
+    }
+    if (file1.kind != file2.kind) {
+        result.code = AlignedCode::KindsDiffer;
+        return result;
+    }
+    const std::unique_ptr<ImageSide> a = ReadImageSide(file1);
+    const std::unique_ptr<ImageSide> b = ReadImageSide(file2);
+    std::vector<std::string> names1, names2;
+    for (const SideSection& s : a->sections) names1.push_back(s.name);
+    for (const SideSection& s : b->sections) names2.push_back(s.name);
+
+    std::vector<std::unique_ptr<PairWork>> work;
+    std::uint64_t range = 0;
+    for (const SectionPairing& p : PairSectionsByName(names1, names2)) {
+        auto w = std::make_unique<PairWork>();
+        w->pairing = p;
+        if (p.index1) w->s1 = &a->sections[*p.index1];
+        if (p.index2) w->s2 = &b->sections[*p.index2];
+        if (w->s1 && w->s2) {
+            w->code = w->s1->code || w->s2->code;
+            range += w->s1->bytes.bytes.size() + w->s2->bytes.bytes.size();
+        }
+        work.push_back(std::move(w));
+    }
+    if (progress != nullptr)
+        progress->range.store(
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(range, 0xFFFFFFFFu)),
+            std::memory_order_relaxed);
+    for (auto& w : work) {
+        if (w->s1 && w->s2 && !w->s1->apart && !w->s2->apart) ListPair(*w, *a, *b, progress);
+        if (progress != nullptr && progress->Cancelled()) {
+            result.code = AlignedCode::Cancelled;
+            return result;
+        }
+    }
+
+    AddressMap map;
+    for (const auto& w : work)
+        if (w->s1 && w->s2) map.Add(MapOf(*w));
+    const PlaceNames placeNames1(a->space.imageBase, FunctionRanges(work, true), a->lookup.get());
+    const PlaceNames placeNames2(b->space.imageBase, FunctionRanges(work, false), b->lookup.get());
+    ResultBuilder builder(*a, *b, options, map, placeNames1, placeNames2);
+
+    for (const auto& w : work) {
+        SectionResult section;
+        section.name = w->s1 ? w->s1->name : w->s2->name;
+        section.code = w->code;
+        if (!w->s1 || !w->s2) {
+            section.status = w->s1 ? SectionStatus::Removed : SectionStatus::Added;
+        } else if (!w->listed) {
+            section.status =
+                ApartDiffers(*a, *b, *w->s1) ? SectionStatus::Differs : SectionStatus::Same;
+        } else if (w->beyondSense) {
+            section.status = SectionStatus::Differs;
+            section.beyondSense = true;
+            AlignedHunk whole;
+            whole.code = w->code;
+            whole.where = section.name;
+            whole.explanation = "differs beyond sense: " + std::to_string(w->l1.items.size()) +
+                                " items against " + std::to_string(w->l2.items.size());
+            whole.file1 = {w->s1->name, a->space.imageBase + w->s1->rva,
+                           a->space.imageBase + w->s1->rva + w->s1->virtualSize};
+            whole.file2 = {w->s2->name, b->space.imageBase + w->s2->rva,
+                           b->space.imageBase + w->s2->rva + w->s2->virtualSize};
+            result.hunks.push_back(std::move(whole));
+        } else if (w->code) {
+            section.status =
+                builder.AddCode(*w, result) ? SectionStatus::Differs : SectionStatus::Same;
+        } else {
+            section.bytesChanged = builder.AddData(*w, result);
+            const bool grown = w->s1->bytes.bytes.empty() && w->s2->bytes.bytes.empty() &&
+                               w->s1->virtualSize != w->s2->virtualSize;
+            if (grown)
+                section.bytesChanged = w->s1->virtualSize > w->s2->virtualSize
+                                           ? w->s1->virtualSize - w->s2->virtualSize
+                                           : w->s2->virtualSize - w->s1->virtualSize;
+            section.status =
+                section.bytesChanged > 0 ? SectionStatus::Differs : SectionStatus::Same;
+        }
+        result.sections.push_back(std::move(section));
+    }
+    result.headers = CompareHeaders(a->model, b->model);
+    if (progress != nullptr) progress->Set(progress->range.load(std::memory_order_relaxed));
+    return result;
+}
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,79 @@
+#pragma once
+// The result of an aligned comparison: plain data that the command line and the window
+// both render.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferlo::aligned {
+
+enum class AlignedCode : std::int32_t {
+    Ok = 0,
+    NotImage = 1,     // a file is no PE32 / PE32+ image
+    KindsDiffer = 2,  // one PE32, the other PE32+
+    Cancelled = 3,
+};
+
+// "Ok", "File 1 is no PE image." ... as the command line prints them.
+const char* AlignedMessage(AlignedCode code);
+
+enum class HunkKind : std::uint8_t { Changed, Inserted, Deleted, Moved };
+const char* HunkKindName(HunkKind kind);  // "changed", "inserted", "deleted", "moved"
+
+struct HunkSide {
+    std::string section;
+    std::uint64_t start = 0;  // VA, image base included
+    std::uint64_t end = 0;    // exclusive; equal to start for an empty side
+};
+
+struct AlignedHunk {
+    HunkKind kind = HunkKind::Changed;
+    bool code = true;
+    std::optional<std::string> explanation;
+    std::string where;  // the enclosing function + offset, or section + offset
+    HunkSide file1, file2;
+    std::vector<std::string> lines1, lines2;                    // the differing lines only
+    std::vector<std::string> before1, before2, after1, after2;  // context, when asked for
+};
+
+enum class FunctionStatus : std::uint8_t { Changed, Added, Removed, Moved };
+const char* FunctionStatusName(FunctionStatus status);  // "changed", "added", ...
+
+struct FunctionChange {
+    std::string name;  // its name, or sub_ and its VA
+    std::optional<std::uint64_t> va1, va2;
+    FunctionStatus status = FunctionStatus::Changed;
+};
+
+enum class SectionStatus : std::uint8_t { Same, Differs, Added, Removed };
+const char* SectionStatusName(SectionStatus status);  // "same", "differs", "added", "removed"
+
+struct SectionResult {
+    std::string name;
+    SectionStatus status = SectionStatus::Same;
+    bool code = false;
+    std::uint64_t bytesChanged = 0;  // data sections: bytes in differing hunks (larger side)
+    bool beyondSense = false;        // the alignment gave up: the section counts as differing whole
+};
+
+struct HeaderChange {
+    std::string field;
+    std::string value1, value2;  // numbers in decimal, texts as they are
+    bool numeric = true;
+    bool noise = false;  // differs between builds of one source
+};
+
+struct AlignedResult {
+    AlignedCode code = AlignedCode::Ok;
+    std::vector<SectionResult> sections;
+    std::vector<HeaderChange> headers;
+    std::vector<FunctionChange> functions;
+    std::vector<AlignedHunk> hunks;
+
+    // No difference apart from build noise.
+    bool Same() const;
+};
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,342 @@
+#include "engine/aligned/code_listing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <queue>
+
+#include "engine/aligned/vector_length.h"
+#include "engine/decoder/decoder.h"
+
+namespace ferlo::aligned {
+namespace {
+
+constexpr std::uint64_t kPaddingKey = 0x50414444494E47ull;  // every padding run is equal
+constexpr std::uint32_t kMaxLooseBytes = 16;                // a "db" item holds at most this many
+constexpr std::uint32_t kProgressEvery = 1u << 14;
+
+const char* const kTerminators[] = {"ret ", "retn ", "retf ", "jmp ", "ud2 ", "iret"};
+
+bool IsTerminator(std::string_view text) {
+    return std::any_of(std::begin(kTerminators), std::end(kTerminators),
+                       [text](const char* t) { return text.starts_with(t); });
+}
+
+// Multi-byte nops as compilers write them between functions and before loops:
+// "nop ...", and "lea r, dword ptr [r+00h]" / "[r+00000000h]" of one register.
+bool IsPaddingText(std::string_view text) {
+    if (text.starts_with("nop ")) return true;
+    if (!text.starts_with("lea ")) return false;
+    const std::size_t comma = text.find(", dword ptr [");
+    if (comma == std::string_view::npos) return false;
+    const std::string_view reg = text.substr(4, comma - 4);
+    const std::string_view rest = text.substr(comma + 13);
+    return rest.starts_with(reg) &&
+           (rest.substr(reg.size()) == "+00h]" || rest.substr(reg.size()) == "+00000000h]");
+}
+
+class CodeLister {
+  public:
+    CodeLister(const SectionBytes& section, const AddressSpace& space,
+               std::span<const std::uint32_t> knownStarts, RelocationView relocations,
+               AlignedProgress* progress)
+        : s_(section),
+          space_(space),
+          starts_(knownStarts),
+          relocs_(relocations),
+          progress_(progress) {
+        record_.architecture = section.is64 ? 64 : 32;
+        listing_.sectionRva = section.rva;
+        listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
+        listing_.items.reserve(section.bytes.size() / 3);
+        nextReloc_ = static_cast<std::size_t>(
+            std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), section.rva) -
+            relocs_.rvas.begin());
+    }
+
+    Listing Run() {
+        const auto size = static_cast<std::uint32_t>(s_.bytes.size());
+        std::uint32_t pos = 0;
+        std::uint32_t sinceProgress = 0;
+        while (pos < size) {
+            if (++sinceProgress == kProgressEvery) {
+                sinceProgress = 0;
+                if (progress_ != nullptr) {
+                    if (progress_->Cancelled()) break;
+                    progress_->pos.fetch_add(kProgressEvery, std::memory_order_relaxed);
+                }
+            }
+            pos += Step(pos, size);
+        }
+        std::sort(listing_.callTargets.begin(), listing_.callTargets.end());
+        listing_.callTargets.erase(
+            std::unique(listing_.callTargets.begin(), listing_.callTargets.end()),
+            listing_.callTargets.end());
+        return std::move(listing_);
+    }
+
+  private:
+    // The next restart point after `rva`: a known start or a call target found ahead.
+    std::uint32_t NextStart(std::uint32_t rva) {
+        while (nextKnown_ < starts_.size() && starts_[nextKnown_] <= rva) ++nextKnown_;
+        while (!ahead_.empty() && ahead_.top() <= rva) ahead_.pop();
+        std::uint32_t next = 0xFFFFFFFFu;
+        if (nextKnown_ < starts_.size()) next = starts_[nextKnown_];
+        if (!ahead_.empty()) next = std::min(next, ahead_.top());
+        return next;
+    }
+
+    std::uint32_t NextReloc(std::uint32_t rva) {
+        while (nextReloc_ < relocs_.rvas.size() && relocs_.rvas[nextReloc_] < rva) ++nextReloc_;
+        return nextReloc_ < relocs_.rvas.size() ? relocs_.rvas[nextReloc_] : 0xFFFFFFFFu;
+    }
+
+    // Lists one item at `pos`; returns its length.
+    std::uint32_t Step(std::uint32_t pos, std::uint32_t size) {
+        const std::uint32_t rva = s_.rva + pos;
+        const std::uint64_t toStart = std::uint64_t{NextStart(rva)} - rva;
+        const std::uint32_t reloc = NextReloc(rva);
+        const std::uint64_t toReloc = std::uint64_t{reloc} - rva;
+        // Bytes this item may take: up to the next restart point and the section's end.
+        const auto room = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - pos, toStart));
+        if (toReloc == 0)
+            return DataWord(pos, std::min<std::uint32_t>(room, relocs_.widths[nextReloc_]));
+        const std::uint8_t* at = s_.bytes.data() + pos;
+        const std::uint32_t padding = PaddingRun(at, std::min<std::uint64_t>(room, toReloc));
+        if (padding > 0) return Padding(pos, padding);
+
+        record_.instructionPointer = at;
+        record_.readLimit = room;
+        record_.virtualAddress = space_.imageBase + rva;
+        const std::int32_t length = DecodeInstruction(record_);
+        if (length <= 0) {
+            const ByteSpan rest = s_.bytes.subspan(pos, room);
+            if (const auto vector = MeasureVectorInstruction(rest, s_.is64))
+                return Vector(pos, *vector);
+            return Loose(pos, 1);
+        }
+        const auto len = static_cast<std::uint32_t>(length);
+        // A relocated word that runs past the instruction's end: the listing is out of step
+        // with the code here, so the bytes before the word are no instruction.
+        if (toReloc < len && toReloc + relocs_.widths[nextReloc_] > len)
+            return Loose(pos, static_cast<std::uint32_t>(toReloc));
+        const std::string_view text(record_.instructionText);
+        if (IsPaddingText(text)) return Padding(pos, len);
+        return Instruction(pos, len, text);
+    }
+
+    static std::uint32_t PaddingRun(const std::uint8_t* at, std::uint64_t room) {
+        const std::uint8_t first = *at;
+        if (first != 0xCC && first != 0x90 && first != 0x00) return 0;
+        std::uint32_t n = 0;
+        while (n < room && at[n] == first) ++n;
+        // A single zero byte starts an instruction; runs of zeros are filler.
+        return first == 0x00 && n < 2 ? 0 : n;
+    }
+
+    ListItem& Push(std::uint32_t pos, std::uint32_t length, ItemKind kind, std::uint64_t key) {
+        ListItem item;
+        item.rva = s_.rva + pos;
+        item.length = length;
+        item.kind = kind;
+        item.key = key;
+        item.firstSlot = static_cast<std::uint32_t>(listing_.slots.size());
+        listing_.items.push_back(item);
+        return listing_.items.back();
+    }
+
+    std::uint32_t Padding(std::uint32_t pos, std::uint32_t length) {
+        if (!listing_.items.empty()) {
+            ListItem& last = listing_.items.back();
+            if (last.kind == ItemKind::Padding && last.rva + last.length == s_.rva + pos &&
+                !StartsAt(s_.rva + pos)) {
+                last.length += length;
+                return length;
+            }
+        }
+        Push(pos, length, ItemKind::Padding, kPaddingKey);
+        return length;
+    }
+
+    bool StartsAt(std::uint32_t rva) const {
+        return std::binary_search(starts_.begin(), starts_.end(), rva);
+    }
+
+    std::uint32_t Loose(std::uint32_t pos, std::uint32_t length) {
+        if (!listing_.items.empty()) {
+            ListItem& last = listing_.items.back();
+            if (last.kind == ItemKind::Bytes && last.rva + last.length == s_.rva + pos &&
+                last.length + length <= kMaxLooseBytes) {
+                last.length += length;
+                last.key = HashBytes(last.key, Chars(pos, length));
+                return length;
+            }
+        }
+        Push(pos, length, ItemKind::Bytes, HashBytes(0x4259544553ull, Chars(pos, length)));
+        return length;
+    }
+
+    std::string_view Chars(std::uint32_t pos, std::uint32_t length) const {
+        return {reinterpret_cast<const char*>(s_.bytes.data() + pos), length};
+    }
+
+    std::uint32_t DataWord(std::uint32_t pos, std::uint32_t width) {
+        std::uint64_t value = 0;
+        for (std::uint32_t k = width; k-- > 0;) value = value << 8 | s_.bytes[pos + k];
+        if (width < 4 || !space_.Contains(value)) {
+            Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, value));
+            return width;
+        }
+        ListItem& item = Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, width));
+        AddSlot(item,
+                {static_cast<std::uint32_t>(value - space_.imageBase), SlotRole::Word, false});
+        return width;
+    }
+
+    void AddSlot(ListItem& item, const Slot& slot) {
+        listing_.slots.push_back(slot);
+        ++item.slotCount;
+    }
+
+    std::uint32_t Vector(std::uint32_t pos, const VectorShape& shape) {
+        // The bytes with the address field left out, then the slot.
+        std::uint64_t key = HashBytes(0x564543ull, Chars(pos, shape.dispOffset));
+        std::optional<Slot> slot;
+        if (shape.dispSize == 4 && (shape.ripRelative || shape.absolute)) {
+            std::uint32_t disp = 0;
+            for (std::uint32_t k = 4; k-- > 0;)
+                disp = disp << 8 | s_.bytes[pos + shape.dispOffset + k];
+            const std::uint64_t va = shape.ripRelative
+                                         ? space_.imageBase + s_.rva + pos + shape.length +
+                                               static_cast<std::uint64_t>(static_cast<std::int64_t>(
+                                                   static_cast<std::int32_t>(disp)))
+                                         : disp;
+            if (space_.Contains(va))
+                slot = Slot{static_cast<std::uint32_t>(va - space_.imageBase), SlotRole::Memory,
+                            false};
+            else
+                key = HashWord(key, disp);
+        } else {
+            key = HashBytes(key, Chars(pos + shape.dispOffset, shape.dispSize));
+        }
+        const std::uint32_t tail = shape.dispOffset + shape.dispSize;
+        key = HashBytes(key, Chars(pos + tail, shape.length - tail));
+        if (slot) {
+            if (const ImportSlot* import = space_.ImportAt(slot->target)) {
+                slot->import = true;
+                key = HashWord(key, import->nameHash);
+            }
+        }
+        ListItem& item = Push(pos, shape.length, ItemKind::Vector, key);
+        if (slot) AddSlot(item, *slot);
+        return shape.length;
+    }
+
+    std::uint32_t Instruction(std::uint32_t pos, std::uint32_t length, std::string_view text) {
+        const LineValue value = NormaliseText(text, space_);
+        ListItem& item = Push(pos, length, ItemKind::Instruction, value.key);
+        item.terminator = IsTerminator(text);
+        for (std::uint8_t k = 0; k < value.slotCount; ++k) {
+            AddSlot(item, value.slots[k]);
+            const Slot& slot = value.slots[k];
+            const std::uint32_t target = slot.target;
+            if (slot.role == SlotRole::Branch && text.starts_with("call ") &&
+                target - s_.rva < s_.bytes.size()) {
+                listing_.callTargets.push_back(target);
+                if (target > item.rva) ahead_.push(target);
+            }
+        }
+        return length;
+    }
+
+    const SectionBytes& s_;
+    const AddressSpace& space_;
+    std::span<const std::uint32_t> starts_;
+    RelocationView relocs_;
+    AlignedProgress* progress_;
+    DecoderRecord record_;
+    Listing listing_;
+    std::size_t nextKnown_ = 0;
+    std::size_t nextReloc_ = 0;
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ahead_;
+};
+
+void AppendHexBytes(std::string& out, ByteSpan bytes) {
+    char hex[4];
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        std::snprintf(hex, sizeof hex, k == 0 ? "%02X" : " %02X", bytes[k]);
+        out += hex;
+    }
+}
+
+}  // namespace
+
+std::size_t Listing::ItemAt(std::uint32_t rva) const {
+    const auto it = std::upper_bound(
+        items.begin(), items.end(), rva,
+        [](std::uint32_t value, const ListItem& item) { return value < item.rva; });
+    if (it == items.begin()) return items.size();
+    const ListItem& item = *(it - 1);
+    return rva - item.rva < item.length ? static_cast<std::size_t>(it - 1 - items.begin())
+                                        : items.size();
+}
+
+Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
+                        std::span<const std::uint32_t> knownStarts, RelocationView relocations,
+                        AlignedProgress* progress) {
+    return CodeLister(section, space, knownStarts, relocations, progress).Run();
+}
+
+std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const ListItem& item) {
+    const std::uint32_t pos = item.rva - section.rva;
+    const ByteSpan bytes = ClampedSubspan(section.bytes, pos, item.length);
+    std::string text;
+    switch (item.kind) {
+        case ItemKind::Instruction: {
+            DecoderRecord record;
+            record.architecture = section.is64 ? 64 : 32;
+            record.instructionPointer = bytes.data();
+            record.readLimit = static_cast<std::uint32_t>(bytes.size());
+            record.virtualAddress = imageBase + item.rva;
+            if (DecodeInstruction(record) > 0) text = record.instructionText;
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            break;
+        }
+        case ItemKind::Vector: {
+            const auto shape = MeasureVectorInstruction(bytes, section.is64);
+            text = shape ? shape->family : "vex";
+            text += ' ';
+            AppendHexBytes(text, bytes);
+            break;
+        }
+        case ItemKind::DataWord: {
+            std::uint64_t value = 0;
+            for (std::size_t k = bytes.size(); k-- > 0;) value = value << 8 | bytes[k];
+            char word[24];
+            std::snprintf(word, sizeof word, bytes.size() == 8 ? "dq %016llXh" : "dd %08llXh",
+                          static_cast<unsigned long long>(value));
+            text = word;
+            break;
+        }
+        case ItemKind::Padding:
+            text = "padding " + std::to_string(item.length) + " bytes";
+            break;
+        case ItemKind::Skipped:
+            text = "compared apart " + std::to_string(item.length) + " bytes";
+            break;
+        case ItemKind::Bytes:
+            text = "db ";
+            AppendHexBytes(text, bytes);
+            break;
+    }
+    return text;
+}
+
+std::string ItemLine(const SectionBytes& section, std::uint64_t imageBase, const ListItem& item) {
+    char address[24];
+    const std::uint64_t va = imageBase + item.rva;
+    std::snprintf(address, sizeof address, "%08llX ", static_cast<unsigned long long>(va));
+    return address + ItemText(section, imageBase, item);
+}
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,167 @@
+#include "engine/aligned/hunks.h"
+
+#include "engine/aligned/data_listing.h"
+#include "engine/aligned/explanation.h"
+
+namespace ferlo::aligned {
+namespace {
+
+class StretchCollector {
+  public:
+    void Add(ItemRange a, ItemRange b) {
+        if (a.begin == a.end && b.begin == b.end) return;
+        if (!open_) {
+            current_ = {a, b};
+            open_ = true;
+            return;
+        }
+        current_.items1.end = a.end;
+        current_.items2.end = b.end;
+    }
+    void Close() {
+        if (open_) out_.push_back(current_);
+        open_ = false;
+    }
+    std::vector<Stretch> Take() {
+        Close();
+        return std::move(out_);
+    }
+
+  private:
+    bool open_ = false;
+    Stretch current_;
+    std::vector<Stretch> out_;
+};
+
+// [begin, end) without filler items at either end.
+ItemRange Trimmed(const Listing& l, ItemRange r) {
+    while (r.begin < r.end && IsFiller(l.items[r.begin].kind)) ++r.begin;
+    while (r.end > r.begin && IsFiller(l.items[r.end - 1].kind)) --r.end;
+    return r;
+}
+
+std::vector<std::string> Lines(const HunkSource& side, ItemRange r) {
+    std::vector<std::string> lines;
+    if (r.begin == r.end) return lines;
+    const Listing& l = *side.listing;
+    if (!side.code) {
+        const ListItem& last = l.items[r.end - 1];
+        return DataLines(*side.bytes, side.space->imageBase, l.items[r.begin].rva,
+                         last.rva + last.length - l.items[r.begin].rva);
+    }
+    for (std::uint32_t i = r.begin; i < r.end; ++i)
+        if (!IsFiller(l.items[i].kind))
+            lines.push_back(ItemLine(*side.bytes, side.space->imageBase, l.items[i]));
+    return lines;
+}
+
+// Up to `count` non-filler items before `at` (down to scope.begin), in order.
+ItemRange Before(const Listing& l, std::uint32_t at, std::uint32_t scopeBegin,
+                 std::uint32_t count) {
+    std::uint32_t begin = at;
+    for (std::uint32_t n = 0; n < count && begin > scopeBegin;) {
+        --begin;
+        if (!IsFiller(l.items[begin].kind)) ++n;
+    }
+    return {begin, at};
+}
+
+ItemRange After(const Listing& l, std::uint32_t at, std::uint32_t scopeEnd, std::uint32_t count) {
+    std::uint32_t end = at;
+    for (std::uint32_t n = 0; n < count && end < scopeEnd; ++end)
+        if (!IsFiller(l.items[end].kind)) ++n;
+    return {at, end};
+}
+
+HunkSide SideOf(const HunkSource& side, ItemRange r, ItemRange untrimmed, ItemRange scope) {
+    const Listing& l = *side.listing;
+    HunkSide out;
+    out.section = side.section;
+    std::uint32_t start = 0, end = 0;
+    if (r.begin < r.end) {
+        start = l.items[r.begin].rva;
+        end = l.items[r.end - 1].rva + l.items[r.end - 1].length;
+    } else if (untrimmed.begin < scope.end) {
+        start = end = l.items[untrimmed.begin].rva;  // where the other side's lines would stand
+    } else if (scope.end > 0 && scope.end <= l.items.size()) {
+        const ListItem& last = l.items[scope.end - 1];
+        start = end = last.rva + last.length;
+    } else {
+        start = end = l.sectionRva;
+    }
+    out.start = side.space->imageBase + start;
+    out.end = side.space->imageBase + end;
+    return out;
+}
+
+}  // namespace
+
+std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, const Listing& l2,
+                                        ItemRange items2, std::span<const MatchedRun> runs,
+                                        const AddressMap& map) {
+    StretchCollector collector;
+    std::uint32_t at1 = items1.begin, at2 = items2.begin;
+    const auto gapTo = [&](std::uint32_t to1, std::uint32_t to2) {
+        collector.Add({at1, to1}, {at2, to2});
+        at1 = to1;
+        at2 = to2;
+    };
+    for (const MatchedRun& run : runs) {
+        gapTo(run.first1, run.first2);
+        for (std::uint32_t k = 0; k < run.length; ++k) {
+            const ListItem& x = l1.items[run.first1 + k];
+            const ListItem& y = l2.items[run.first2 + k];
+            if (x.slotCount == 0 || map.SameSlots(l1, x, l2, y)) {
+                if (!IsFiller(x.kind)) collector.Close();
+            } else {
+                collector.Add({run.first1 + k, run.first1 + k + 1},
+                              {run.first2 + k, run.first2 + k + 1});
+            }
+        }
+        at1 = run.first1 + run.length;
+        at2 = run.first2 + run.length;
+    }
+    gapTo(items1.end, items2.end);
+    return collector.Take();
+}
+
+std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
+                                    const Stretch& stretch, ItemRange scope1, ItemRange scope2,
+                                    std::uint32_t context, const AddressMap& map) {
+    const ItemRange r1 = Trimmed(*side1.listing, stretch.items1);
+    const ItemRange r2 = Trimmed(*side2.listing, stretch.items2);
+    if (r1.begin == r1.end && r2.begin == r2.end) return std::nullopt;
+    AlignedHunk hunk;
+    hunk.code = side1.code;
+    hunk.kind = r1.begin == r1.end   ? HunkKind::Inserted
+                : r2.begin == r2.end ? HunkKind::Deleted
+                                     : HunkKind::Changed;
+    hunk.file1 = SideOf(side1, r1, stretch.items1, scope1);
+    hunk.file2 = SideOf(side2, r2, stretch.items2, scope2);
+    hunk.lines1 = Lines(side1, r1);
+    hunk.lines2 = Lines(side2, r2);
+    hunk.where = hunk.kind == HunkKind::Inserted
+                     ? side2.names->Describe(
+                           static_cast<std::uint32_t>(hunk.file2.start - side2.space->imageBase))
+                     : side1.names->Describe(
+                           static_cast<std::uint32_t>(hunk.file1.start - side1.space->imageBase));
+    if (side1.code && r1.end - r1.begin == 1 && r2.end - r2.begin == 1) {
+        const std::string text1 =
+            ItemText(*side1.bytes, side1.space->imageBase, side1.listing->items[r1.begin]);
+        const std::string text2 =
+            ItemText(*side2.bytes, side2.space->imageBase, side2.listing->items[r2.begin]);
+        hunk.explanation = ExplainChange({text1, side1.space, side1.names},
+                                         {text2, side2.space, side2.names}, map);
+    }
+    if (context > 0 && side1.code) {
+        hunk.before1 =
+            Lines(side1, Before(*side1.listing, stretch.items1.begin, scope1.begin, context));
+        hunk.before2 =
+            Lines(side2, Before(*side2.listing, stretch.items2.begin, scope2.begin, context));
+        hunk.after1 = Lines(side1, After(*side1.listing, stretch.items1.end, scope1.end, context));
+        hunk.after2 = Lines(side2, After(*side2.listing, stretch.items2.end, scope2.end, context));
+    }
+    return hunk;
+}
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,46 @@
+#pragma once
+// One file as the aligned comparison reads it: its image model and what the stages take
+// from it, in the plain forms they take: the address space with its IAT entries, the
+// relocated places, the known function starts, the ranges compared apart, the sections.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/aligned/code_listing.h"
+#include "engine/aligned/data_listing.h"
+#include "engine/aligned/functions.h"
+#include "engine/image/image_model.h"
+#include "engine/image/name_lookup.h"
+#include "engine/loaded_file.h"
+
+namespace ferlo::aligned {
+
+struct SideSection {
+    std::string name;
+    std::uint32_t rva = 0;
+    std::uint32_t virtualSize = 0;  // at least the listed size
+    SectionBytes bytes;
+    bool code = false;
+    bool apart = false;  // compared through the model (relocations, imports, unwind data, ...)
+};
+
+struct ImageSide {
+    image::ImageModel model;
+    std::unique_ptr<image::NameLookup> lookup;
+    AddressSpace space;
+    std::vector<ImportSlot> imports;
+    std::vector<std::uint32_t> relocRvas;
+    std::vector<std::uint8_t> relocWidths;
+    std::vector<NamedStart> starts;
+    std::vector<RvaRange> skipped;  // sorted, not overlapping
+    std::vector<SideSection> sections;
+
+    RelocationView Relocations() const { return {relocRvas, relocWidths}; }
+};
+
+// `file` must outlive the side: section bytes point into it.
+std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file);
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,111 @@
+#include "engine/aligned/line_value.h"
+
+#include <algorithm>
+
+namespace ferlo::aligned {
+namespace {
+
+constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
+constexpr std::uint64_t kSeed = 0xCBF29CE484222325ull;
+constexpr std::uint64_t kSlotMark = 0x9E3779B97F4A7C15ull;
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+bool IsWordChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+unsigned DigitValue(char c) {
+    return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10);
+}
+
+bool IsBranchMnemonic(std::string_view mnemonic) {
+    return mnemonic.starts_with('j') || mnemonic == "call" || mnemonic.starts_with("loop") ||
+           mnemonic == "xbegin";
+}
+
+// Addresses are written with 8 or 16 digits; shorter numbers are displacements and constants.
+constexpr std::uint32_t kMinAddressDigits = 8;
+
+}  // namespace
+
+const ImportSlot* AddressSpace::ImportAt(std::uint32_t rva) const {
+    const auto it = std::lower_bound(
+        imports.begin(), imports.end(), rva,
+        [](const ImportSlot& slot, std::uint32_t value) { return slot.iatRva < value; });
+    return it != imports.end() && it->iatRva == rva ? &*it : nullptr;
+}
+
+std::uint64_t HashBytes(std::uint64_t seed, std::string_view bytes) {
+    std::uint64_t h = seed;
+    for (const char c : bytes) h = (h ^ static_cast<std::uint8_t>(c)) * kFnvPrime;
+    return h;
+}
+
+std::uint64_t HashWord(std::uint64_t seed, std::uint64_t word) {
+    std::uint64_t h = (seed ^ word) * kFnvPrime;
+    return h ^ (h >> 29);
+}
+
+std::size_t FindHexTokens(std::string_view text, std::span<HexToken> out) {
+    std::size_t count = 0;
+    bool inBrackets = false;
+    for (std::size_t i = 0; i < text.size() && count < out.size();) {
+        const char c = text[i];
+        if (c == '[') inBrackets = true;
+        if (c == ']') inBrackets = false;
+        if (!IsHexDigit(c) || (i > 0 && IsWordChar(text[i - 1]))) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        std::uint64_t value = 0;
+        while (j < text.size() && IsHexDigit(text[j])) value = value << 4 | DigitValue(text[j++]);
+        if (j < text.size() && text[j] == 'h' &&
+            (j + 1 == text.size() || !IsWordChar(text[j + 1]))) {
+            out[count++] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j + 1), value,
+                            inBrackets};
+            i = j + 1;
+        } else {
+            i = j;
+        }
+    }
+    return count;
+}
+
+SlotRole RoleOf(std::string_view text, const HexToken& token) {
+    if (token.inBrackets) return SlotRole::Memory;
+    const std::size_t space = text.find(' ');
+    if (space != std::string_view::npos && space + 1 == token.begin &&
+        IsBranchMnemonic(text.substr(0, space)))
+        return SlotRole::Branch;
+    return SlotRole::Immediate;
+}
+
+LineValue NormaliseText(std::string_view text, const AddressSpace& space) {
+    std::array<HexToken, 8> tokens;
+    const std::size_t count = FindHexTokens(text, tokens);
+    LineValue value;
+    std::uint64_t h = kSeed;
+    std::size_t done = 0;  // text hashed so far
+    for (std::size_t k = 0; k < count && value.slotCount < kMaxSlots; ++k) {
+        const HexToken& token = tokens[k];
+        if (token.end - token.begin - 1 < kMinAddressDigits || !space.Contains(token.value))
+            continue;
+        const auto rva = static_cast<std::uint32_t>(token.value - space.imageBase);
+        Slot slot{rva, RoleOf(text, token), false};
+        h = HashBytes(h, text.substr(done, token.begin - done));
+        done = token.end;
+        if (const ImportSlot* import = space.ImportAt(rva)) {
+            slot.import = true;
+            h = HashWord(h, import->nameHash);
+        } else {
+            h = HashWord(h, kSlotMark + static_cast<std::uint64_t>(slot.role));
+        }
+        value.slots[value.slotCount++] = slot;
+    }
+    value.key = HashBytes(h, text.substr(done));
+    return value;
+}
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,80 @@
+#pragma once
+// The value of one listing line: its text with every address operand taken out into a slot,
+// hashed once. Two lines whose values are equal differ at most in where their slots point;
+// what the slots refer to is resolved later, once both files are aligned.
+//
+// An address operand is a number of the decoder's text (upper-case hexadecimal with a
+// trailing "h") that lies inside the image: a branch or call target, a RIP-relative or
+// absolute memory address, an immediate that holds an address, a far pointer's offset.
+// A slot at an import's IAT entry is resolved at once: the import's name goes into the hash.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ferlo::aligned {
+
+enum class SlotRole : std::uint8_t {
+    Branch,     // the target of a jump, call or loop
+    Memory,     // an address inside brackets
+    Immediate,  // an immediate or far pointer that holds an address
+    Word,       // a relocated word of data
+};
+
+struct Slot {
+    std::uint32_t target = 0;  // RVA referred to
+    SlotRole role = SlotRole::Immediate;
+    bool import = false;  // an IAT entry: equal names are equal slots
+    bool operator==(const Slot&) const = default;
+};
+
+// One IAT entry and a hash of the import's name.
+struct ImportSlot {
+    std::uint32_t iatRva = 0;
+    std::uint64_t nameHash = 0;
+};
+
+// What tells an address from a number: the image's extent and its IAT entries.
+struct AddressSpace {
+    std::uint64_t imageBase = 0;
+    std::uint32_t sizeOfImage = 0;
+    std::span<const ImportSlot> imports;  // sorted by iatRva
+
+    // The RVA of a full virtual address inside the image.
+    bool Contains(std::uint64_t va) const {
+        return va >= imageBase && va - imageBase < sizeOfImage;
+    }
+    const ImportSlot* ImportAt(std::uint32_t rva) const;
+};
+
+inline constexpr std::size_t kMaxSlots = 3;
+
+struct LineValue {
+    std::uint64_t key = 0;
+    std::array<Slot, kMaxSlots> slots{};
+    std::uint8_t slotCount = 0;
+};
+
+// A hexadecimal number of an instruction text: [begin, end) covers its digits and the "h".
+struct HexToken {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint64_t value = 0;
+    bool inBrackets = false;
+};
+
+// The numbers of `text`, in order; at most out.size() of them. Returns how many were found.
+std::size_t FindHexTokens(std::string_view text, std::span<HexToken> out);
+
+// The role an address token plays: Branch for the first operand of a jump, call or loop.
+SlotRole RoleOf(std::string_view text, const HexToken& token);
+
+LineValue NormaliseText(std::string_view text, const AddressSpace& space);
+
+// The hash used for every value, exposed so that other stages fold bytes the same way.
+std::uint64_t HashBytes(std::uint64_t seed, std::string_view bytes);
+std::uint64_t HashWord(std::uint64_t seed, std::uint64_t word);
+
+}  // namespace ferlo::aligned

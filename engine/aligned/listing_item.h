@@ -1,0 +1,48 @@
+#pragma once
+// A section as a sequence of items with values: instructions, padding runs, vector
+// instructions, relocated words and loose bytes in code; byte blocks and relocated words in
+// data. One shape for both, so that alignment, address maps and hunks treat them alike.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/aligned/line_value.h"
+
+namespace ferlo::aligned {
+
+enum class ItemKind : std::uint8_t {
+    Instruction,  // decoded by our decoder
+    Padding,      // a run of CC, 90, multi-byte nops or zero bytes: never a difference alone
+    Vector,       // VEX / EVEX / XOP: measured, shown by its bytes
+    DataWord,     // a relocated word (an address) that no instruction covers
+    Bytes,        // bytes that are no instruction; in data sections, a block of bytes
+    Skipped,      // bytes compared apart (directories, build noise): never a difference alone
+};
+
+// Items that are never a difference on their own.
+inline bool IsFiller(ItemKind kind) {
+    return kind == ItemKind::Padding || kind == ItemKind::Skipped;
+}
+
+struct ListItem {
+    std::uint32_t rva = 0;
+    std::uint32_t length = 0;
+    std::uint64_t key = 0;        // the address-free value
+    std::uint32_t firstSlot = 0;  // into Listing::slots
+    std::uint8_t slotCount = 0;
+    ItemKind kind = ItemKind::Instruction;
+    bool terminator = false;  // ret, jmp, ud2: the code does not go on to the next item
+};
+
+struct Listing {
+    std::uint32_t sectionRva = 0;
+    std::uint32_t sectionSize = 0;  // bytes listed
+    std::vector<ListItem> items;    // ascending, never overlapping
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> callTargets;  // RVAs of direct call targets inside the section
+
+    // Index of the item holding `rva`; items.size() when none does.
+    std::size_t ItemAt(std::uint32_t rva) const;
+};
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,39 @@
+#pragma once
+// Names of places in one file for hunk headers and explanations: code by the functions the
+// listing found (their names, else sub_ and the VA), everything else through the image
+// model's name lookup.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/image/name_lookup.h"
+
+namespace ferlo::aligned {
+
+struct NamedRange {
+    std::uint32_t rva = 0;
+    std::uint32_t endRva = 0;
+    std::string name;  // empty: sub_ and the VA
+};
+
+// "name", "name+7", "name+1Ch" as the name lookup writes offsets.
+std::string NameWithOffset(const std::string& name, std::uint32_t offset);
+
+class PlaceNames {
+  public:
+    PlaceNames(std::uint64_t imageBase, std::vector<NamedRange> functions,
+               const image::NameLookup* lookup)
+        : imageBase_(imageBase), functions_(std::move(functions)), lookup_(lookup) {}
+
+    std::string Describe(std::uint32_t rva) const;
+    // The function's name, or sub_ and its VA.
+    std::string FunctionName(const NamedRange& f) const;
+
+  private:
+    std::uint64_t imageBase_;
+    std::vector<NamedRange> functions_;  // sorted by rva
+    const image::NameLookup* lookup_;
+};
+
+}  // namespace ferlo::aligned
