@@ -1,5 +1,6 @@
 // ferlo-cli compare FILE1 FILE2 [--all | --section N:M] [--hard] [-o OUT] [--json] [--html OUT]
-//           (two folders: see cmd_compare_folders.cpp)
+//           (two folders: see cmd_compare_folders.cpp; --aligned [--context N]: see
+//           cmd_compare_aligned.cpp)
 
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,8 @@ struct CompareCommand {
     bool hard = false;
     std::string out;
     bool json = false;
+    bool aligned = false;
+    std::uint32_t context = 0;
     std::string html;
     FolderCompareRequest folders;  // the options only folders take
 };
@@ -194,7 +197,8 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
             },
             ""))
         ->excludes(all);
-    sub->add_flag("--hard", command->hard, "Hard mode: no cap on differences, unequal sizes");
+    CLI::Option* hard =
+        sub->add_flag("--hard", command->hard, "Hard mode: no cap on differences, unequal sizes");
     sub->add_option("-o", command->out, "Write the export file (CR LF) here instead of stdout")
         ->type_name("OUT");
     sub->add_flag("--json", command->json, "Print one JSON document instead of the text");
@@ -216,7 +220,20 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
         ->type_name("GLOB")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    sub->add_flag("--aligned", command->aligned,
+                  "Aligned mode (two files): functions and data matched wherever they moved; only "
+                  "real changes are shown")
+        ->excludes(hard)
+        ->excludes("--section");
+    sub->add_option("--context", command->context,
+                    "With --aligned: equal lines shown before and after each hunk")
+        ->type_name("N");
     sub->callback([command, &exitStatus] {
+        if (command->aligned) {
+            exitStatus = RunAlignedCompare(
+                {command->file1, command->file2, command->json, command->out, command->context});
+            return;
+        }
         std::error_code error;
         if (!std::filesystem::is_directory(PathFromUtf8(command->file1), error) ||
             !std::filesystem::is_directory(PathFromUtf8(command->file2), error)) {

@@ -3,6 +3,8 @@
 // exit status in `exitStatus` (0 success / no difference, 1 differences, 2 trouble).
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
 
 namespace ferlo::cli {
 
@@ -10,5 +12,15 @@ void AddSectionsCommand(CLI::App& app, int& exitStatus);
 void AddDisasmCommand(CLI::App& app, int& exitStatus);
 void AddCompareCommand(CLI::App& app, int& exitStatus);
 void AddInfoCommand(CLI::App& app, int& exitStatus);
+
+// compare --aligned: runs the aligned comparison and prints it; returns the exit status.
+struct AlignedCompareRequest {
+    std::string file1;
+    std::string file2;
+    bool json = false;
+    std::string out;
+    std::uint32_t context = 0;
+};
+int RunAlignedCompare(const AlignedCompareRequest& request);
 
 }  // namespace ferlo::cli

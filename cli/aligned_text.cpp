@@ -1,0 +1,129 @@
+// The aligned comparison as text:
+//
+//   FILE1
+//   FILE2
+//
+//   Summary: 1 function changed, 0 added, 0 removed, 0 moved
+//   changed main (00401560, 00401560)
+//   .rdata: 4 bytes changed
+//   header AddressOfEntryPoint: 4960 -> 4976
+//   ----------------------------------------------------------------------------------
+//   File 1                                            <TAB>File 2
+//   ----------------------------------------------------------------------------------
+//   inserted main+1Eh: File 1 0040157E-0040157E, File 2 0040157E-00401591
+//                                                     <TAB>0040157E mov eax, dword ptr [ebp+08h]
+//
+// Context lines, when asked for, stand before and after a hunk's lines, indented by two.
+
+#include <cstdio>
+
+#include "cli/aligned_report.h"
+#include "engine/report.h"
+
+namespace ferlo::cli {
+namespace {
+
+using namespace ferlo::aligned;
+
+constexpr std::size_t kColumnWidth = 50;
+constexpr std::string_view kRule =
+    "---------------------------------------------------------------------------------";
+constexpr std::string_view kFiller = " ";
+
+std::string Hex(std::uint64_t va) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(va));
+    return text;
+}
+
+class TextOut {
+  public:
+    explicit TextOut(std::string_view lineEnd) : end_(lineEnd) {}
+    void Line(std::string_view text) {
+        out_ += text;
+        out_ += end_;
+    }
+    void Pair(std::string_view left, std::string_view right) {
+        out_ += left;
+        if (left.size() < kColumnWidth) out_.append(kColumnWidth - left.size(), ' ');
+        out_ += '\t';
+        Line(right);
+    }
+    // The two lists side by side, the shorter one evened out with fillers.
+    void Sides(const std::vector<std::string>& left, const std::vector<std::string>& right,
+               std::string_view indent) {
+        const std::size_t rows = std::max(left.size(), right.size());
+        for (std::size_t k = 0; k < rows; ++k)
+            Pair(k < left.size() ? std::string(indent) + left[k] : std::string(kFiller),
+                 k < right.size() ? std::string(indent) + right[k] : std::string(kFiller));
+    }
+    std::string Take() { return std::move(out_); }
+
+  private:
+    std::string_view end_;
+    std::string out_;
+};
+
+std::string Counted(std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what;
+}
+
+void Summary(TextOut& out, const AlignedResult& result) {
+    std::size_t counts[4] = {};
+    for (const FunctionChange& f : result.functions) ++counts[static_cast<std::size_t>(f.status)];
+    out.Line("Summary: " +
+             Counted(counts[0], counts[0] == 1 ? "function changed" : "functions changed") + ", " +
+             Counted(counts[1], "added") + ", " + Counted(counts[2], "removed") + ", " +
+             Counted(counts[3], "moved") + (result.Same() ? " (same)" : ""));
+    for (const FunctionChange& f : result.functions) {
+        const std::string va1 = f.va1 ? Hex(*f.va1) : "-";
+        const std::string va2 = f.va2 ? Hex(*f.va2) : "-";
+        out.Line(std::string(FunctionStatusName(f.status)) + " " + f.name + " (" + va1 + ", " +
+                 va2 + ")");
+    }
+    for (const SectionResult& s : result.sections) {
+        if (s.status == SectionStatus::Same) continue;
+        std::string line = s.name + ": ";
+        if (s.status != SectionStatus::Differs) {
+            line += SectionStatusName(s.status);
+        } else if (s.beyondSense) {
+            line += "differs beyond sense";
+        } else if (s.code) {
+            line += "code differs";
+        } else {
+            line += std::to_string(s.bytesChanged) + " bytes changed";
+        }
+        out.Line(line);
+    }
+    for (const HeaderChange& h : result.headers)
+        out.Line("header " + h.field + ": " + h.value1 + " -> " + h.value2 +
+                 (h.noise ? " (build noise)" : ""));
+}
+
+}  // namespace
+
+std::string AlignedText(std::string_view path1, std::string_view path2, const AlignedResult& result,
+                        std::string_view lineEnd) {
+    TextOut out(lineEnd);
+    out.Line(path1);
+    out.Line(path2);
+    out.Line("");
+    Summary(out, result);
+    if (result.hunks.empty()) return out.Take();
+    out.Line(kRule);
+    out.Pair("File 1", "File 2");
+    out.Line(kRule);
+    for (const AlignedHunk& h : result.hunks) {
+        std::string header = std::string(HunkKindName(h.kind)) + " " + h.where + ": File 1 " +
+                             Hex(h.file1.start) + "-" + Hex(h.file1.end) + ", File 2 " +
+                             Hex(h.file2.start) + "-" + Hex(h.file2.end);
+        if (h.explanation) header += ": " + *h.explanation;
+        out.Line(header);
+        out.Sides(h.before1, h.before2, "  ");
+        out.Sides(h.lines1, h.lines2, "");
+        out.Sides(h.after1, h.after2, "  ");
+    }
+    return out.Take();
+}
+
+}  // namespace ferlo::cli
