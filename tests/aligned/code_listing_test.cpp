@@ -1,0 +1,131 @@
+#include "engine/aligned/code_listing.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/aligned/vector_length.h"
+
+namespace ferlo::aligned {
+namespace {
+
+constexpr std::uint32_t kRva = 0x1000;
+constexpr std::uint64_t kBase = 0x400000;
+
+struct Listed {
+    std::vector<std::uint8_t> bytes;
+    SectionBytes section;
+    Listing listing;
+};
+
+Listed List(std::vector<std::uint8_t> bytes, std::vector<std::uint32_t> starts = {},
+            std::vector<std::uint32_t> relocs = {}, std::vector<std::uint8_t> widths = {}) {
+    Listed out;
+    out.bytes = std::move(bytes);
+    out.section = {out.bytes, kRva, false};
+    const AddressSpace space{kBase, 0x10000, {}};
+    out.listing = ListCodeSection(out.section, space, starts, {relocs, widths}, nullptr);
+    return out;
+}
+
+// "kind@offset+length" of each item.
+std::string Shape(const Listing& listing) {
+    constexpr const char* kKinds[] = {"ins", "pad", "vec", "word", "db", "skip"};
+    std::string text;
+    for (const ListItem& item : listing.items)
+        text += (text.empty() ? "" : " ") + std::string(kKinds[static_cast<int>(item.kind)]) + "@" +
+                std::to_string(item.rva - kRva) + "+" + std::to_string(item.length);
+    return text;
+}
+
+struct ListingCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> relocs;
+    std::vector<std::uint8_t> widths;
+    const char* shape;
+};
+
+class CodeListing : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(CodeListing, ItemsAsExpected) {
+    const ListingCase& c = GetParam();
+    EXPECT_EQ(Shape(List(c.bytes, c.starts, c.relocs, c.widths).listing), c.shape) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodeListing,
+    ::testing::Values(
+        // ret; CC CC CC; nop; lea esi,[esi+0] (7 bytes); push ebp
+        ListingCase{"padding kinds make one run",
+                    {0xC3, 0xCC, 0xCC, 0xCC, 0x90, 0x8D, 0xB4, 0x26, 0, 0, 0, 0, 0x55},
+                    {}, {}, {}, "ins@0+1 pad@1+11 ins@12+1"},
+        ListingCase{"zero bytes: a run is padding, one byte an instruction",
+                    {0xC3, 0, 0, 0, 0, 0x00, 0xC0}, {}, {}, {}, "ins@0+1 pad@1+4 ins@5+2"},
+        // A relocated word where an instruction would start is data, not code.
+        ListingCase{"relocated word no instruction covers",
+                    {0xC3, 0x00, 0x15, 0x40, 0x00, 0x55}, {}, {0x1001}, {4},
+                    "ins@0+1 word@1+4 ins@5+1"},
+        // B8 imm32 would swallow the start at offset 2.
+        ListingCase{"a known start cuts the instruction before it",
+                    {0x90, 0xB8, 0x55, 0x89, 0xE5, 0xC3, 0xC3}, {0x1002}, {}, {},
+                    "pad@0+1 db@1+1 ins@2+1 ins@3+2 ins@5+1 ins@6+1"},
+        // vzeroupper; vmovdqa xmm0, [00402000h]; ret
+        ListingCase{"vector instructions are measured",
+                    {0xC5, 0xF8, 0x77, 0xC5, 0xF9, 0x6F, 0x05, 0x00, 0x20, 0x40, 0x00, 0xC3},
+                    {}, {}, {}, "vec@0+3 vec@3+8 ins@11+1"},
+        ListingCase{"bytes that are no instruction", {0x0F, 0x0B, 0x0F, 0xFF, 0xC3}, {}, {}, {},
+                    "ins@0+2 db@2+2 ins@4+1"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(CodeListingCalls, DirectCallTargetsAreRestartPoints) {
+    // call +2 (to offset 7); jmp short +1 over a stray byte; the target decodes as "push ebp"
+    // although the stray byte B8 would have swallowed it.
+    const Listed l = List({0xE8, 0x02, 0x00, 0x00, 0x00, 0xEB, 0xB8, 0x55, 0xC3});
+    EXPECT_EQ(l.listing.callTargets, std::vector<std::uint32_t>{0x1007});
+    EXPECT_EQ(Shape(l.listing), "ins@0+5 ins@5+2 ins@7+1 ins@8+1");
+}
+
+TEST(CodeListingLines, EachKindShowsItsText) {
+    const Listed l = List({0xE8, 0x00, 0x00, 0x00, 0x00, 0xC5, 0xF8, 0x77, 0x00, 0x15, 0x40, 0x00},
+                          {}, {0x1008}, {4});
+    ASSERT_EQ(l.listing.items.size(), 3u);
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing.items[0]), "00401000 call 00401005h");
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing.items[1]), "00401005 vex C5 F8 77");
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing.items[2]), "00401008 dd 00401500h");
+    EXPECT_EQ(l.listing.slots.size(), 2u);  // the call target and the word
+}
+
+struct VectorCase {
+    std::vector<std::uint8_t> bytes;
+    bool is64;
+    std::uint32_t length;  // 0: no vector instruction
+};
+
+class VectorLength : public ::testing::TestWithParam<VectorCase> {};
+
+TEST_P(VectorLength, MeasuresTheEncoding) {
+    const VectorCase& c = GetParam();
+    const auto shape = MeasureVectorInstruction(c.bytes, c.is64);
+    EXPECT_EQ(shape ? shape->length : 0u, c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VectorLength,
+    ::testing::Values(
+        VectorCase{{0xC5, 0xF8, 0x77}, false, 3},                          // vzeroupper
+        VectorCase{{0xC5, 0xF9, 0x6F, 0xC1}, true, 4},                     // vmovdqa xmm0, xmm1
+        VectorCase{{0xC4, 0xE3, 0x79, 0x0F, 0xC1, 0x08}, true, 6},         // vpalignr, imm8
+        VectorCase{{0xC4, 0xE2, 0x79, 0x18, 0x44, 0x24, 0x08}, true, 7},   // SIB + disp8
+        VectorCase{{0x62, 0xF1, 0x7C, 0x48, 0x28, 0x05, 1, 0, 0, 0}, true, 10},  // EVEX, RIP
+        VectorCase{{0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x05}, true, 6},         // XOP map 8, imm8
+        VectorCase{{0xC5, 0x05}, false, 0},   // lds in 32-bit code
+        VectorCase{{0xC5, 0xF8}, true, 0},    // cut off before the opcode
+        VectorCase{{0x8F, 0x00}, false, 0}));  // pop dword ptr [eax]
+
+}  // namespace
+}  // namespace ferlo::aligned

@@ -1,0 +1,59 @@
+#include "engine/aligned/line_value.h"
+
+#include <gtest/gtest.h>
+
+namespace ferlo::aligned {
+namespace {
+
+const ImportSlot kImports[] = {{0x8100, 111}, {0x8104, 222}};
+
+AddressSpace Space() { return {0x400000, 0x10000, kImports}; }
+
+struct SlotCase {
+    const char* text;
+    std::vector<Slot> slots;
+};
+
+class Normalise : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(Normalise, FindsTheAddressOperands) {
+    const SlotCase& c = GetParam();
+    const LineValue value = NormaliseText(c.text, Space());
+    ASSERT_EQ(value.slotCount, c.slots.size()) << c.text;
+    for (std::size_t k = 0; k < c.slots.size(); ++k) EXPECT_EQ(value.slots[k], c.slots[k]) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Normalise,
+    ::testing::Values(
+        SlotCase{"call 00401500h", {{0x1500, SlotRole::Branch, false}}},
+        SlotCase{"jne 00401010h", {{0x1010, SlotRole::Branch, false}}},
+        SlotCase{"call dword ptr [00408100h]", {{0x8100, SlotRole::Memory, true}}},
+        SlotCase{"mov eax, dword ptr [00402000h+eax*4]", {{0x2000, SlotRole::Memory, false}}},
+        SlotCase{"mov dword ptr [00403000h], 00401000h",
+                 {{0x3000, SlotRole::Memory, false}, {0x1000, SlotRole::Immediate, false}}},
+        SlotCase{"push 00403010h", {{0x3010, SlotRole::Immediate, false}}},
+        SlotCase{"jmp far 0008h : 00401000h", {{0x1000, SlotRole::Immediate, false}}},
+        // Not addresses: outside the image, or too short to be one.
+        SlotCase{"cmp ebx, 000003E8h", {}},
+        SlotCase{"mov eax, 7F4A7C16h", {}},
+        SlotCase{"mov eax, dword ptr [ebp-08h]", {}},
+        SlotCase{"call 00501500h", {}},
+        // Register names that look like hexadecimal are no numbers.
+        SlotCase{"mov ah, bh", {}}));
+
+TEST(NormaliseKeys, AddressesLeaveTheValueAndEverythingElseStays) {
+    const AddressSpace space = Space();
+    const auto key = [&](const char* text) { return NormaliseText(text, space).key; };
+    EXPECT_EQ(key("call 00401500h"), key("call 00402600h"));
+    EXPECT_EQ(key("mov eax, dword ptr [00403000h]"), key("mov eax, dword ptr [00403010h]"));
+    EXPECT_NE(key("mov eax, dword ptr [00403000h]"), key("mov ecx, dword ptr [00403000h]"));
+    EXPECT_NE(key("cmp ebx, 000003E8h"), key("cmp ebx, 000004D2h"));
+    // An immediate address and a memory address are different operands.
+    EXPECT_NE(key("push 00403000h"), key("push dword ptr [00403000h]"));
+    // Imports by name: two IAT entries are two different calls.
+    EXPECT_NE(key("call dword ptr [00408100h]"), key("call dword ptr [00408104h]"));
+}
+
+}  // namespace
+}  // namespace ferlo::aligned

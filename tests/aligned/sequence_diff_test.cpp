@@ -1,0 +1,74 @@
+#include "engine/aligned/sequence_diff.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ferlo::aligned {
+namespace {
+
+std::vector<std::uint64_t> Keys(const std::string& letters) {
+    return {letters.begin(), letters.end()};
+}
+
+// The aligned runs written as "a:b+n" each, for a readable table.
+std::string Runs(const std::vector<MatchedRun>& runs) {
+    std::string text;
+    for (const MatchedRun& r : runs)
+        text += (text.empty() ? "" : " ") + std::to_string(r.first1) + ":" +
+                std::to_string(r.first2) + "+" + std::to_string(r.length);
+    return text;
+}
+
+struct DiffCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    const char* runs;
+};
+
+class SequenceDiff : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(SequenceDiff, KeepsTheEqualRuns) {
+    const DiffCase& c = GetParam();
+    DiffBudget budget{1'000'000, false};
+    EXPECT_EQ(Runs(AlignSequences(Keys(c.a), Keys(c.b), budget)), c.runs) << c.name;
+    EXPECT_FALSE(budget.exhausted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SequenceDiff,
+    ::testing::Values(DiffCase{"equal", "abcdef", "abcdef", "0:0+6"},
+                      DiffCase{"both empty", "", "", ""},
+                      DiffCase{"one empty", "abc", "", ""},
+                      DiffCase{"inserted in the middle", "abcdef", "abcXYdef", "0:0+3 3:5+3"},
+                      DiffCase{"deleted at the start", "Xabc", "abc", "1:0+3"},
+                      DiffCase{"one line changed", "abcdef", "abcXef", "0:0+3 4:4+2"},
+                      DiffCase{"nothing shared", "abc", "xyz", ""},
+                      // Two blocks swapped: the longer one stays aligned, the other does not.
+                      DiffCase{"blocks swapped", "abcdeXYZ", "XYZabcde", "0:3+5"},
+                      // Repeated lines between unique anchors stay in order.
+                      DiffCase{"repeated lines", "aPPPbPPc", "aPPbPPPc", "0:0+3 4:3+1 5:5+3"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(SequenceDiffBudget, AnExhaustedBudgetLeavesTheRestUnmatched) {
+    std::vector<std::uint64_t> a, b;
+    for (std::uint64_t k = 0; k < 10000; ++k) {
+        a.push_back(k * 2);
+        b.push_back(k * 2 + (k % 3 == 0 ? 1 : 0));
+    }
+    DiffBudget budget{100, false};
+    const auto runs = AlignSequences(a, b, budget);
+    EXPECT_TRUE(budget.exhausted);
+    std::size_t matched = 0;
+    for (const MatchedRun& r : runs) matched += r.length;
+    EXPECT_LT(matched, 6667u);
+}
+
+}  // namespace
+}  // namespace ferlo::aligned
