@@ -18,9 +18,37 @@ void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t
             counterpart[run.first1 + k] = static_cast<std::int32_t>(run.first2 + k);
 }
 
+std::optional<std::uint32_t> AddressMap::ByObjectOrder(const MappedSection& s, std::size_t item,
+                                                       std::uint32_t rva) {
+    if (!std::binary_search(s.objects1.begin(), s.objects1.end(), rva)) return std::nullopt;
+    const Listing& l1 = *s.listing1;
+    const Listing& l2 = *s.listing2;
+    // The runs around the item: the gap [end of the run before, start of the run after).
+    const auto next = std::upper_bound(
+        s.runs.begin(), s.runs.end(), item,
+        [](std::size_t value, const MatchedRun& run) { return value < run.first1; });
+    const std::size_t begin1 = next == s.runs.begin() ? 0 : (next - 1)->first1 + (next - 1)->length;
+    const std::size_t begin2 = next == s.runs.begin() ? 0 : (next - 1)->first2 + (next - 1)->length;
+    const std::size_t end1 = next == s.runs.end() ? l1.items.size() : next->first1;
+    const std::size_t end2 = next == s.runs.end() ? l2.items.size() : next->first2;
+    if (begin2 >= end2) return std::nullopt;
+    const auto span = [](const Listing& l, std::size_t b, std::size_t e) {
+        return RvaRange{l.items[b].rva,
+                        l.items[e - 1].rva + l.items[e - 1].length - l.items[b].rva};
+    };
+    const RvaRange gap1 = span(l1, begin1, end1), gap2 = span(l2, begin2, end2);
+    const auto first1 = std::lower_bound(s.objects1.begin(), s.objects1.end(), gap1.rva);
+    const auto last1 = std::lower_bound(s.objects1.begin(), s.objects1.end(), gap1.rva + gap1.size);
+    const auto first2 = std::lower_bound(s.objects2.begin(), s.objects2.end(), gap2.rva);
+    const auto last2 = std::lower_bound(s.objects2.begin(), s.objects2.end(), gap2.rva + gap2.size);
+    if (last1 - first1 != last2 - first2) return std::nullopt;
+    return first2[std::lower_bound(first1, last1, rva) - first1];
+}
+
 std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
     for (const MappedSection& s : sections_) {
-        if (rva - s.rva1 >= std::max(s.size1, 1u)) continue;
+        if (rva - s.rva1 >= std::max({s.size1, s.span1, 1u})) continue;
+        if (rva - s.rva1 >= s.size1) return s.rva2 + s.size2 + (rva - s.rva1 - s.size1);
         if (s.listing1 == nullptr || s.listing2 == nullptr) return s.rva2 + (rva - s.rva1);
         const Listing& l1 = *s.listing1;
         const Listing& l2 = *s.listing2;
@@ -28,19 +56,30 @@ std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
         if (i == l1.items.size()) return s.rva2 + (rva - s.rva1);  // past the listed bytes
         // The nearest item at or before `rva` with a counterpart, within its function.
         std::uint32_t floor = 0;
+        std::optional<std::uint32_t> byFunction;
         if (!s.functions1.empty()) {
             const std::size_t f = FunctionOfItem(s.functions1, static_cast<std::uint32_t>(i));
-            if (f < s.functions1.size()) floor = s.functions1[f].firstItem;
+            if (f < s.functions1.size()) {
+                const Function& function = s.functions1[f];
+                floor = function.firstItem;
+                const std::int32_t g = s.functionCounterpart[f];
+                if (g >= 0)
+                    byFunction =
+                        s.functions2[static_cast<std::size_t>(g)].rva + (rva - function.rva);
+                if (byFunction && rva == function.rva) return byFunction;
+            }
             if (i > kCodeLookBack)
                 floor = std::max(floor, static_cast<std::uint32_t>(i - kCodeLookBack));
         } else {
+            if (s.counterpart[i] < 0)
+                if (const auto byOrder = ByObjectOrder(s, i, rva)) return byOrder;
             floor = i > kDataLookBack ? static_cast<std::uint32_t>(i - kDataLookBack) : 0;
         }
         for (std::size_t k = i + 1; k-- > floor;) {
             const std::int32_t c = s.counterpart[k];
             if (c >= 0) return l2.items[static_cast<std::size_t>(c)].rva + (rva - l1.items[k].rva);
         }
-        return std::nullopt;
+        return byFunction;
     }
     return rva;
 }

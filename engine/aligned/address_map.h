@@ -1,6 +1,8 @@
 #pragma once
-// Where an address of File 1 stands in File 2, as the alignment found it: an item's
-// counterpart, or the nearest aligned item before it in the same function or data stretch;
+// Where an address of File 1 stands in File 2, as the alignment found it: a matched
+// function's start is its counterpart's start; otherwise an item's counterpart, or the
+// nearest aligned item before it in the same function or data stretch, or the same offset
+// into the matched function;
 // a section that was not listed (no raw data) maps by its offset; a place outside every
 // section is itself.
 
@@ -18,11 +20,19 @@ namespace ferlo::aligned {
 struct MappedSection {
     std::uint32_t rva1 = 0, size1 = 0;  // the virtual ranges of the pair
     std::uint32_t rva2 = 0, size2 = 0;
+    std::uint32_t span1 = 0;  // File 1's addresses up to here belong to the section; those
+                              // behind its virtual size map by their distance from its end
     const Listing* listing1 = nullptr;  // null: not listed, mapped by offset
     const Listing* listing2 = nullptr;
     std::span<const Function> functions1;  // code sections: how far a look back may go
     std::span<const Function> functions2;
+    std::span<const std::int32_t> functionCounterpart;  // per function of File 1, or -1
     std::vector<std::int32_t> counterpart;  // per item of listing1: item of listing2, or -1
+    // Data: the aligned runs, and the places referred to in each file (sorted). Between two
+    // runs, the k-th referred-to place of File 1 maps to the k-th of File 2 when both have
+    // equally many there: a changed string is still the string the code reads.
+    std::span<const MatchedRun> runs;
+    std::span<const std::uint32_t> objects1, objects2;
 };
 
 // Marks in `counterpart` (sized to listing1's items) the item pairs of `runs`.
@@ -40,6 +50,8 @@ class AddressMap {
                    const ListItem& y) const;
 
   private:
+    static std::optional<std::uint32_t> ByObjectOrder(const MappedSection& s, std::size_t item,
+                                                      std::uint32_t rva);
     std::vector<MappedSection> sections_;
 };
 

@@ -47,39 +47,47 @@ std::vector<std::uint32_t> StartRvas(const ImageSide& side) {
     return rvas;
 }
 
-void ListPair(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {
+void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress) {
     w.listed = true;
-    if (w.code) {
-        const std::vector<std::uint32_t> starts1 = StartRvas(a), starts2 = StartRvas(b);
-        w.l1 = ListCodeSection(w.s1->bytes, a.space, starts1, a.Relocations(), progress);
-        w.l2 = ListCodeSection(w.s2->bytes, b.space, starts2, b.Relocations(), progress);
-        w.f1 = SplitFunctions(w.l1, a.starts);
-        w.f2 = SplitFunctions(w.l2, b.starts);
-        DiffBudget budget = BudgetFor(w.l1, w.l2);
-        w.match = MatchFunctions(w.l1, w.f1, w.l2, w.f2, budget, progress);
-        w.beyondSense = budget.exhausted;
-    } else {
-        w.l1 = ListDataSection(w.s1->bytes, a.space, a.Relocations(), a.skipped);
-        w.l2 = ListDataSection(w.s2->bytes, b.space, b.Relocations(), b.skipped);
-        DiffBudget budget = BudgetFor(w.l1, w.l2);
-        w.dataRuns = AlignSequences(AllKeys(w.l1), AllKeys(w.l2), budget);
-        w.beyondSense = budget.exhausted;
-        if (progress != nullptr)
-            progress->pos.fetch_add(w.l1.sectionSize + w.l2.sectionSize, std::memory_order_relaxed);
-    }
+    const std::vector<std::uint32_t> starts1 = StartRvas(a), starts2 = StartRvas(b);
+    w.l1 = ListCodeSection(w.s1->bytes, a.space, starts1, a.Relocations(), progress);
+    w.l2 = ListCodeSection(w.s2->bytes, b.space, starts2, b.Relocations(), progress);
+    a.AddObjectStarts(w.l1);
+    b.AddObjectStarts(w.l2);
+    w.f1 = SplitFunctions(w.l1, a.starts);
+    w.f2 = SplitFunctions(w.l2, b.starts);
+    DiffBudget budget = BudgetFor(w.l1, w.l2);
+    w.match = MatchFunctions(w.l1, w.f1, w.l2, w.f2, budget, progress);
+    w.beyondSense = budget.exhausted;
 }
 
-MappedSection MapOf(const PairWork& w) {
+void ListData(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {
+    w.listed = true;
+    w.l1 = ListDataSection(w.s1->bytes, a.space, a.Data());
+    w.l2 = ListDataSection(w.s2->bytes, b.space, b.Data());
+    DiffBudget budget = BudgetFor(w.l1, w.l2);
+    w.dataRuns = AlignSequences(AllKeys(w.l1), AllKeys(w.l2), budget);
+    w.beyondSense = budget.exhausted;
+    if (progress != nullptr)
+        progress->pos.fetch_add(w.l1.sectionSize + w.l2.sectionSize, std::memory_order_relaxed);
+}
+
+MappedSection MapOf(const PairWork& w, const ImageSide& a, const ImageSide& b) {
     MappedSection m;
     m.rva1 = w.s1->rva;
     m.size1 = w.s1->virtualSize;
+    m.span1 = w.s1->span;
     m.rva2 = w.s2->rva;
     m.size2 = w.s2->virtualSize;
+    m.objects1 = a.objectStarts;
+    m.objects2 = b.objectStarts;
+    m.runs = w.dataRuns;
     if (!w.listed) return m;
     m.listing1 = &w.l1;
     m.listing2 = &w.l2;
     m.functions1 = w.f1;
     m.functions2 = w.f2;
+    m.functionCounterpart = w.match.counterpart1;
     m.counterpart.assign(w.l1.items.size(), -1);
     if (w.code) {
         for (const std::vector<MatchedRun>& runs : w.match.runs)
@@ -303,17 +311,27 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         progress->range.store(
             static_cast<std::uint32_t>(std::min<std::uint64_t>(range, 0xFFFFFFFFu)),
             std::memory_order_relaxed);
-    for (auto& w : work) {
-        if (w->s1 && w->s2 && !w->s1->apart && !w->s2->apart) ListPair(*w, *a, *b, progress);
-        if (progress != nullptr && progress->Cancelled()) {
-            result.code = AlignedCode::Cancelled;
-            return result;
+    // Code first: what it refers to cuts the data into objects.
+    for (const bool code : {true, false}) {
+        for (auto& w : work) {
+            if (!w->s1 || !w->s2 || w->s1->apart || w->s2->apart || w->code != code) continue;
+            if (code) {
+                ListCode(*w, *a, *b, progress);
+            } else {
+                ListData(*w, *a, *b, progress);
+            }
+            if (progress != nullptr && progress->Cancelled()) {
+                result.code = AlignedCode::Cancelled;
+                return result;
+            }
         }
+        a->SortObjectStarts();
+        b->SortObjectStarts();
     }
 
     AddressMap map;
     for (const auto& w : work)
-        if (w->s1 && w->s2) map.Add(MapOf(*w));
+        if (w->s1 && w->s2) map.Add(MapOf(*w, *a, *b));
     const PlaceNames placeNames1(a->space.imageBase, FunctionRanges(work, true), a->lookup.get());
     const PlaceNames placeNames2(b->space.imageBase, FunctionRanges(work, false), b->lookup.get());
     ResultBuilder builder(*a, *b, options, map, placeNames1, placeNames2);

@@ -105,16 +105,14 @@ class CodeLister {
         const std::uint32_t padding = PaddingRun(at, std::min<std::uint64_t>(room, toReloc));
         if (padding > 0) return Padding(pos, padding);
 
+        // Before the decoder: outside 64-bit code it reads some VEX forms as LES / LDS.
+        if (const auto vector = MeasureVectorInstruction(s_.bytes.subspan(pos, room), s_.is64))
+            return Vector(pos, *vector);
         record_.instructionPointer = at;
         record_.readLimit = room;
         record_.virtualAddress = space_.imageBase + rva;
         const std::int32_t length = DecodeInstruction(record_);
-        if (length <= 0) {
-            const ByteSpan rest = s_.bytes.subspan(pos, room);
-            if (const auto vector = MeasureVectorInstruction(rest, s_.is64))
-                return Vector(pos, *vector);
-            return Loose(pos, 1);
-        }
+        if (length <= 0) return Loose(pos, 1);
         const auto len = static_cast<std::uint32_t>(length);
         // A relocated word that runs past the instruction's end: the listing is out of step
         // with the code here, so the bytes before the word are no instruction.

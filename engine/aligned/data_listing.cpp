@@ -11,6 +11,7 @@ constexpr std::uint32_t kMinBlock = 8;
 constexpr std::uint32_t kMaxBlock = 64;
 constexpr std::uint32_t kMinZeroRun = 8;
 constexpr std::uint32_t kBytesPerRow = 16;
+constexpr std::uint32_t kMinRelativeTable = 2;  // words in a row that make a jump table
 
 // A gear table for the rolling hash that picks block ends.
 constexpr std::array<std::uint32_t, 256> MakeGear() {
@@ -28,14 +29,20 @@ constexpr auto kGear = MakeGear();
 
 class DataLister {
   public:
-    DataLister(const SectionBytes& section, const AddressSpace& space, RelocationView relocations,
-               std::span<const RvaRange> skipped)
-        : s_(section), space_(space), relocs_(relocations), skipped_(skipped) {
+    DataLister(const SectionBytes& section, const AddressSpace& space, const DataContext& context)
+        : s_(section),
+          space_(space),
+          relocs_(context.relocations),
+          skipped_(context.skipped),
+          objects_(context.objectStarts),
+          code_(context.codeRanges) {
         listing_.sectionRva = section.rva;
         listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
         nextReloc_ = static_cast<std::size_t>(
             std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), section.rva) -
             relocs_.rvas.begin());
+        nextObject_ = static_cast<std::size_t>(
+            std::lower_bound(objects_.begin(), objects_.end(), section.rva) - objects_.begin());
     }
 
     Listing Run() {
@@ -71,6 +78,19 @@ class DataLister {
             }
             limit = std::min<std::uint64_t>(limit, reloc - rva);
         }
+        if (rva - tableStart_ < tableSize_) return RelativeWord(pos);
+        while (nextObject_ < objects_.size() && objects_[nextObject_] < rva) ++nextObject_;
+        for (std::size_t k = nextObject_; k < objects_.size() && objects_[k] - rva < limit; ++k) {
+            const std::uint32_t words = RelativeWords(objects_[k], size);
+            if (words < kMinRelativeTable) continue;
+            if (objects_[k] != rva) {
+                limit = objects_[k] - rva;  // the block ends where the table starts
+                break;
+            }
+            tableStart_ = rva;
+            tableSize_ = 4 * words;
+            return RelativeWord(pos);
+        }
         const std::uint8_t* at = s_.bytes.data() + pos;
         std::uint32_t zeros = 0;
         while (zeros < limit && at[zeros] == 0) ++zeros;
@@ -85,7 +105,8 @@ class DataLister {
         return length;
     }
 
-    // A block ends after a string's terminating zero, where the rolling hash says so, or at
+    // A block ends where non-zero bytes follow a zero (a string's start after the previous
+    // string's end and its padding), where the rolling hash says so, or at
     // the longest block; never inside a run of zeros long enough to be an item of its own.
     static std::uint32_t BlockLength(const std::uint8_t* at, std::uint32_t limit) {
         std::uint32_t h = 0;
@@ -93,10 +114,45 @@ class DataLister {
             const std::uint8_t b = at[n - 1];
             h = (h << 1) + kGear[b];
             if (n == limit) return n;
-            const bool stringEnd = b == 0 && n >= 2 && at[n - 2] != 0 && at[n] != 0;
+            const bool stringEnd = b == 0 && at[n] != 0;
             if (stringEnd || (n >= kMinBlock && (h >> 26) == 0)) return n;
         }
         return limit;
+    }
+
+    bool InCode(std::uint64_t rva) const {
+        return std::any_of(code_.begin(), code_.end(),
+                           [rva](const RvaRange& r) { return rva - r.rva < r.size; });
+    }
+
+    std::int32_t Relative(std::uint32_t pos) const {
+        std::uint32_t w = 0;
+        for (std::uint32_t k = 4; k-- > 0;) w = w << 8 | s_.bytes[pos + k];
+        return static_cast<std::int32_t>(w);
+    }
+
+    // How many words from `rva` on point into code relative to `rva`, as a switch's table
+    // of relative jump targets does; stops at a relocated word and at the section's end.
+    std::uint32_t RelativeWords(std::uint32_t rva, std::uint32_t size) const {
+        const std::uint32_t pos = rva - s_.rva;
+        const auto reloc = std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), rva);
+        const std::uint64_t end = std::min<std::uint64_t>(
+            size, reloc == relocs_.rvas.end() ? size : std::uint64_t{*reloc} - s_.rva);
+        std::uint32_t count = 0;
+        while (pos + 4ull * (count + 1) <= end &&
+               InCode(std::uint64_t{rva} + static_cast<std::uint64_t>(static_cast<std::int64_t>(
+                                               Relative(pos + 4 * count)))))
+            ++count;
+        return count;
+    }
+
+    std::uint32_t RelativeWord(std::uint32_t pos) {
+        const auto target =
+            static_cast<std::uint32_t>(tableStart_ + static_cast<std::uint32_t>(Relative(pos)));
+        ListItem& item = Push(pos, 4, ItemKind::DataWord, HashWord(0x52454Cull, 4));
+        listing_.slots.push_back({target, SlotRole::Word, false});
+        item.slotCount = 1;
+        return 4;
     }
 
     std::uint32_t Word(std::uint32_t pos, std::uint32_t width) {
@@ -132,7 +188,12 @@ class DataLister {
     const AddressSpace& space_;
     RelocationView relocs_;
     std::span<const RvaRange> skipped_;
+    std::span<const std::uint32_t> objects_;
+    std::span<const RvaRange> code_;
     Listing listing_;
+    std::uint32_t tableStart_ = 0;
+    std::uint32_t tableSize_ = 0;
+    std::size_t nextObject_ = 0;
     std::size_t nextReloc_ = 0;
     std::size_t nextSkip_ = 0;
 };
@@ -140,8 +201,8 @@ class DataLister {
 }  // namespace
 
 Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
-                        RelocationView relocations, std::span<const RvaRange> skipped) {
-    return DataLister(section, space, relocations, skipped).Run();
+                        const DataContext& context) {
+    return DataLister(section, space, context).Run();
 }
 
 std::vector<std::string> DataLines(const SectionBytes& section, std::uint64_t imageBase,

@@ -10,14 +10,19 @@
 
 namespace ferlo::aligned {
 
-struct RvaRange {
-    std::uint32_t rva = 0;
-    std::uint32_t size = 0;
+// What the rest of the image says about a data section's bytes.
+struct DataContext {
+    RelocationView relocations;
+    std::span<const RvaRange> skipped;  // compared apart (sorted by rva): Skipped items
+    // Places code or a relocated word refers to (sorted). A run of 32-bit words at such a
+    // place that, added to the place, land in code (`codeRanges`, sorted) is a switch's
+    // table of relative jump targets: each word is an address.
+    std::span<const std::uint32_t> objectStarts;
+    std::span<const RvaRange> codeRanges;
 };
 
-// `skipped`: ranges compared apart (sorted by rva), listed as Skipped items.
 Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
-                        RelocationView relocations, std::span<const RvaRange> skipped);
+                        const DataContext& context);
 
 // Rows of 16 bytes of [rva, rva + size): "%08X " of the address, the bytes in hex, padded,
 // then the bytes as text ('.' for anything but printable ASCII).

@@ -92,10 +92,13 @@ std::optional<std::string> ExplainChange(const ExplainSide& side1, const Explain
     const HexToken& a = tokens1[*differing];
     const HexToken& b = tokens2[*differing];
     if (IsAddress(a, *side1.space) && IsAddress(b, *side2.space)) {
-        return RoleWords(side1.text, a) + " " +
-               side1.names->Describe(static_cast<std::uint32_t>(a.value - side1.space->imageBase)) +
-               kArrow +
-               side2.names->Describe(static_cast<std::uint32_t>(b.value - side2.space->imageBase));
+        const std::string place1 =
+            side1.names->Describe(static_cast<std::uint32_t>(a.value - side1.space->imageBase));
+        const std::string place2 =
+            side2.names->Describe(static_cast<std::uint32_t>(b.value - side2.space->imageBase));
+        // Equal names say nothing about where the two differ.
+        if (place1 == place2) return std::nullopt;
+        return RoleWords(side1.text, a) + " " + place1 + kArrow + place2;
     }
     return "constant " + std::string(side1.text.substr(a.begin, a.end - a.begin)) + kArrow +
            std::string(side2.text.substr(b.begin, b.end - b.begin));

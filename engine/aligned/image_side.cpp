@@ -8,10 +8,13 @@ namespace ferlo::aligned {
 namespace {
 
 constexpr std::uint32_t kDiscardable = 0x02000000;
+constexpr std::uint32_t kPage = 0x1000;  // the slack behind the last section reaches this far
 
 // Sections whose content the model reads (or that only repeat what the code says), so their
 // bytes are compared through it rather than byte by byte.
-constexpr std::array<std::string_view, 4> kApartByName = {".idata", ".edata", ".pdata", ".xdata"};
+// (".eh_fram" is how the eight-byte name field holds ".eh_frame".)
+constexpr std::array<std::string_view, 5> kApartByName = {".idata", ".edata", ".pdata", ".xdata",
+                                                          ".eh_fram"};
 
 // Directories whose tables hold RVAs that move with the code, and the build's debug data.
 constexpr std::array<image::DirectoryIndex, 8> kApartDirectories = {
@@ -95,9 +98,46 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
         section.apart = !section.code && ((s.header.characteristics & kDiscardable) != 0 ||
                                           std::find(kApartByName.begin(), kApartByName.end(),
                                                     s.name) != kApartByName.end());
+        if (section.code) side->codeRanges.push_back({section.rva, section.virtualSize});
         side->sections.push_back(std::move(section));
     }
+    std::sort(side->codeRanges.begin(), side->codeRanges.end(),
+              [](const RvaRange& x, const RvaRange& y) { return x.rva < y.rva; });
+    for (SideSection& s : side->sections) {
+        std::uint64_t next = std::uint64_t{s.rva} + ((std::uint64_t{s.virtualSize} + kPage - 1) &
+                                                     ~std::uint64_t{kPage - 1});
+        for (const SideSection& other : side->sections)
+            if (other.rva > s.rva) next = std::min<std::uint64_t>(next, other.rva);
+        s.span = static_cast<std::uint32_t>(
+            std::clamp<std::uint64_t>(next - s.rva, s.virtualSize, 0xFFFFFFFFu));
+    }
+    side->AddRelocatedTargets();
     return side;
+}
+
+void ImageSide::AddObjectStarts(const Listing& listing) {
+    for (const Slot& slot : listing.slots)
+        if (!slot.import) objectStarts.push_back(slot.target);
+}
+
+void ImageSide::AddRelocatedTargets() {
+    for (std::size_t k = 0; k < relocRvas.size(); ++k) {
+        for (const SideSection& s : sections) {
+            const std::uint64_t pos = relocRvas[k] - std::uint64_t{s.rva};
+            if (relocRvas[k] < s.rva || !InBounds(s.bytes.bytes, pos, relocWidths[k])) continue;
+            std::uint64_t value = 0;
+            for (std::uint32_t b = relocWidths[k]; b-- > 0;)
+                value = value << 8 | s.bytes.bytes[pos + b];
+            if (space.Contains(value))
+                objectStarts.push_back(static_cast<std::uint32_t>(value - space.imageBase));
+            break;
+        }
+    }
+}
+
+void ImageSide::SortObjectStarts() {
+    std::sort(objectStarts.begin(), objectStarts.end());
+    objectStarts.erase(std::unique(objectStarts.begin(), objectStarts.end()), objectStarts.end());
 }
 
 }  // namespace ferlo::aligned

@@ -21,6 +21,7 @@ struct SideSection {
     std::string name;
     std::uint32_t rva = 0;
     std::uint32_t virtualSize = 0;  // at least the listed size
+    std::uint32_t span = 0;         // to the next section's start: addresses in the slack count too
     SectionBytes bytes;
     bool code = false;
     bool apart = false;  // compared through the model (relocations, imports, unwind data, ...)
@@ -36,8 +37,18 @@ struct ImageSide {
     std::vector<NamedStart> starts;
     std::vector<RvaRange> skipped;  // sorted, not overlapping
     std::vector<SideSection> sections;
+    std::vector<RvaRange> codeRanges;  // the code sections, sorted
+    // Places the code and the relocated words refer to, sorted; filled by the comparison
+    // once the code is listed.
+    std::vector<std::uint32_t> objectStarts;
 
     RelocationView Relocations() const { return {relocRvas, relocWidths}; }
+    DataContext Data() const { return {Relocations(), skipped, objectStarts, codeRanges}; }
+    // Adds the targets of `listing`'s slots and of every relocated word to objectStarts.
+    void AddObjectStarts(const Listing& listing);
+    // The relocated words' targets; call once, after the sections are read.
+    void AddRelocatedTargets();
+    void SortObjectStarts();
 };
 
 // `file` must outlive the side: section bytes point into it.

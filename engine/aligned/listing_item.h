@@ -24,6 +24,12 @@ inline bool IsFiller(ItemKind kind) {
     return kind == ItemKind::Padding || kind == ItemKind::Skipped;
 }
 
+struct RvaRange {
+    std::uint32_t rva = 0;
+    std::uint32_t size = 0;
+    bool Contains(std::uint32_t at) const { return at - rva < size; }
+};
+
 struct ListItem {
     std::uint32_t rva = 0;
     std::uint32_t length = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/aligned/vector_length.h"
+#include "tests/aligned/case_name.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -58,29 +59,44 @@ INSTANTIATE_TEST_SUITE_P(
         // ret; CC CC CC; nop; lea esi,[esi+0] (7 bytes); push ebp
         ListingCase{"padding kinds make one run",
                     {0xC3, 0xCC, 0xCC, 0xCC, 0x90, 0x8D, 0xB4, 0x26, 0, 0, 0, 0, 0x55},
-                    {}, {}, {}, "ins@0+1 pad@1+11 ins@12+1"},
+                    {},
+                    {},
+                    {},
+                    "ins@0+1 pad@1+11 ins@12+1"},
         ListingCase{"zero bytes: a run is padding, one byte an instruction",
-                    {0xC3, 0, 0, 0, 0, 0x00, 0xC0}, {}, {}, {}, "ins@0+1 pad@1+4 ins@5+2"},
+                    {0xC3, 0, 0, 0, 0, 0x01, 0xC0},
+                    {},
+                    {},
+                    {},
+                    "ins@0+1 pad@1+4 ins@5+2"},
         // A relocated word where an instruction would start is data, not code.
         ListingCase{"relocated word no instruction covers",
-                    {0xC3, 0x00, 0x15, 0x40, 0x00, 0x55}, {}, {0x1001}, {4},
+                    {0xC3, 0x00, 0x15, 0x40, 0x00, 0x55},
+                    {},
+                    {0x1001},
+                    {4},
                     "ins@0+1 word@1+4 ins@5+1"},
         // B8 imm32 would swallow the start at offset 2.
         ListingCase{"a known start cuts the instruction before it",
-                    {0x90, 0xB8, 0x55, 0x89, 0xE5, 0xC3, 0xC3}, {0x1002}, {}, {},
+                    {0x90, 0xB8, 0x55, 0x89, 0xE5, 0xC3, 0xC3},
+                    {0x1002},
+                    {},
+                    {},
                     "pad@0+1 db@1+1 ins@2+1 ins@3+2 ins@5+1 ins@6+1"},
         // vzeroupper; vmovdqa xmm0, [00402000h]; ret
         ListingCase{"vector instructions are measured",
                     {0xC5, 0xF8, 0x77, 0xC5, 0xF9, 0x6F, 0x05, 0x00, 0x20, 0x40, 0x00, 0xC3},
-                    {}, {}, {}, "vec@0+3 vec@3+8 ins@11+1"},
-        ListingCase{"bytes that are no instruction", {0x0F, 0x0B, 0x0F, 0xFF, 0xC3}, {}, {}, {},
-                    "ins@0+2 db@2+2 ins@4+1"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+                    {},
+                    {},
+                    {},
+                    "vec@0+3 vec@3+8 ins@11+1"},
+        ListingCase{"bytes that are no instruction",
+                    {0x0F, 0x0B, 0x0F, 0xFF, 0xC3},
+                    {},
+                    {},
+                    {},
+                    "ins@0+2 db@2+1 ins@3+2"}),
+    CaseName<ListingCase>);
 
 TEST(CodeListingCalls, DirectCallTargetsAreRestartPoints) {
     // call +2 (to offset 7); jmp short +1 over a stray byte; the target decodes as "push ebp"
@@ -117,14 +133,14 @@ TEST_P(VectorLength, MeasuresTheEncoding) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VectorLength,
     ::testing::Values(
-        VectorCase{{0xC5, 0xF8, 0x77}, false, 3},                          // vzeroupper
-        VectorCase{{0xC5, 0xF9, 0x6F, 0xC1}, true, 4},                     // vmovdqa xmm0, xmm1
-        VectorCase{{0xC4, 0xE3, 0x79, 0x0F, 0xC1, 0x08}, true, 6},         // vpalignr, imm8
-        VectorCase{{0xC4, 0xE2, 0x79, 0x18, 0x44, 0x24, 0x08}, true, 7},   // SIB + disp8
+        VectorCase{{0xC5, 0xF8, 0x77}, false, 3},                         // vzeroupper
+        VectorCase{{0xC5, 0xF9, 0x6F, 0xC1}, true, 4},                    // vmovdqa xmm0, xmm1
+        VectorCase{{0xC4, 0xE3, 0x79, 0x0F, 0xC1, 0x08}, true, 6},        // vpalignr, imm8
+        VectorCase{{0xC4, 0xE2, 0x79, 0x18, 0x44, 0x24, 0x08}, true, 7},  // SIB + disp8
         VectorCase{{0x62, 0xF1, 0x7C, 0x48, 0x28, 0x05, 1, 0, 0, 0}, true, 10},  // EVEX, RIP
-        VectorCase{{0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x05}, true, 6},         // XOP map 8, imm8
-        VectorCase{{0xC5, 0x05}, false, 0},   // lds in 32-bit code
-        VectorCase{{0xC5, 0xF8}, true, 0},    // cut off before the opcode
+        VectorCase{{0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x05}, true, 6},               // XOP map 8, imm8
+        VectorCase{{0xC5, 0x05}, false, 0},    // lds in 32-bit code
+        VectorCase{{0xC5, 0xF8}, true, 0},     // cut off before the opcode
         VectorCase{{0x8F, 0x00}, false, 0}));  // pop dword ptr [eax]
 
 }  // namespace

@@ -7,7 +7,9 @@ namespace {
 
 const ImportSlot kImports[] = {{0x8100, 111}, {0x8104, 222}};
 
-AddressSpace Space() { return {0x400000, 0x10000, kImports}; }
+AddressSpace Space() {
+    return {0x400000, 0x10000, kImports};
+}
 
 struct SlotCase {
     const char* text;
@@ -20,7 +22,8 @@ TEST_P(Normalise, FindsTheAddressOperands) {
     const SlotCase& c = GetParam();
     const LineValue value = NormaliseText(c.text, Space());
     ASSERT_EQ(value.slotCount, c.slots.size()) << c.text;
-    for (std::size_t k = 0; k < c.slots.size(); ++k) EXPECT_EQ(value.slots[k], c.slots[k]) << c.text;
+    for (std::size_t k = 0; k < c.slots.size(); ++k)
+        EXPECT_EQ(value.slots[k], c.slots[k]) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,10 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"push 00403010h", {{0x3010, SlotRole::Immediate, false}}},
         SlotCase{"jmp far 0008h : 00401000h", {{0x1000, SlotRole::Immediate, false}}},
         // Not addresses: outside the image, or too short to be one.
-        SlotCase{"cmp ebx, 000003E8h", {}},
-        SlotCase{"mov eax, 7F4A7C16h", {}},
-        SlotCase{"mov eax, dword ptr [ebp-08h]", {}},
-        SlotCase{"call 00501500h", {}},
+        SlotCase{"cmp ebx, 000003E8h", {}}, SlotCase{"mov eax, 7F4A7C16h", {}},
+        SlotCase{"mov eax, dword ptr [ebp-08h]", {}}, SlotCase{"call 00501500h", {}},
         // Register names that look like hexadecimal are no numbers.
         SlotCase{"mov ah, bh", {}}));
 

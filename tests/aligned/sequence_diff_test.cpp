@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/aligned/case_name.h"
+
 namespace ferlo::aligned {
 namespace {
 
@@ -39,8 +41,7 @@ TEST_P(SequenceDiff, KeepsTheEqualRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SequenceDiff,
     ::testing::Values(DiffCase{"equal", "abcdef", "abcdef", "0:0+6"},
-                      DiffCase{"both empty", "", "", ""},
-                      DiffCase{"one empty", "abc", "", ""},
+                      DiffCase{"both empty", "", "", ""}, DiffCase{"one empty", "abc", "", ""},
                       DiffCase{"inserted in the middle", "abcdef", "abcXYdef", "0:0+3 3:5+3"},
                       DiffCase{"deleted at the start", "Xabc", "abc", "1:0+3"},
                       DiffCase{"one line changed", "abcdef", "abcXef", "0:0+3 4:4+2"},
@@ -49,12 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DiffCase{"blocks swapped", "abcdeXYZ", "XYZabcde", "0:3+5"},
                       // Repeated lines between unique anchors stay in order.
                       DiffCase{"repeated lines", "aPPPbPPc", "aPPbPPPc", "0:0+3 4:3+1 5:5+3"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    CaseName<DiffCase>);
 
 TEST(SequenceDiffBudget, AnExhaustedBudgetLeavesTheRestUnmatched) {
     std::vector<std::uint64_t> a, b;
