@@ -15,10 +15,8 @@
 //
 // Context lines, when asked for, stand before and after a hunk's lines, indented by two.
 
-#include <cstdio>
-
 #include "cli/aligned_report.h"
-#include "engine/report.h"
+#include "engine/aligned/hex_text.h"
 
 namespace ferlo::cli {
 namespace {
@@ -31,9 +29,7 @@ constexpr std::string_view kRule =
 constexpr std::string_view kFiller = " ";
 
 std::string Hex(std::uint64_t va) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(va));
-    return text;
+    return aligned::Hex(va, 8);
 }
 
 class TextOut {

@@ -84,6 +84,29 @@ std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
     return rva;
 }
 
+std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t begin,
+                                        std::uint32_t end, const AddressMap* map) {
+    constexpr std::uint64_t kNoCounterpart = 1ull << 32;  // above every RVA
+    std::vector<std::uint64_t> keys;
+    keys.reserve(end - begin);
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const ListItem& item = listing.items[i];
+        std::uint64_t key = item.key;
+        for (std::uint8_t s = 0; s < item.slotCount; ++s) {
+            const Slot& slot = listing.slots[item.firstSlot + s];
+            if (slot.import) continue;  // the name is in the key
+            std::uint64_t target = slot.target;
+            if (map != nullptr) {
+                const auto mapped = map->Translate(slot.target);
+                target = mapped ? *mapped : kNoCounterpart + i;
+            }
+            key = HashWord(key, target);
+        }
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 bool AddressMap::SameTarget(const Slot& slot1, const Slot& slot2) const {
     if (slot1.import || slot2.import) return slot1.import && slot2.import;  // names in the value
     const std::optional<std::uint32_t> mapped = Translate(slot1.target);

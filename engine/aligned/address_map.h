@@ -40,6 +40,7 @@ void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t
 
 class AddressMap {
   public:
+    void Clear() { sections_.clear(); }
     void Add(MappedSection section) { sections_.push_back(std::move(section)); }
     // File 2's RVA for File 1's `rva`; none when it lies in code or data without counterpart.
     std::optional<std::uint32_t> Translate(std::uint32_t rva) const;
@@ -54,5 +55,11 @@ class AddressMap {
                                                       std::uint32_t rva);
     std::vector<MappedSection> sections_;
 };
+
+// The keys of items [begin, end) with what their slots refer to folded in: File 1's targets
+// as `map` translates them (a value of no File 2 address when it cannot), File 2's as they
+// are (`map` null). Equal resolved keys are equal lines, addresses and all.
+std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t begin,
+                                        std::uint32_t end, const AddressMap* map);
 
 }  // namespace ferlo::aligned

@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "engine/aligned/function_match.h"
 #include "engine/aligned/header_compare.h"
 #include "engine/aligned/hunks.h"
 #include "engine/aligned/image_side.h"
+#include "engine/aligned/parallel.h"
 #include "engine/aligned/section_pairing.h"
 
 namespace ferlo::aligned {
 namespace {
 
 // Work allowed per alignment: this many steps per item, and a floor for small sections.
-constexpr std::uint64_t kStepsPerItem = 64;
+constexpr std::uint64_t kStepsPerItem = 256;
 constexpr std::uint64_t kMinSteps = 1u << 22;
 
 struct PairWork {
@@ -50,12 +52,17 @@ std::vector<std::uint32_t> StartRvas(const ImageSide& side) {
 void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress) {
     w.listed = true;
     const std::vector<std::uint32_t> starts1 = StartRvas(a), starts2 = StartRvas(b);
-    w.l1 = ListCodeSection(w.s1->bytes, a.space, starts1, a.Relocations(), progress);
-    w.l2 = ListCodeSection(w.s2->bytes, b.space, starts2, b.Relocations(), progress);
-    a.AddObjectStarts(w.l1);
-    b.AddObjectStarts(w.l2);
-    w.f1 = SplitFunctions(w.l1, a.starts);
-    w.f2 = SplitFunctions(w.l2, b.starts);
+    OnBothSides(
+        [&] {
+            w.l1 = ListCodeSection(w.s1->bytes, a.space, starts1, a.Relocations(), progress);
+            a.AddObjectStarts(w.l1);
+            w.f1 = SplitFunctions(w.l1, a.starts);
+        },
+        [&] {
+            w.l2 = ListCodeSection(w.s2->bytes, b.space, starts2, b.Relocations(), progress);
+            b.AddObjectStarts(w.l2);
+            w.f2 = SplitFunctions(w.l2, b.starts);
+        });
     DiffBudget budget = BudgetFor(w.l1, w.l2);
     w.match = MatchFunctions(w.l1, w.f1, w.l2, w.f2, budget, progress);
     w.beyondSense = budget.exhausted;
@@ -63,13 +70,64 @@ void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress
 
 void ListData(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {
     w.listed = true;
-    w.l1 = ListDataSection(w.s1->bytes, a.space, a.Data());
-    w.l2 = ListDataSection(w.s2->bytes, b.space, b.Data());
+    OnBothSides([&] { w.l1 = ListDataSection(w.s1->bytes, a.space, a.Data()); },
+                [&] { w.l2 = ListDataSection(w.s2->bytes, b.space, b.Data()); });
     DiffBudget budget = BudgetFor(w.l1, w.l2);
     w.dataRuns = AlignSequences(AllKeys(w.l1), AllKeys(w.l2), budget);
     w.beyondSense = budget.exhausted;
     if (progress != nullptr)
         progress->pos.fetch_add(w.l1.sectionSize + w.l2.sectionSize, std::memory_order_relaxed);
+}
+
+// The runs of items1 / items2 again, by resolved keys, when the two differ anywhere; none
+// when they do not (or the new alignment ran out of budget).
+std::optional<std::vector<MatchedRun>> RealignRange(const Listing& l1, ItemRange items1,
+                                                    const Listing& l2, ItemRange items2,
+                                                    std::span<const MatchedRun> runs,
+                                                    const AddressMap& map) {
+    if (DifferingStretches(l1, items1, l2, items2, runs, map).empty()) return std::nullopt;
+    const std::vector<std::uint64_t> keys1 = ResolvedKeys(l1, items1.begin, items1.end, &map);
+    const std::vector<std::uint64_t> keys2 = ResolvedKeys(l2, items2.begin, items2.end, nullptr);
+    DiffBudget budget = {kStepsPerItem * (keys1.size() + keys2.size()) + kMinSteps, false};
+    std::vector<MatchedRun> resolved = AlignSequences(keys1, keys2, budget);
+    if (budget.exhausted) return std::nullopt;
+    for (MatchedRun& run : resolved) {
+        run.first1 += items1.begin;
+        run.first2 += items2.begin;
+    }
+    return resolved;
+}
+
+// New alignments for the parts of a pair that differ under `map`. They replace the old ones
+// only once every pair is done (`map` refers to the old ones).
+struct Realigned {
+    std::optional<std::vector<MatchedRun>> data;
+    std::vector<std::pair<std::size_t, std::vector<MatchedRun>>> functions;  // by File 1 index
+};
+
+Realigned Realign(const PairWork& w, const AddressMap& map) {
+    Realigned out;
+    if (!w.code) {
+        out.data =
+            RealignRange(w.l1, {0, static_cast<std::uint32_t>(w.l1.items.size())}, w.l2,
+                         {0, static_cast<std::uint32_t>(w.l2.items.size())}, w.dataRuns, map);
+        return out;
+    }
+    for (std::size_t fa = 0; fa < w.f1.size(); ++fa) {
+        const std::int32_t fb = w.match.counterpart1[fa];
+        if (fb < 0) continue;
+        const Function& f = w.f1[fa];
+        const Function& g = w.f2[static_cast<std::size_t>(fb)];
+        if (auto runs = RealignRange(w.l1, {f.firstItem, f.endItem}, w.l2, {g.firstItem, g.endItem},
+                                     w.match.runs[fa], map))
+            out.functions.emplace_back(fa, std::move(*runs));
+    }
+    return out;
+}
+
+void Apply(PairWork& w, Realigned&& realigned) {
+    if (realigned.data) w.dataRuns = std::move(*realigned.data);
+    for (auto& [fa, runs] : realigned.functions) w.match.runs[fa] = std::move(runs);
 }
 
 MappedSection MapOf(const PairWork& w, const ImageSide& a, const ImageSide& b) {
@@ -288,8 +346,8 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         result.code = AlignedCode::KindsDiffer;
         return result;
     }
-    const std::unique_ptr<ImageSide> a = ReadImageSide(file1);
-    const std::unique_ptr<ImageSide> b = ReadImageSide(file2);
+    std::unique_ptr<ImageSide> a, b;
+    OnBothSides([&] { a = ReadImageSide(file1); }, [&] { b = ReadImageSide(file2); });
     std::vector<std::string> names1, names2;
     for (const SideSection& s : a->sections) names1.push_back(s.name);
     for (const SideSection& s : b->sections) names2.push_back(s.name);
@@ -330,6 +388,16 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     }
 
     AddressMap map;
+    for (const auto& w : work)
+        if (w->s1 && w->s2) map.Add(MapOf(*w, *a, *b));
+    // Where lines of equal values point to different places, the alignment may have paired
+    // the wrong ones of many alike (a switch's cases): align those parts again by what the
+    // lines refer to, then map again.
+    std::vector<Realigned> realigned(work.size());
+    for (std::size_t k = 0; k < work.size(); ++k)
+        if (work[k]->listed && !work[k]->beyondSense) realigned[k] = Realign(*work[k], map);
+    for (std::size_t k = 0; k < work.size(); ++k) Apply(*work[k], std::move(realigned[k]));
+    map.Clear();
     for (const auto& w : work)
         if (w->s1 && w->s2) map.Add(MapOf(*w, *a, *b));
     const PlaceNames placeNames1(a->space.imageBase, FunctionRanges(work, true), a->lookup.get());

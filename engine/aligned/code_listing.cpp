@@ -1,10 +1,13 @@
 #include "engine/aligned/code_listing.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
+#include <optional>
 #include <queue>
+#include <utility>
 
+#include "engine/aligned/hex_text.h"
+#include "engine/aligned/parallel.h"
 #include "engine/aligned/vector_length.h"
 #include "engine/decoder/decoder.h"
 
@@ -14,6 +17,11 @@ namespace {
 constexpr std::uint64_t kPaddingKey = 0x50414444494E47ull;  // every padding run is equal
 constexpr std::uint32_t kMaxLooseBytes = 16;                // a "db" item holds at most this many
 constexpr std::uint32_t kProgressEvery = 1u << 14;
+// Sections larger than a piece are listed in up to kMaxPieces pieces at once; a piece goes on
+// past its end until its items meet the next piece's (at most kSyncSlack bytes further).
+constexpr std::uint32_t kPieceBytes = 1u << 20;
+constexpr std::uint32_t kMaxPieces = 4;
+constexpr std::uint32_t kSyncSlack = 1u << 12;
 
 const char* const kTerminators[] = {"ret ", "retn ", "retf ", "jmp ", "ud2 ", "iret"};
 
@@ -48,17 +56,18 @@ class CodeLister {
         record_.architecture = section.is64 ? 64 : 32;
         listing_.sectionRva = section.rva;
         listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
-        listing_.items.reserve(section.bytes.size() / 3);
+
         nextReloc_ = static_cast<std::size_t>(
             std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), section.rva) -
             relocs_.rvas.begin());
     }
 
-    Listing Run() {
+    // Lists from `begin` until an item reaches `end`.
+    Listing Run(std::uint32_t begin, std::uint32_t end) {
         const auto size = static_cast<std::uint32_t>(s_.bytes.size());
-        std::uint32_t pos = 0;
+        std::uint32_t pos = begin;
         std::uint32_t sinceProgress = 0;
-        while (pos < size) {
+        while (pos < end) {
             if (++sinceProgress == kProgressEvery) {
                 sinceProgress = 0;
                 if (progress_ != nullptr) {
@@ -260,10 +269,9 @@ class CodeLister {
 };
 
 void AppendHexBytes(std::string& out, ByteSpan bytes) {
-    char hex[4];
     for (std::size_t k = 0; k < bytes.size(); ++k) {
-        std::snprintf(hex, sizeof hex, k == 0 ? "%02X" : " %02X", bytes[k]);
-        out += hex;
+        if (k > 0) out += ' ';
+        AppendHex(out, bytes[k], 2);
     }
 }
 
@@ -279,10 +287,87 @@ std::size_t Listing::ItemAt(std::uint32_t rva) const {
                                         : items.size();
 }
 
+namespace {
+
+// Where `before`'s items, from `from` on, meet an equal instruction of `after`: indices
+// into both; none when they do not meet.
+std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& before,
+                                                                const Listing& after,
+                                                                std::uint32_t from) {
+    const auto it = std::lower_bound(
+        before.items.begin(), before.items.end(), from,
+        [](const ListItem& item, std::uint32_t value) { return item.rva < value; });
+    for (auto i = it; i != before.items.end(); ++i) {
+        const std::size_t j = after.ItemAt(i->rva);
+        if (j == after.items.size()) continue;
+        const ListItem& other = after.items[j];
+        if (other.rva == i->rva && other.length == i->length &&
+            other.kind == ItemKind::Instruction && i->kind == ItemKind::Instruction)
+            return std::pair{static_cast<std::size_t>(i - before.items.begin()), j};
+    }
+    return std::nullopt;
+}
+
+// `next`'s items from `first` on appended to `out`, their slots with them.
+void Append(Listing& out, const Listing& next, std::size_t first) {
+    for (std::size_t j = first; j < next.items.size(); ++j) {
+        ListItem item = next.items[j];
+        item.firstSlot = static_cast<std::uint32_t>(out.slots.size());
+        for (std::uint8_t s = 0; s < item.slotCount; ++s)
+            out.slots.push_back(next.slots[next.items[j].firstSlot + s]);
+        out.items.push_back(item);
+    }
+    out.callTargets.insert(out.callTargets.end(), next.callTargets.begin(), next.callTargets.end());
+}
+
+void Truncate(Listing& out, std::size_t items) {
+    if (items < out.items.size()) out.slots.resize(out.items[items].firstSlot);
+    out.items.resize(items);
+}
+
+}  // namespace
+
 Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
                         std::span<const std::uint32_t> knownStarts, RelocationView relocations,
                         AlignedProgress* progress) {
-    return CodeLister(section, space, knownStarts, relocations, progress).Run();
+    const auto size = static_cast<std::uint32_t>(section.bytes.size());
+    const std::uint32_t pieces = std::clamp<std::uint32_t>(size / kPieceBytes, 1, kMaxPieces);
+    const auto bound = [&](std::uint32_t k) {
+        return static_cast<std::uint32_t>(std::uint64_t{size} * k / pieces);
+    };
+    std::vector<Listing> parts(pieces);
+    OnThreads(pieces, [&](std::size_t k) {
+        const auto piece = static_cast<std::uint32_t>(k);
+        const std::uint32_t end =
+            piece + 1 == pieces ? size
+                                : std::min<std::uint32_t>(size, bound(piece + 1) + kSyncSlack);
+        parts[k] =
+            CodeLister(section, space, knownStarts, relocations, progress).Run(bound(piece), end);
+    });
+    Listing out = std::move(parts[0]);
+    for (std::uint32_t k = 1; k < pieces; ++k) {
+        const std::uint32_t start = section.rva + bound(k);
+        const auto meet = MeetingPoint(out, parts[k], start);
+        if (meet) {
+            Truncate(out, meet->first);
+            Append(out, parts[k], meet->second);
+            continue;
+        }
+        // The pieces never met: list on from where the earlier one ended.
+        const std::uint32_t resume =
+            out.items.empty() ? bound(k)
+                              : out.items.back().rva + out.items.back().length - section.rva;
+        const std::uint32_t end =
+            k + 1 == pieces ? size : std::min<std::uint32_t>(size, bound(k + 1) + kSyncSlack);
+        Append(out,
+               CodeLister(section, space, knownStarts, relocations, progress)
+                   .Run(resume, std::max(resume, end)),
+               0);
+    }
+    std::sort(out.callTargets.begin(), out.callTargets.end());
+    out.callTargets.erase(std::unique(out.callTargets.begin(), out.callTargets.end()),
+                          out.callTargets.end());
+    return out;
 }
 
 std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const ListItem& item) {
@@ -310,10 +395,9 @@ std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const
         case ItemKind::DataWord: {
             std::uint64_t value = 0;
             for (std::size_t k = bytes.size(); k-- > 0;) value = value << 8 | bytes[k];
-            char word[24];
-            std::snprintf(word, sizeof word, bytes.size() == 8 ? "dq %016llXh" : "dd %08llXh",
-                          static_cast<unsigned long long>(value));
-            text = word;
+            text = bytes.size() == 8 ? "dq " : "dd ";
+            AppendHex(text, value, bytes.size() == 8 ? 16 : 8);
+            text += 'h';
             break;
         }
         case ItemKind::Padding:
@@ -331,10 +415,10 @@ std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const
 }
 
 std::string ItemLine(const SectionBytes& section, std::uint64_t imageBase, const ListItem& item) {
-    char address[24];
-    const std::uint64_t va = imageBase + item.rva;
-    std::snprintf(address, sizeof address, "%08llX ", static_cast<unsigned long long>(va));
-    return address + ItemText(section, imageBase, item);
+    std::string line = Hex(imageBase + item.rva, 8);
+    line += ' ';
+    line += ItemText(section, imageBase, item);
+    return line;
 }
 
 }  // namespace ferlo::aligned

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+
+#include "engine/aligned/hex_text.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -41,8 +42,13 @@ class DataLister {
         nextReloc_ = static_cast<std::size_t>(
             std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), section.rva) -
             relocs_.rvas.begin());
-        nextObject_ = static_cast<std::size_t>(
-            std::lower_bound(objects_.begin(), objects_.end(), section.rva) - objects_.begin());
+        const auto size = static_cast<std::uint32_t>(section.bytes.size());
+        for (auto it = std::lower_bound(objects_.begin(), objects_.end(), section.rva);
+             it != objects_.end() && *it - section.rva < size; ++it) {
+            if (!tables_.empty() && *it < tables_.back().rva + tables_.back().size) continue;
+            const std::uint32_t words = RelativeWords(*it, size);
+            if (words >= kMinRelativeTable) tables_.push_back({*it, 4 * words});
+        }
     }
 
     Listing Run() {
@@ -79,17 +85,15 @@ class DataLister {
             limit = std::min<std::uint64_t>(limit, reloc - rva);
         }
         if (rva - tableStart_ < tableSize_) return RelativeWord(pos);
-        while (nextObject_ < objects_.size() && objects_[nextObject_] < rva) ++nextObject_;
-        for (std::size_t k = nextObject_; k < objects_.size() && objects_[k] - rva < limit; ++k) {
-            const std::uint32_t words = RelativeWords(objects_[k], size);
-            if (words < kMinRelativeTable) continue;
-            if (objects_[k] != rva) {
-                limit = objects_[k] - rva;  // the block ends where the table starts
-                break;
+        while (nextTable_ < tables_.size() && tables_[nextTable_].rva < rva) ++nextTable_;
+        if (nextTable_ < tables_.size()) {
+            const RvaRange& table = tables_[nextTable_];
+            if (table.rva == rva) {
+                tableStart_ = rva;
+                tableSize_ = table.size;
+                return RelativeWord(pos);
             }
-            tableStart_ = rva;
-            tableSize_ = 4 * words;
-            return RelativeWord(pos);
+            limit = std::min<std::uint64_t>(limit, table.rva - rva);  // a block ends there
         }
         const std::uint8_t* at = s_.bytes.data() + pos;
         std::uint32_t zeros = 0;
@@ -193,7 +197,8 @@ class DataLister {
     Listing listing_;
     std::uint32_t tableStart_ = 0;
     std::uint32_t tableSize_ = 0;
-    std::size_t nextObject_ = 0;
+    std::vector<RvaRange> tables_;  // relative jump tables, ascending
+    std::size_t nextTable_ = 0;
     std::size_t nextReloc_ = 0;
     std::size_t nextSkip_ = 0;
 };
@@ -212,22 +217,21 @@ std::vector<std::string> DataLines(const SectionBytes& section, std::uint64_t im
     for (std::size_t row = 0; row < bytes.size(); row += kBytesPerRow) {
         const ByteSpan part =
             bytes.subspan(row, std::min<std::size_t>(kBytesPerRow, bytes.size() - row));
-        char cell[24];
-        std::snprintf(cell, sizeof cell, "%08llX ",
-                      static_cast<unsigned long long>(imageBase + rva + row));
-        std::string line = cell;
-        std::string text;
+        std::string line;
+        line.reserve(8 + 1 + 3 * kBytesPerRow + 1 + kBytesPerRow);
+        AppendHex(line, imageBase + rva + row, 8);
+        line += ' ';
         for (std::size_t k = 0; k < kBytesPerRow; ++k) {
             if (k < part.size()) {
-                std::snprintf(cell, sizeof cell, "%02X ", part[k]);
-                line += cell;
-                text += part[k] >= 0x20 && part[k] < 0x7F ? static_cast<char>(part[k]) : '.';
+                AppendHex(line, part[k], 2);
+                line += ' ';
             } else {
                 line += "   ";
             }
         }
         line += ' ';
-        line += text;
+        for (const std::uint8_t b : part)
+            line += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
         lines.push_back(std::move(line));
     }
     return lines;

@@ -1,8 +1,9 @@
 #include "engine/aligned/header_compare.h"
 
-#include <cstdio>
 #include <map>
 #include <string_view>
+
+#include "engine/aligned/hex_text.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -15,11 +16,7 @@ const image::DebugEntry* CodeView(const image::ImageModel& model) {
 
 std::string GuidText(const std::array<std::uint8_t, 16>& guid) {
     std::string text;
-    char hex[4];
-    for (const std::uint8_t b : guid) {
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        text += hex;
-    }
+    for (const std::uint8_t b : guid) AppendHex(text, b, 2);
     return text;
 }
 

@@ -102,7 +102,19 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
     StretchCollector collector;
     std::uint32_t at1 = items1.begin, at2 = items2.begin;
     const auto gapTo = [&](std::uint32_t to1, std::uint32_t to2) {
-        collector.Add({at1, to1}, {at2, to2});
+        // A gap of lines equal one to one, addresses and all, is no difference: the
+        // alignment left them apart before it knew where their addresses point.
+        bool equal = to1 - at1 == to2 - at2;
+        for (std::uint32_t k = 0; equal && at1 + k < to1; ++k) {
+            const ListItem& x = l1.items[at1 + k];
+            const ListItem& y = l2.items[at2 + k];
+            equal = x.key == y.key && map.SameSlots(l1, x, l2, y);
+        }
+        if (equal) {
+            if (to1 > at1) collector.Close();
+        } else {
+            collector.Add({at1, to1}, {at2, to2});
+        }
         at1 = to1;
         at2 = to2;
     };

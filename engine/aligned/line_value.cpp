@@ -47,28 +47,26 @@ std::uint64_t HashWord(std::uint64_t seed, std::uint64_t word) {
     return h ^ (h >> 29);
 }
 
+// Numbers end in 'h', so the scan goes from one 'h' to the next and reads the digits before
+// it backwards: most of a line is never looked at twice.
 std::size_t FindHexTokens(std::string_view text, std::span<HexToken> out) {
     std::size_t count = 0;
     bool inBrackets = false;
-    for (std::size_t i = 0; i < text.size() && count < out.size();) {
-        const char c = text[i];
-        if (c == '[') inBrackets = true;
-        if (c == ']') inBrackets = false;
-        if (!IsHexDigit(c) || (i > 0 && IsWordChar(text[i - 1]))) {
-            ++i;
-            continue;
+    std::size_t bracketsSeen = 0;  // text before this was looked at for brackets
+    for (std::size_t h = text.find('h'); h != std::string_view::npos && count < out.size();
+         h = text.find('h', h + 1)) {
+        if (h + 1 < text.size() && IsWordChar(text[h + 1])) continue;
+        std::size_t begin = h;
+        while (begin > 0 && IsHexDigit(text[begin - 1])) --begin;
+        if (begin == h || (begin > 0 && IsWordChar(text[begin - 1]))) continue;
+        for (; bracketsSeen < begin; ++bracketsSeen) {
+            if (text[bracketsSeen] == '[') inBrackets = true;
+            if (text[bracketsSeen] == ']') inBrackets = false;
         }
-        std::size_t j = i;
         std::uint64_t value = 0;
-        while (j < text.size() && IsHexDigit(text[j])) value = value << 4 | DigitValue(text[j++]);
-        if (j < text.size() && text[j] == 'h' &&
-            (j + 1 == text.size() || !IsWordChar(text[j + 1]))) {
-            out[count++] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j + 1), value,
-                            inBrackets};
-            i = j + 1;
-        } else {
-            i = j;
-        }
+        for (std::size_t k = begin; k < h; ++k) value = value << 4 | DigitValue(text[k]);
+        out[count++] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(h + 1), value,
+                        inBrackets};
     }
     return count;
 }

@@ -1,23 +1,22 @@
 #include "engine/aligned/place_names.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "engine/aligned/hex_text.h"
 
 namespace ferlo::aligned {
 
 std::string NameWithOffset(const std::string& name, std::uint32_t offset) {
     if (offset == 0) return name;
-    char text[16];
-    std::snprintf(text, sizeof text, offset < 10 ? "+%X" : "+%Xh", offset);
-    return name + text;
+    std::string text = name + "+";
+    AppendHex(text, offset, 1);
+    if (offset >= 10) text += 'h';
+    return text;
 }
 
 std::string PlaceNames::FunctionName(const NamedRange& f) const {
     if (!f.name.empty()) return f.name;
-    char text[32];
-    std::snprintf(text, sizeof text, "sub_%08llX",
-                  static_cast<unsigned long long>(imageBase_ + f.rva));
-    return text;
+    return "sub_" + Hex(imageBase_ + f.rva, 8);
 }
 
 std::string PlaceNames::Describe(std::uint32_t rva) const {
@@ -27,9 +26,7 @@ std::string PlaceNames::Describe(std::uint32_t rva) const {
     if (it != functions_.begin() && rva < (it - 1)->endRva)
         return NameWithOffset(FunctionName(*(it - 1)), rva - (it - 1)->rva);
     if (lookup_ != nullptr) return lookup_->Describe(rva);
-    char text[32];
-    std::snprintf(text, sizeof text, "%08llXh", static_cast<unsigned long long>(imageBase_ + rva));
-    return text;
+    return Hex(imageBase_ + rva, 8) + "h";
 }
 
 }  // namespace ferlo::aligned

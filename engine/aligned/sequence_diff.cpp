@@ -1,24 +1,77 @@
 #include "engine/aligned/sequence_diff.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace ferlo::aligned {
 namespace {
 
-// Lines that occur more often than this in a region are no anchors (as in git's histogram
-// diff): they say little about where the regions correspond.
+// A line that occurs more often than this in a part is no anchor (as in git's histogram
+// diff): it says little about where the parts correspond.
 constexpr std::uint32_t kMaxOccurrences = 64;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+// Parts this small are aligned exactly (fewest lines left unmatched, Myers' greedy walk)
+// when they differ in at most kMaxEdits lines; the walk's trace is then at most about
+// kMaxEdits² entries.
+constexpr std::uint32_t kSmallPart = 4096;
+constexpr std::int32_t kMaxEdits = 512;
+constexpr std::uint64_t kStepsPerLine = 64;
+constexpr std::int32_t kOffGrid = -(1 << 30);  // a diagonal's reach that no path takes
 
 struct Region {
     std::uint32_t begin1, end1, begin2, end2;
+};
+
+// Occurrences of each line in the two parts of a region: an open-addressing table, kept
+// between regions so that it is allocated once per size.
+class LineTable {
+  public:
+    struct Entry {
+        std::uint64_t key;
+        std::uint32_t count1, count2;
+        std::uint32_t first1, first2;  // first occurrence in each part
+    };
+
+    void Reset(std::size_t lines) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * lines) capacity *= 2;
+        mask_ = capacity - 1;
+        if (slots_.size() < capacity) slots_.resize(capacity);
+        for (std::size_t k = 0; k <= mask_; ++k) slots_[k].used = false;
+    }
+
+    Entry& At(std::uint64_t key) {
+        std::size_t k = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+        while (slots_[k].used && slots_[k].entry.key != key) k = (k + 1) & mask_;
+        if (!slots_[k].used) {
+            slots_[k].used = true;
+            slots_[k].entry = {key, 0, 0, kNone, kNone};
+        }
+        return slots_[k].entry;
+    }
+
+    const Entry* Find(std::uint64_t key) const {
+        std::size_t k = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+        while (slots_[k].used) {
+            if (slots_[k].entry.key == key) return &slots_[k].entry;
+            k = (k + 1) & mask_;
+        }
+        return nullptr;
+    }
+
+  private:
+    struct Slot {
+        Entry entry;
+        bool used;
+    };
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 
 class Aligner {
   public:
     Aligner(std::span<const std::uint64_t> keys1, std::span<const std::uint64_t> keys2,
             DiffBudget& budget)
-        : a_(keys1), b_(keys2), budget_(budget), next_(keys1.size(), kNone) {}
+        : a_(keys1), b_(keys2), budget_(budget) {}
 
     std::vector<MatchedRun> Run() {
         std::vector<Region> pending{
@@ -29,13 +82,24 @@ class Aligner {
             TrimCommon(r);
             if (r.begin1 == r.end1 || r.begin2 == r.end2) continue;
             if (!Spend(std::uint64_t{r.end1 - r.begin1} + (r.end2 - r.begin2))) break;
-            const MatchedRun anchor = FindAnchor(r);
-            if (anchor.length == 0) continue;
-            runs_.push_back(anchor);
-            // Right part first on the stack so that the left part is done first.
-            pending.push_back(
-                {anchor.first1 + anchor.length, r.end1, anchor.first2 + anchor.length, r.end2});
-            pending.push_back({r.begin1, anchor.first1, r.begin2, anchor.first2});
+            if ((r.end1 - r.begin1) + (r.end2 - r.begin2) <= kSmallPart && Exact(r)) continue;
+            std::vector<MatchedRun> anchors = UniqueAnchors(r);
+            if (anchors.empty()) {
+                const MatchedRun rare = RarestAnchor(r);
+                if (rare.length == 0) continue;
+                anchors.push_back(rare);
+            }
+            // The parts between the anchors, last first so that the stack does the first next.
+            std::uint32_t end1 = r.end1, end2 = r.end2;
+            for (std::size_t k = anchors.size(); k-- > 0;) {
+                const MatchedRun& anchor = anchors[k];
+                runs_.push_back(anchor);
+                pending.push_back(
+                    {anchor.first1 + anchor.length, end1, anchor.first2 + anchor.length, end2});
+                end1 = anchor.first1;
+                end2 = anchor.first2;
+            }
+            pending.push_back({r.begin1, end1, r.begin2, end2});
         }
         std::sort(runs_.begin(), runs_.end(),
                   [](const MatchedRun& x, const MatchedRun& y) { return x.first1 < y.first1; });
@@ -43,8 +107,6 @@ class Aligner {
     }
 
   private:
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
     bool Spend(std::uint64_t steps) {
         if (budget_.exhausted || steps > budget_.steps) {
             budget_.exhausted = true;
@@ -71,46 +133,143 @@ class Aligner {
         r.end2 -= m;
     }
 
-    // The longest run around the rarest shared line of the region; length 0 when the two
-    // parts share no line rare enough.
-    MatchedRun FindAnchor(const Region& r) {
-        struct Chain {
-            std::uint32_t head;
-            std::uint32_t count;
+    // Myers' greedy walk over the part: the furthest reach on each diagonal for each number
+    // of edits, kept per step so that the path can be walked back. False when the part needs
+    // more than kMaxEdits edits (nothing is recorded then).
+    bool Exact(const Region& r) {
+        const auto n = static_cast<std::int32_t>(r.end1 - r.begin1);
+        const auto m = static_cast<std::int32_t>(r.end2 - r.begin2);
+        const std::int32_t limit = std::min(n + m, kMaxEdits);
+        const auto at = [](std::int32_t d, std::int32_t k) {  // index of (d, k) in the trace
+            return static_cast<std::size_t>(d) * static_cast<std::size_t>(d) +
+                   static_cast<std::size_t>(k + d);
         };
-        std::unordered_map<std::uint64_t, Chain> chains;
-        chains.reserve(r.end1 - r.begin1);
-        for (std::uint32_t i = r.end1; i-- > r.begin1;) {
-            auto [it, fresh] = chains.try_emplace(a_[i], Chain{i, 0});
-            next_[i] = fresh ? kNone : it->second.head;
-            it->second.head = i;
-            ++it->second.count;
-        }
-        MatchedRun best;
-        std::uint32_t bestCount = kMaxOccurrences + 1;
-        for (std::uint32_t j = r.begin2; j < r.end2;) {
-            const auto it = chains.find(b_[j]);
-            if (it == chains.end() || it->second.count > bestCount) {
-                ++j;
-                continue;
-            }
-            std::uint32_t furthest = j + 1;
-            for (std::uint32_t i = it->second.head; i != kNone; i = next_[i]) {
-                if (!Spend(1)) return best;
-                std::uint32_t s1 = i, s2 = j;
-                while (s1 > r.begin1 && s2 > r.begin2 && a_[s1 - 1] == b_[s2 - 1]) --s1, --s2;
-                std::uint32_t e1 = i + 1, e2 = j + 1;
-                while (e1 < r.end1 && e2 < r.end2 && a_[e1] == b_[e2]) ++e1, ++e2;
-                const std::uint32_t length = e1 - s1;
-                if (!Spend(length)) return best;
-                furthest = std::max(furthest, e2);
-                const std::uint32_t count = it->second.count;
-                if (count < bestCount || (count == bestCount && length > best.length)) {
-                    best = {s1, s2, length};
-                    bestCount = count;
+        trace_.assign(at(limit + 1, -(limit + 1)), 0);
+        // The walk may cost no more than this (as many steps per line as the budget allows).
+        std::uint64_t allowed = kStepsPerLine * static_cast<std::uint64_t>(n + m);
+        for (std::int32_t d = 0; d <= limit; ++d) {
+            std::uint64_t steps = static_cast<std::uint64_t>(2 * d + 1);
+            for (std::int32_t k = -d; k <= d; k += 2) {
+                std::int32_t x = 0;
+                if (d > 0) {
+                    const bool down =
+                        k == -d || (k != d && trace_[at(d - 1, k - 1)] < trace_[at(d - 1, k + 1)]);
+                    x = down ? trace_[at(d - 1, k + 1)] : trace_[at(d - 1, k - 1)] + 1;
+                }
+                std::int32_t y = x - k;
+                if (x < 0 || x > n || y > m) {  // off the grid: this diagonal leads nowhere
+                    trace_[at(d, k)] = kOffGrid;
+                    continue;
+                }
+                const std::int32_t from = x;
+                while (x < n && y < m &&
+                       a_[r.begin1 + static_cast<std::uint32_t>(x)] ==
+                           b_[r.begin2 + static_cast<std::uint32_t>(y)])
+                    ++x, ++y;
+                steps += static_cast<std::uint64_t>(x - from);
+                trace_[at(d, k)] = x;
+                if (x == n && y == m) {
+                    WalkBack(r, d, k);
+                    return Spend(steps) || true;
                 }
             }
-            j = furthest;
+            if (steps > allowed || !Spend(steps)) return false;
+            allowed -= steps;
+        }
+        return false;
+    }
+
+    // The diagonal runs of the path that ends at (n, m) after `d` edits on diagonal `k`.
+    void WalkBack(const Region& r, std::int32_t d, std::int32_t k) {
+        const auto at = [](std::int32_t dd, std::int32_t kk) {
+            return static_cast<std::size_t>(dd) * static_cast<std::size_t>(dd) +
+                   static_cast<std::size_t>(kk + dd);
+        };
+        std::int32_t x = trace_[at(d, k)];
+        for (; d >= 0; --d) {
+            std::int32_t start = 0;  // where the diagonal run into (x, x - k) begins
+            std::int32_t previousK = k;
+            if (d > 0) {
+                const bool down =
+                    k == -d || (k != d && trace_[at(d - 1, k - 1)] < trace_[at(d - 1, k + 1)]);
+                previousK = down ? k + 1 : k - 1;
+                const std::int32_t previousX = trace_[at(d - 1, previousK)];
+                start = down ? previousX : previousX + 1;
+            }
+            if (x > start)
+                runs_.push_back({r.begin1 + static_cast<std::uint32_t>(start),
+                                 r.begin2 + static_cast<std::uint32_t>(start - k),
+                                 static_cast<std::uint32_t>(x - start)});
+            if (d > 0) x = trace_[at(d - 1, previousK)];
+            k = previousK;
+        }
+    }
+
+    void Count(const Region& r) {
+        table_.Reset(std::size_t{r.end1 - r.begin1} + (r.end2 - r.begin2));
+        for (std::uint32_t i = r.begin1; i < r.end1; ++i) {
+            LineTable::Entry& e = table_.At(a_[i]);
+            if (e.count1++ == 0) e.first1 = i;
+        }
+        for (std::uint32_t j = r.begin2; j < r.end2; ++j) {
+            LineTable::Entry& e = table_.At(b_[j]);
+            if (e.count2++ == 0) e.first2 = j;
+        }
+    }
+
+    // The lines found exactly once in each part, the longest chain of them that keeps its
+    // order in both (patience sorting over File 2's positions in File 1's order).
+    std::vector<MatchedRun> UniqueAnchors(const Region& r) {
+        Count(r);
+        std::vector<std::uint32_t> pos1, pos2;  // candidates in File 1's order
+        for (std::uint32_t i = r.begin1; i < r.end1; ++i) {
+            const LineTable::Entry* e = table_.Find(a_[i]);
+            if (e->count1 == 1 && e->count2 == 1) {
+                pos1.push_back(i);
+                pos2.push_back(e->first2);
+            }
+        }
+        std::vector<std::uint32_t> tails;  // candidate index ending a chain of each length
+        std::vector<std::uint32_t> previous(pos1.size(), kNone);
+        for (std::uint32_t k = 0; k < pos1.size(); ++k) {
+            const auto it =
+                std::lower_bound(tails.begin(), tails.end(), pos2[k],
+                                 [&](std::uint32_t t, std::uint32_t v) { return pos2[t] < v; });
+            if (it != tails.begin()) previous[k] = *(it - 1);
+            if (it == tails.end()) {
+                tails.push_back(k);
+            } else {
+                *it = k;
+            }
+        }
+        std::vector<MatchedRun> anchors;
+        for (std::uint32_t k = tails.empty() ? kNone : tails.back(); k != kNone; k = previous[k])
+            anchors.push_back({pos1[k], pos2[k], 1});
+        std::reverse(anchors.begin(), anchors.end());
+        return anchors;
+    }
+
+    // The longest run around the rarest line both parts share; length 0 when none is rare
+    // enough.
+    MatchedRun RarestAnchor(const Region& r) {
+        MatchedRun best;
+        std::uint32_t bestCount = kMaxOccurrences + 1;
+        for (std::uint32_t j = r.begin2; j < r.end2; ++j) {
+            const LineTable::Entry* e = table_.Find(b_[j]);
+            if (e->count1 == 0 || e->count1 > bestCount) continue;
+            // Each line's first occurrence in File 1 against its occurrences in File 2.
+            const std::uint32_t i = e->first1;
+            if (!Spend(1)) return best;
+            std::uint32_t s1 = i, s2 = j;
+            while (s1 > r.begin1 && s2 > r.begin2 && a_[s1 - 1] == b_[s2 - 1]) --s1, --s2;
+            std::uint32_t e1 = i + 1, e2 = j + 1;
+            while (e1 < r.end1 && e2 < r.end2 && a_[e1] == b_[e2]) ++e1, ++e2;
+            if (!Spend(e1 - s1)) return best;
+            if (e->count1 < bestCount || (e->count1 == bestCount && e1 - s1 > best.length)) {
+                best = {s1, s2, e1 - s1};
+                bestCount = e->count1;
+            }
+            j = e2 - 1;  // the lines of this run need no look of their own
         }
         return best;
     }
@@ -132,7 +291,8 @@ class Aligner {
 
     std::span<const std::uint64_t> a_, b_;
     DiffBudget& budget_;
-    std::vector<std::uint32_t> next_;
+    LineTable table_;
+    std::vector<std::int32_t> trace_;
     std::vector<MatchedRun> runs_;
 };
 
@@ -140,7 +300,7 @@ class Aligner {
 
 std::vector<MatchedRun> AlignSequences(std::span<const std::uint64_t> keys1,
                                        std::span<const std::uint64_t> keys2, DiffBudget& budget) {
-    if (keys1.size() >= 0xFFFFFFFFu || keys2.size() >= 0xFFFFFFFFu) return {};
+    if (keys1.size() >= kNone || keys2.size() >= kNone) return {};
     return Aligner(keys1, keys2, budget).Run();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// Alignment of two sequences of line values (64-bit keys): the runs of equal lines that a
-// histogram diff keeps, in order. Anchors are the rarest lines the two regions share, the
-// match grows around them, and the parts before and after are aligned the same way. Memory
-// is linear in the two lengths; the work is bounded by a budget, past which what is left
-// counts as unmatched.
+// Alignment of two sequences of line values (64-bit keys): the runs of equal lines a
+// patience diff keeps, in order. The lines that occur exactly once in each part are the
+// anchors (the longest chain of them that keeps its order in both), the parts between
+// anchors are aligned the same way after their common ends are taken off; a part with no
+// such line takes the rarest line it shares (as a histogram diff does) as its anchor.
+// Memory is linear in the two lengths; the work is bounded by a budget, past which what is
+// left counts as unmatched.
 
 #include <cstdint>
 #include <span>
