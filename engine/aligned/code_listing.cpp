@@ -1,6 +1,7 @@
 #include "engine/aligned/code_listing.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <queue>
@@ -123,13 +124,32 @@ class CodeLister {
         const std::int32_t length = DecodeInstruction(record_);
         if (length <= 0) return Loose(pos, 1);
         const auto len = static_cast<std::uint32_t>(length);
-        // A relocated word that runs past the instruction's end: the listing is out of step
-        // with the code here, so the bytes before the word are no instruction.
-        if (toReloc < len && toReloc + relocs_.widths[nextReloc_] > len)
-            return Loose(pos, static_cast<std::uint32_t>(toReloc));
         const std::string_view text(record_.instructionText);
+        // A relocated word inside the instruction that is not one of its operands (it runs
+        // past the end, or the text does not show its value): the listing is out of step with
+        // the code here, so the bytes before the word are no instruction.
+        if (toReloc < len && !ShowsRelocatedWords(pos, len, text))
+            return Loose(pos, static_cast<std::uint32_t>(toReloc));
         if (IsPaddingText(text)) return Padding(pos, len);
         return Instruction(pos, len, text);
+    }
+
+    bool ShowsRelocatedWords(std::uint32_t pos, std::uint32_t len, std::string_view text) const {
+        std::array<HexToken, 8> tokens;
+        const std::size_t count = FindHexTokens(text, tokens);
+        for (std::size_t r = nextReloc_;
+             r < relocs_.rvas.size() && relocs_.rvas[r] < s_.rva + pos + len; ++r) {
+            const std::uint32_t at = relocs_.rvas[r] - s_.rva;
+            const std::uint32_t width = relocs_.widths[r];
+            if (at + width > pos + len) return false;
+            std::uint64_t value = 0;
+            for (std::uint32_t k = width; k-- > 0;) value = value << 8 | s_.bytes[at + k];
+            const bool shown =
+                std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(count),
+                            [value](const HexToken& t) { return t.value == value; });
+            if (!shown) return false;
+        }
+        return true;
     }
 
     static std::uint32_t PaddingRun(const std::uint8_t* at, std::uint64_t room) {

@@ -1,0 +1,138 @@
+// The aligned comparison end to end on two builds of a tiny program (tiny_program.h): each
+// kind of change gives the functions, hunks and explanation it should, and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "engine/aligned/aligned_compare.h"
+#include "tests/aligned/case_name.h"
+#include "tests/aligned/tiny_program.h"
+#include "tests/support/pe_builder.h"
+
+namespace ferlo::aligned {
+namespace {
+
+using test::Op;
+using test::TinyFunction;
+using test::TinyProgram;
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(TinyProgram&)> change;
+    bool same;
+    const char* functions;    // "name:status ..." in the result's order
+    const char* hunks;        // kinds, in order
+    const char* explanation;  // the first hunk's that has one; "" for none
+};
+
+AlignedResult Compare(const TinyProgram& a, const TinyProgram& b) {
+    const auto file1 = ferlo::test::LoadBytes(test::BuildTiny(a), "a.exe");
+    const auto file2 = ferlo::test::LoadBytes(test::BuildTiny(b), "b.exe");
+    return CompareAligned(*file1, *file2, {}, nullptr);
+}
+
+std::string Functions(const AlignedResult& r) {
+    std::string text;
+    for (const FunctionChange& f : r.functions)
+        text += (text.empty() ? "" : " ") + f.name + ":" + FunctionStatusName(f.status);
+    return text;
+}
+
+std::string Hunks(const AlignedResult& r) {
+    std::string text;
+    for (const AlignedHunk& h : r.hunks)
+        text += (text.empty() ? "" : " ") + std::string(HunkKindName(h.kind));
+    return text;
+}
+
+TinyFunction& Named(TinyProgram& p, const std::string& name) {
+    for (TinyFunction& f : p.functions)
+        if (f.name == name) return f;
+    throw std::logic_error("no function " + name);
+}
+
+class AlignedChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(AlignedChange, ReportsWhatChangedAndNothingElse) {
+    const ChangeCase& c = GetParam();
+    const TinyProgram base = test::BaseProgram();
+    TinyProgram changed = base;
+    c.change(changed);
+    const AlignedResult r = Compare(base, changed);
+    ASSERT_EQ(r.code, AlignedCode::Ok);
+    EXPECT_EQ(r.Same(), c.same);
+    EXPECT_EQ(Functions(r), c.functions);
+    EXPECT_EQ(Hunks(r), c.hunks);
+    std::string explanation;
+    for (const AlignedHunk& h : r.hunks)
+        if (h.explanation && explanation.empty()) explanation = *h.explanation;
+    EXPECT_EQ(explanation, c.explanation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlignedChange,
+    ::testing::Values(
+        ChangeCase{"rebuilt with another time stamp",
+                   [](TinyProgram& p) { p.timeDateStamp = 0x5F000000; }, true, "", "", ""},
+        ChangeCase{"a constant changed",
+                   [](TinyProgram& p) { Named(p, "mix").ops[0].value = 0x7F4A7C15; }, false,
+                   "mix:changed", "changed", "constant 7F4A7C16h \xE2\x86\x92 7F4A7C15h"},
+        ChangeCase{"a call goes to another function",
+                   [](TinyProgram& p) { Named(p, "main").ops[0].target = "helper_b"; }, false,
+                   "main:changed", "changed", "call target helper_a \xE2\x86\x92 helper_b"},
+        ChangeCase{"another global read",
+                   [](TinyProgram& p) { Named(p, "read_alpha").ops[0].target = "g_beta"; }, false,
+                   "read_alpha:changed", "changed", "reads g_alpha \xE2\x86\x92 g_beta"},
+        // Everything behind the new instruction moves by 16 bytes: no difference but it.
+        ChangeCase{"instructions inserted early",
+                   [](TinyProgram& p) {
+                       auto& ops = Named(p, "main").ops;
+                       ops.insert(ops.begin(), 4, Op{Op::Add, "", 9});
+                   },
+                   false, "main:changed", "inserted", ""},
+        ChangeCase{"instructions deleted",
+                   [](TinyProgram& p) { Named(p, "mix").ops.erase(Named(p, "mix").ops.begin()); },
+                   false, "mix:changed", "deleted", ""},
+        ChangeCase{
+            "a function added",
+            [](TinyProgram& p) {
+                p.functions.insert(p.functions.begin() + 1,
+                                   {"helper_c", {{Op::Add, "", 3}, {Op::Ret}}});
+                Named(p, "main").ops.insert(Named(p, "main").ops.begin(), {Op::Call, "helper_c"});
+            },
+            false, "main:changed helper_c:added", "inserted inserted", ""},
+        ChangeCase{"a function removed",
+                   [](TinyProgram& p) {
+                       Named(p, "mix").ops[1].target = "helper_a";
+                       p.functions.erase(p.functions.begin() + 2);  // helper_b
+                   },
+                   false, "helper_b:removed mix:changed", "deleted changed",
+                   "call target helper_b \xE2\x86\x92 helper_a"},
+        ChangeCase{"two functions swapped in place",
+                   [](TinyProgram& p) { std::swap(p.functions[1], p.functions[2]); }, false,
+                   "helper_a:moved", "moved", ""},
+        // All later data moves by 4 bytes; the code reads the same globals.
+        ChangeCase{"a global inserted before the others",
+                   [](TinyProgram& p) {
+                       p.globals.insert(p.globals.begin(), {"g_first", 11});
+                   },
+                   false, "", "inserted", ""}),
+    CaseName<ChangeCase>);
+
+TEST(AlignedRefusals, AnythingButTwoImagesOfOneKindIsRefused) {
+    const auto image = ferlo::test::LoadBytes(test::BuildTiny(test::BaseProgram()), "a.exe");
+    const auto text = ferlo::test::LoadBytes({'h', 'e', 'l', 'l', 'o', '\n'}, "a.txt");
+    const auto pe64 = ferlo::test::LoadBytes(
+        ferlo::test::PeBuilder::Pe32Plus().AddSection({.name = ".text", .bytes = {0xC3}}).Build(),
+        "b.exe");
+    EXPECT_EQ(CompareAligned(*image, *text, {}, nullptr).code, AlignedCode::NotImage);
+    EXPECT_EQ(CompareAligned(*image, *pe64, {}, nullptr).code, AlignedCode::KindsDiffer);
+    AlignedProgress cancelled;
+    cancelled.cancel.store(true);
+    EXPECT_EQ(CompareAligned(*image, *image, {}, &cancelled).code, AlignedCode::Cancelled);
+}
+
+}  // namespace
+}  // namespace ferlo::aligned

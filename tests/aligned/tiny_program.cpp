@@ -1,0 +1,91 @@
+#include "tests/aligned/tiny_program.h"
+
+#include <map>
+
+#include "tests/support/pe_builder.h"
+#include "tests/support/pe_tables.h"
+
+namespace ferlo::aligned::test {
+namespace {
+
+constexpr std::uint32_t kTextRva = 0x1000, kDataRva = 0x2000, kExportRva = 0x3000;
+
+std::uint32_t Length(const Op& op) {
+    return op.kind == Op::Ret ? 1 : 5;
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
+    std::map<std::string, std::uint32_t> rvas;
+    std::uint32_t at = kTextRva;
+    for (const TinyFunction& f : program.functions) {
+        rvas[f.name] = at;
+        for (const Op& op : f.ops) at += Length(op);
+        at = (at + 15) & ~15u;
+    }
+    for (std::size_t k = 0; k < program.globals.size(); ++k)
+        rvas[program.globals[k].name] = kDataRva + static_cast<std::uint32_t>(4 * k);
+
+    std::vector<std::uint8_t> text;
+    for (const TinyFunction& f : program.functions) {
+        for (const Op& op : f.ops) {
+            const std::uint32_t here = kTextRva + static_cast<std::uint32_t>(text.size());
+            switch (op.kind) {
+                case Op::Call:
+                    text.push_back(0xE8);
+                    Put32(text, rvas.at(op.target) - (here + 5));
+                    break;
+                case Op::Load:  // mov eax, dword ptr [global]
+                    text.push_back(0xA1);
+                    Put32(text, static_cast<std::uint32_t>(kTinyBase) + rvas.at(op.target));
+                    break;
+                case Op::Push:
+                    text.push_back(0x68);
+                    Put32(text, op.value);
+                    break;
+                case Op::Add:  // add eax, imm32
+                    text.push_back(0x05);
+                    Put32(text, op.value);
+                    break;
+                case Op::Ret:
+                    text.push_back(0xC3);
+                    break;
+            }
+        }
+        while (text.size() % 16 != 0) text.push_back(0xCC);
+    }
+    std::vector<std::uint8_t> data;
+    for (const TinyGlobal& g : program.globals) Put32(data, g.value);
+
+    ferlo::test::ExportSpec exports;
+    for (const auto& [name, rva] : rvas) exports.functions.push_back({rva, {name}, std::nullopt});
+    auto image = ferlo::test::PeBuilder::Pe32()
+                     .ImageBase(kTinyBase)
+                     .EntryPoint(kTextRva)
+                     .AddSection({.name = ".text", .virtualAddress = kTextRva, .bytes = text})
+                     .AddSection({.name = ".data",
+                                  .virtualAddress = kDataRva,
+                                  .bytes = data,
+                                  .characteristics = 0xC0000040})
+                     .Exports(kExportRva, exports)
+                     .Build();
+    ferlo::test::PatchU32(image, 0x80 + 8, program.timeDateStamp);
+    return image;
+}
+
+TinyProgram BaseProgram() {
+    return {
+        {{"main", {{Op::Call, "helper_a"}, {Op::Call, "read_alpha"}, {Op::Call, "mix"}, {Op::Ret}}},
+         {"helper_a", {{Op::Add, "", 1}, {Op::Ret}}},
+         {"helper_b", {{Op::Add, "", 2}, {Op::Ret}}},
+         {"read_alpha", {{Op::Load, "g_alpha"}, {Op::Ret}}},
+         {"mix", {{Op::Push, "", 0x7F4A7C16}, {Op::Call, "helper_b"}, {Op::Ret}}}},
+        {{"g_alpha", 3}, {"g_beta", 5}, {"g_gamma", 7}}};
+}
+
+}  // namespace ferlo::aligned::test

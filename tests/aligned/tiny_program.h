@@ -1,0 +1,43 @@
+#pragma once
+// A tiny 32-bit program described as data and laid out as a PE32 image, for the aligned
+// comparison's tests: functions of a few instructions each (16-byte aligned, CC between
+// them), globals in .data, every function and global exported by name so that hunks and
+// explanations can name them. Two descriptions that differ in one place give two builds that
+// differ there, with everything behind it moved.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ferlo::aligned::test {
+
+struct Op {
+    enum Kind { Call, Load, Push, Add, Ret } kind;
+    std::string target{};     // Call: a function; Load: a global
+    std::uint32_t value = 0;  // Push, Add: the immediate
+};
+
+struct TinyFunction {
+    std::string name;
+    std::vector<Op> ops;
+};
+
+struct TinyGlobal {
+    std::string name;
+    std::uint32_t value = 0;
+};
+
+struct TinyProgram {
+    std::vector<TinyFunction> functions;  // the first is the entry point
+    std::vector<TinyGlobal> globals;
+    std::uint32_t timeDateStamp = 0;
+};
+
+inline constexpr std::uint64_t kTinyBase = 0x400000;
+
+std::vector<std::uint8_t> BuildTiny(const TinyProgram& program);
+
+// The program the tests change: main calls three helpers, one of them reads a global.
+TinyProgram BaseProgram();
+
+}  // namespace ferlo::aligned::test
