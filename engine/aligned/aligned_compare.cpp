@@ -301,19 +301,30 @@ class ResultBuilder {
     const PlaceNames& names2_;
 };
 
+// "#" and the ordinal, for what has no name.
+std::string OrdinalName(std::uint32_t ordinal) {
+    std::string name = std::to_string(ordinal);
+    name.insert(name.begin(), '#');
+    return name;
+}
+
 std::set<std::string> ImportNames(const image::ImageModel& m) {
     std::set<std::string> names;
-    for (const image::ImportModule& module : m.imports)
-        for (const image::ImportFunction& f : module.functions)
-            names.insert(module.dll + "!" +
-                         (f.name ? *f.name : "#" + std::to_string(f.ordinal.value_or(0))));
+    for (const image::ImportModule& module : m.imports) {
+        for (const image::ImportFunction& f : module.functions) {
+            std::string name = module.dll;
+            name += '!';
+            name += f.name ? *f.name : OrdinalName(f.ordinal.value_or(0));
+            names.insert(std::move(name));
+        }
+    }
     return names;
 }
 
 std::set<std::string> ExportNames(const image::ImageModel& m) {
     std::set<std::string> names;
     for (const image::ExportEntry& e : m.exports.entries)
-        names.insert(e.name ? *e.name : "#" + std::to_string(e.ordinal));
+        names.insert(e.name ? *e.name : OrdinalName(e.ordinal));
     return names;
 }
 
