@@ -19,8 +19,19 @@ constexpr std::array<const char*, 11> kRelocationNames{"ABSOLUTE", "HIGH",  "LOW
                                                        "HIGHADJ",  nullptr, nullptr, nullptr,
                                                        nullptr,    nullptr, "DIR64"};
 
+// "#23" for an import by ordinal. Built by appending: g++ 12 at -O3 takes "#" + a temporary
+// for an overlapping copy and warns.
+std::string OrdinalText(const image::ImportFunction& f) {
+    std::string text = "#";
+    text += std::to_string(f.ordinal.value_or(0));
+    return text;
+}
+
 std::string ImportName(const image::ImportModule& module, const image::ImportFunction& f) {
-    return module.dll + "!" + (f.name ? *f.name : "#" + std::to_string(f.ordinal.value_or(0)));
+    std::string text = module.dll;
+    text += '!';
+    text += f.name ? *f.name : OrdinalText(f);
+    return text;
 }
 
 std::string GuidText(const std::array<std::uint8_t, 16>& g) {
@@ -131,9 +142,7 @@ void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t file
             out << "  " << PrintableName(m.dll) << (m.delay ? " (delay-loaded)" : "") << "\n";
             for (const image::ImportFunction& f : m.functions) {
                 out << "    " << Hex8(f.iatRva) << "  "
-                    << (f.name ? PrintableName(*f.name)
-                               : "#" + std::to_string(f.ordinal.value_or(0)))
-                    << "\n";
+                    << (f.name ? PrintableName(*f.name) : OrdinalText(f)) << "\n";
             }
         }
 

@@ -19,6 +19,9 @@ rm -rf "$work" && mkdir -p "$work"
 
 windows_cli() { "$wine" build/windows/cli/ferlo-cli.exe "$@"; }
 native_cli() { "$native/cli/ferlo-cli" "$@"; }
+# The first Wine call on a fresh prefix creates it and says so on standard error: make the
+# prefix before any output is compared.
+windows_cli --version >/dev/null 2>&1 || true
 
 # Runs one ferlo-cli command both ways; stdout, stderr and the exit status must agree.
 check() {
