@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Drives the real ferlo program under Xvfb with mouse and keyboard, as a user would: browse
 # for File 1 and File 2 in the real file dialogs, Compare, take a screenshot of the window,
-# Export through the real save dialog, then close the window with Escape.
+# Export through the real save dialog, then close the window with Escape. Then starts it as
+# "ferlo FILE1 FILE2", which compares at once, presses F8 three times, makes the window
+# larger with xdotool, exports again and closes it.
 #
 #   drive_ferlo.sh FERLO FILE1 FILE2 WORKDIR
 #
 # Leaves in WORKDIR: ferlo.png (the window showing the result), export.txt (the export),
+# started.txt (the export of the second run), larger.png (its window after F8 and the resize),
+# size.txt (the size it was given),
 # failure.png (the screen, when a step failed),
 # opened.txt (what the program asked the desktop to open), bin/option.ini (written at close).
 # The program runs from a copy in WORKDIR/bin so that its option.ini lives there, with the
@@ -152,12 +156,13 @@ until xdotool getmouselocation >/dev/null 2>&1; do
     sleep 0.1
 done
 
-# Starts the program, and again if it ended before its window came up.
+# Starts the program (with the arguments given), and again if it ended before its window
+# came up.
 start_program() {
     local deadline=$((SECONDS + patience))
     while ((SECONDS < deadline)); do
-        step "start"
-        "$work/bin/ferlo" &
+        step "start $*"
+        "$work/bin/ferlo" "$@" &
         ferlo=$!
         while kill -0 $ferlo 2>/dev/null && ((SECONDS < deadline)); do
             [[ -n $(visible_window "$main_title") ]] && return 0
@@ -173,6 +178,7 @@ start_program
 take_focus "$main_title"
 window=$(visible_window "$main_title")
 eval "$(x_client xdotool getwindowgeometry --shell "$window")"  # WIDTH, HEIGHT: 342 x 233 dialog units
+BASE_WIDTH=$WIDTH BASE_HEIGHT=$HEIGHT
 
 # Clicks the centre of a control given by its place in dialog units (x, y, width, height).
 click_control() {
@@ -238,16 +244,71 @@ x_client import -window "$window" "$work/ferlo.png"
 
 click_until_window "Save As" 20 265 215 49 14
 until_gone "Save As" type_path "$work/export.txt"
+
 # Escape asks the main window to close; it saves the options and the program ends.
+close_program() {
+    local deadline=$((SECONDS + patience))
+    while kill -0 $ferlo 2>/dev/null && ((SECONDS < deadline)); do
+        if focus_on "$main_title"; then
+            step "Escape on $main_title"
+            press_escape
+            for _ in $(seq 50); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
+        fi
+        sleep 0.1
+    done
+    kill -0 $ferlo 2>/dev/null && fail "the window did not close on Escape"
+    wait $ferlo
+}
+close_program
+
+# The second run: both files on the command line; the comparison starts by itself, so
+# Export brings its dialog up once the result is shown.
+start_program "$file1" "$file2"
+take_focus "$main_title"
+window=$(visible_window "$main_title")
+eval "$(x_client xdotool getwindowgeometry --shell "$window")"
+click_until_window "Save As" 5 265 215 49 14
+until_gone "Save As" press_escape
+for _ in 1 2 3; do
+    take_focus "$main_title"
+    step "F8"
+    x_client xdotool key F8
+done
+# Larger by half: the buttons move with the bottom right corner, so their places are
+# worked out again from the new size.
+larger_width=$((WIDTH * 3 / 2)) larger_height=$((HEIGHT * 3 / 2))
+x_client xdotool windowmove "$window" 0 0  # the larger window stays on the screen
+x_client xdotool windowsize "$window" $larger_width $larger_height
 deadline=$((SECONDS + patience))
-while kill -0 $ferlo 2>/dev/null && ((SECONDS < deadline)); do
-    if focus_on "$main_title"; then
-        step "Escape on $main_title"
-        press_escape
-        for _ in $(seq 50); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
-    fi
+until eval "$(x_client xdotool getwindowgeometry --shell "$window")" &&
+    [[ $WIDTH == "$larger_width" && $HEIGHT == "$larger_height" ]]; do
+    ((SECONDS < deadline)) || fail "the window did not take the size $larger_width x $larger_height"
     sleep 0.1
 done
-kill -0 $ferlo 2>/dev/null && fail "the window did not close on Escape"
+echo "$WIDTH $HEIGHT" >"$work/size.txt"
+take_focus "$main_title"
+x_client xdotool mousemove 0 0
+x_client import -window "$window" "$work/larger.png"
+# Export keeps its distance from the right and the bottom edge.
+click_far() {
+    x_client xdotool mousemove --window "$window" $((WIDTH - ((684 - 2 * $1 - $3) * BASE_WIDTH) / 684)) \
+        $((HEIGHT - ((466 - 2 * $2 - $4) * BASE_HEIGHT) / 466)) click 1
+}
+click_until_far_window() {
+    local name=$1 deadline=$((SECONDS + patience))
+    shift
+    while ((SECONDS < deadline)); do
+        take_focus "$main_title"
+        step "click far at $* for $name"
+        click_far "$@"
+        if up_within "$name" 20; then
+            take_focus "$name"
+            return 0
+        fi
+    done
+    fail "no window \"$name\" came up"
+}
+click_until_far_window "Save As" 265 215 49 14
+until_gone "Save As" type_path "$work/started.txt"
+close_program
 trap - EXIT
-wait $ferlo

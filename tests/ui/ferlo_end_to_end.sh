@@ -16,6 +16,11 @@ status=0
 "$cli" compare "$file1" "$file2" -o "$work/cli_export.txt" >/dev/null || status=$?
 [[ $status == 1 ]] || fail "ferlo-cli compare gave $status, expected 1 (differences)"
 cmp "$work/export.txt" "$work/cli_export.txt" || fail "the GUI's export differs from the CLI's"
+cmp "$work/started.txt" "$work/cli_export.txt" ||
+    fail "the export of \"ferlo FILE1 FILE2\" differs from the CLI's"
+read -r width height <"$work/size.txt"
+grep -q "^Width=$width" "$work/bin/option.ini" || fail "option.ini does not keep the width $width"
+grep -qF "Pair1_File1=\"$file1\"" "$work/bin/option.ini" || fail "option.ini has no recent pair"
 grep -qF "$work/export.txt" "$work/opened.txt" || fail "the export file was not opened"
 grep -q '^Compare_Single_Section=00000000' "$work/bin/option.ini" ||
     fail "option.ini was not written at close"
