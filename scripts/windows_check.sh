@@ -53,6 +53,8 @@ for pair in "32_a 32_b" "32_a 32_c" "64_a 64_b" "64_a 64_c"; do
         { echo "windows_check: export of $pair differs" >&2; exit 1; }
 done
 check sections_json sections --json "$examples/sample64_a.exe"
+check info_json info --json "$examples/sample32_a.exe"
+check info_symbols info --symbols "$examples/sample64_a.exe"
 check disasm_32 disasm --arch 32 --file "$examples/sample32_c.exe" --offset 0x400 --length 0x4000
 check disasm_64 disasm --arch 64 --file "$examples/sample64_c.exe" --offset 0x400 --length 0x4000
 check missing_file compare "$examples/no_such.exe" "$examples/sample64_a.exe"
