@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/process_text.h"
+#include "ferlo_version.h"
 
 int main(int argc, char** argv) {
     const ferlo::cli::Utf8Arguments arguments(argc, argv);

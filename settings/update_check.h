@@ -8,9 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "ferlo_version.h"
+
 namespace ferlo {
 
-inline constexpr std::string_view OwnVersion = "0.4";
+inline constexpr std::string_view OwnVersion = FerloVersion;
+// The update check reads one digit on each side of the separator.
+static_assert(OwnVersion.size() == 3 && OwnVersion[1] == '.',
+              "the update check needs a version of the form major.minor, one digit each");
 inline constexpr unsigned PageLineLimit = 10;
 inline constexpr std::string_view TitleStartMarker = "<title>Ferlo+";
 inline constexpr std::string_view TitleEndMarker = ".rar";

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ferlo_version.h"
 #include "ui/app_icon.h"
 
 namespace ferlo {
@@ -17,7 +18,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcon().pixmap(48, 48));
-    auto* name = new QLabel(QStringLiteral("Ferlo+ v0.4 beta"), this);
+    auto* name = new QLabel(QStringLiteral(FERLO_TITLE), this);
     name->setObjectName(QStringLiteral("staticVersion"));
     QFont bold = name->font();
     bold.setBold(true);

@@ -15,6 +15,7 @@
 #include <array>
 
 #include "engine/run.h"
+#include "ferlo_version.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_template.h"
@@ -83,7 +84,7 @@ CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWi
       m_platform(platform),
       m_settingsFile(std::move(settingsFile)),
       m_hIcon(AppIcon()) {
-    setWindowTitle(QStringLiteral("Ferlo+ v0.4 beta"));
+    setWindowTitle(QStringLiteral(FERLO_TITLE));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
