@@ -236,7 +236,8 @@ void AddDisasmCommand(CLI::App& app, int& exitStatus) {
                         "1000 for --arch 64)");
     CLI::Option* hex =
         command->add_option("--hex", options->hex, "the bytes as hex pairs, e.g. \"8B 45 FC 90\"");
-    command->add_option("--file", options->file, "disassemble a byte range of this file");
+    command->add_option("--file", options->file, "disassemble a byte range of this file")
+        ->type_name("FILE");
     command->add_option("--offset", options->offset,
                         "with --file: first byte of the range (decimal or 0x hex, default 0)");
     command->add_option("--length", options->length,
