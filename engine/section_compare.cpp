@@ -60,10 +60,12 @@ std::uint64_t FirstMismatch(const std::uint8_t* a, const std::uint8_t* b, std::u
     from = nearEnd;
     std::uint64_t block = kFirstBlock;
     while (to - from >= block) {
-        if (std::memcmp(a + from, b + from, block) != 0) {
+        if (std::memcmp(a + from, b + from, static_cast<std::size_t>(block)) != 0) {
             while (block > kWordScan) {
                 block /= 2;
-                if (std::memcmp(a + from, b + from, block) == 0) from += block;
+                if (std::memcmp(a + from, b + from, static_cast<std::size_t>(block)) == 0) {
+                    from += block;
+                }
             }
             return ScanMismatch(a, b, from, from + block);
         }

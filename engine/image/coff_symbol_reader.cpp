@@ -67,8 +67,11 @@ void ReadCoffSymbols(ImageReader& reader) {
                               : StringTable{};
     std::uint64_t badNames = 0;
     model.symbols.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; i += 1 + records[kRecordSize * i + 17]) {
-        const ByteSpan record = records.subspan(kRecordSize * i, kRecordSize);
+    // i < count: every offset below lies in records, so it fits a size_t.
+    for (std::uint64_t i = 0; i < count;
+         i += 1 + records[static_cast<std::size_t>(kRecordSize * i + 17)]) {
+        const ByteSpan record =
+            records.subspan(static_cast<std::size_t>(kRecordSize * i), kRecordSize);
         const std::uint32_t value = *ReadU32(record, 8);
         const auto sectionNumber = static_cast<std::int16_t>(*ReadU16(record, 12));
         const std::uint16_t type = *ReadU16(record, 14);
