@@ -7,7 +7,7 @@
 completion=$1
 program=$2
 framework=/usr/share/bash-completion/bash_completion
-[[ -r $framework ]] || { echo "completion_test: $framework is missing (scripts/setup.sh installs bash-completion)" >&2; exit 1; }
+[[ -r $framework ]] || { echo "completion_test: $framework is missing (scripts/setup.sh scripts/test_packages.txt installs bash-completion)" >&2; exit 1; }
 # shellcheck source=/dev/null
 source "$framework"
 # shellcheck source=/dev/null

@@ -10,7 +10,7 @@ page=$1
 program=${2-}
 fail() { echo "man_page_test: $page: $*" >&2; exit 1; }
 
-command -v groff >/dev/null || fail "groff is missing (scripts/setup.sh installs it)"
+command -v groff >/dev/null || fail "groff is missing (scripts/setup.sh scripts/test_packages.txt installs it)"
 warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed: $warnings"
 [[ -z $warnings ]] || fail "groff warns: $warnings"
 [[ -z $program ]] && exit 0
