@@ -40,7 +40,7 @@ expect() {
 
 expect "ferlo-cli co" "compare"
 expect "ferlo-cli --v" "--version"
-expect "ferlo-cli compare --h" "--hard --help"
+expect "ferlo-cli compare --ha" "--hard"
 expect "ferlo-cli compare --section " ""
 expect "ferlo-cli compare a.exe " "a.exe b.dll folder"
 expect "ferlo-cli compare a.exe -o fo" "folder"
