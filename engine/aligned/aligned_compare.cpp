@@ -79,23 +79,51 @@ void ListData(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgre
         progress->pos.fetch_add(w.l1.sectionSize + w.l2.sectionSize, std::memory_order_relaxed);
 }
 
-// The runs of items1 / items2 again, by resolved keys, when the two differ anywhere; none
-// when they do not (or the new alignment ran out of budget).
+// The runs of items1 / items2 aligned again by resolved keys where they differ: wholly (a
+// function), or each differing stretch on its own (a data section); none when nothing differs.
 std::optional<std::vector<MatchedRun>> RealignRange(const Listing& l1, ItemRange items1,
                                                     const Listing& l2, ItemRange items2,
                                                     std::span<const MatchedRun> runs,
-                                                    const AddressMap& map) {
-    if (DifferingStretches(l1, items1, l2, items2, runs, map).empty()) return std::nullopt;
-    const std::vector<std::uint64_t> keys1 = ResolvedKeys(l1, items1.begin, items1.end, &map);
-    const std::vector<std::uint64_t> keys2 = ResolvedKeys(l2, items2.begin, items2.end, nullptr);
-    DiffBudget budget = {kStepsPerItem * (keys1.size() + keys2.size()) + kMinSteps, false};
-    std::vector<MatchedRun> resolved = AlignSequences(keys1, keys2, budget);
-    if (budget.exhausted) return std::nullopt;
-    for (MatchedRun& run : resolved) {
-        run.first1 += items1.begin;
-        run.first2 += items2.begin;
+                                                    const AddressMap& map, bool wholly) {
+    std::vector<Stretch> stretches = DifferingStretches(l1, items1, l2, items2, runs, map);
+    if (stretches.empty()) return std::nullopt;
+    if (wholly) stretches = {{items1, items2}};
+    // The old runs with the stretches cut out (a pair inside a stretch on one side is inside
+    // it on the other too) ...
+    std::vector<MatchedRun> out;
+    std::size_t next = 0;
+    for (const MatchedRun& run : runs) {
+        for (std::uint32_t k = 0; k < run.length;) {
+            const std::uint32_t i = run.first1 + k;
+            while (next < stretches.size() && stretches[next].items1.end <= i) ++next;
+            if (next < stretches.size() && stretches[next].items1.begin <= i) {
+                k = std::min(run.length, stretches[next].items1.end - run.first1);
+                continue;
+            }
+            std::uint32_t end = run.length;
+            if (next < stretches.size())
+                end = std::min(end, stretches[next].items1.begin - run.first1);
+            out.push_back({i, run.first2 + k, end - k});
+            k = end;
+        }
     }
-    return resolved;
+    // ... and each stretch aligned by what its lines refer to.
+    for (const Stretch& s : stretches) {
+        if (s.items1.begin == s.items1.end || s.items2.begin == s.items2.end) continue;
+        const std::vector<std::uint64_t> keys1 =
+            ResolvedKeys(l1, s.items1.begin, s.items1.end, &map);
+        const std::vector<std::uint64_t> keys2 =
+            ResolvedKeys(l2, s.items2.begin, s.items2.end, nullptr);
+        DiffBudget budget = {kStepsPerItem * (keys1.size() + keys2.size()) + kMinSteps, false};
+        for (MatchedRun run : AlignSequences(keys1, keys2, budget)) {
+            run.first1 += s.items1.begin;
+            run.first2 += s.items2.begin;
+            out.push_back(run);
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const MatchedRun& x, const MatchedRun& y) { return x.first1 < y.first1; });
+    return out;
 }
 
 // New alignments for the parts of a pair that differ under `map`. They replace the old ones
@@ -108,9 +136,9 @@ struct Realigned {
 Realigned Realign(const PairWork& w, const AddressMap& map) {
     Realigned out;
     if (!w.code) {
-        out.data =
-            RealignRange(w.l1, {0, static_cast<std::uint32_t>(w.l1.items.size())}, w.l2,
-                         {0, static_cast<std::uint32_t>(w.l2.items.size())}, w.dataRuns, map);
+        out.data = RealignRange(w.l1, {0, static_cast<std::uint32_t>(w.l1.items.size())}, w.l2,
+                                {0, static_cast<std::uint32_t>(w.l2.items.size())}, w.dataRuns, map,
+                                false);
         return out;
     }
     for (std::size_t fa = 0; fa < w.f1.size(); ++fa) {
@@ -119,7 +147,7 @@ Realigned Realign(const PairWork& w, const AddressMap& map) {
         const Function& f = w.f1[fa];
         const Function& g = w.f2[static_cast<std::size_t>(fb)];
         if (auto runs = RealignRange(w.l1, {f.firstItem, f.endItem}, w.l2, {g.firstItem, g.endItem},
-                                     w.match.runs[fa], map))
+                                     w.match.runs[fa], map, true))
             out.functions.emplace_back(fa, std::move(*runs));
     }
     return out;

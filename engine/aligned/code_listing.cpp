@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint64_t kPaddingKey = 0x50414444494E47ull;  // every padding run is equal
 constexpr std::uint32_t kMaxLooseBytes = 16;                // a "db" item holds at most this many
 constexpr std::uint32_t kProgressEvery = 1u << 14;
+constexpr std::uint32_t kBytesPerItemGuess = 3;  // x86 code averages a little more
 // Sections larger than a piece are listed in up to kMaxPieces pieces at once; a piece goes on
 // past its end until its items meet the next piece's (at most kSyncSlack bytes further).
 constexpr std::uint32_t kPieceBytes = 1u << 20;
@@ -66,6 +67,7 @@ class CodeLister {
     // Lists from `begin` until an item reaches `end`.
     Listing Run(std::uint32_t begin, std::uint32_t end) {
         const auto size = static_cast<std::uint32_t>(s_.bytes.size());
+        listing_.items.reserve((end - begin) / kBytesPerItemGuess);
         std::uint32_t pos = begin;
         std::uint32_t sinceProgress = 0;
         while (pos < end) {
@@ -260,7 +262,21 @@ class CodeLister {
     }
 
     std::uint32_t Instruction(std::uint32_t pos, std::uint32_t length, std::string_view text) {
-        const LineValue value = NormaliseText(text, space_);
+        // The relocated words inside the instruction (at most two address fields).
+        std::array<std::uint64_t, 2> words{};
+        std::size_t wordCount = 0;
+        for (std::size_t r = nextReloc_;
+             r < relocs_.rvas.size() && relocs_.rvas[r] < s_.rva + pos + length &&
+             wordCount < words.size();
+             ++r) {
+            const std::uint32_t at = relocs_.rvas[r] - s_.rva;
+            if (at + relocs_.widths[r] > pos + length) break;
+            std::uint64_t v = 0;
+            for (std::uint32_t k = relocs_.widths[r]; k-- > 0;) v = v << 8 | s_.bytes[at + k];
+            words[wordCount++] = v;
+        }
+        const LineValue value =
+            NormaliseText(text, space_, std::span<const std::uint64_t>(words.data(), wordCount));
         ListItem& item = Push(pos, length, ItemKind::Instruction, value.key);
         item.terminator = IsTerminator(text);
         for (std::uint8_t k = 0; k < value.slotCount; ++k) {
@@ -330,6 +346,8 @@ std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& b
 
 // `next`'s items from `first` on appended to `out`, their slots with them.
 void Append(Listing& out, const Listing& next, std::size_t first) {
+    out.items.reserve(out.items.size() + (next.items.size() - first));
+    out.slots.reserve(out.slots.size() + next.slots.size());
     for (std::size_t j = first; j < next.items.size(); ++j) {
         ListItem item = next.items[j];
         item.firstSlot = static_cast<std::uint32_t>(out.slots.size());

@@ -1,5 +1,6 @@
 #include "engine/aligned/explanation.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ferlo::aligned {
@@ -13,8 +14,13 @@ struct Operand {
     std::optional<std::uint32_t> rva;  // set when the number is an address
 };
 
-bool IsAddress(const HexToken& token, const AddressSpace& space) {
-    return token.end - token.begin - 1 >= kMinAddressDigits && space.Contains(token.value);
+// A number is an address when one of the line's slots holds it.
+bool IsAddress(const HexToken& token, const ExplainSide& side) {
+    if (token.end - token.begin - 1 < kMinAddressDigits || !side.space->Contains(token.value))
+        return false;
+    const auto rva = static_cast<std::uint32_t>(token.value - side.space->imageBase);
+    return std::any_of(side.slots.begin(), side.slots.end(),
+                       [rva](const Slot& slot) { return slot.target == rva; });
 }
 
 std::string_view Mnemonic(std::string_view text) {
@@ -66,8 +72,8 @@ std::optional<std::string> ExplainChange(const ExplainSide& side1, const Explain
     for (std::size_t k = 0; k < n1; ++k) {
         const HexToken& a = tokens1[k];
         const HexToken& b = tokens2[k];
-        const bool address1 = IsAddress(a, *side1.space);
-        const bool address2 = IsAddress(b, *side2.space);
+        const bool address1 = IsAddress(a, side1);
+        const bool address2 = IsAddress(b, side2);
         bool same = false;
         if (address1 && address2) {
             const auto rva1 = static_cast<std::uint32_t>(a.value - side1.space->imageBase);
@@ -91,7 +97,7 @@ std::optional<std::string> ExplainChange(const ExplainSide& side1, const Explain
     if (!differing) return std::nullopt;
     const HexToken& a = tokens1[*differing];
     const HexToken& b = tokens2[*differing];
-    if (IsAddress(a, *side1.space) && IsAddress(b, *side2.space)) {
+    if (IsAddress(a, side1) && IsAddress(b, side2)) {
         const std::string place1 =
             side1.names->Describe(static_cast<std::uint32_t>(a.value - side1.space->imageBase));
         const std::string place2 =

@@ -6,6 +6,7 @@
 // None when the lines differ in more than one operand or in anything else.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ struct ExplainSide {
     std::string_view text;  // the decoder's text, without the address
     const AddressSpace* space = nullptr;
     const PlaceNames* names = nullptr;
+    std::span<const Slot> slots;  // the line's address operands: which numbers are addresses
 };
 
 std::optional<std::string> ExplainChange(const ExplainSide& side1, const ExplainSide& side2,

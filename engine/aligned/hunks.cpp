@@ -162,8 +162,14 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
             ItemText(*side1.bytes, side1.space->imageBase, side1.listing->items[r1.begin]);
         const std::string text2 =
             ItemText(*side2.bytes, side2.space->imageBase, side2.listing->items[r2.begin]);
-        hunk.explanation = ExplainChange({text1, side1.space, side1.names},
-                                         {text2, side2.space, side2.names}, map);
+        const auto slotsOf = [](const Listing& l, const ListItem& item) {
+            return std::span<const Slot>(l.slots.data() + item.firstSlot, item.slotCount);
+        };
+        const ListItem& item1 = side1.listing->items[r1.begin];
+        const ListItem& item2 = side2.listing->items[r2.begin];
+        hunk.explanation =
+            ExplainChange({text1, side1.space, side1.names, slotsOf(*side1.listing, item1)},
+                          {text2, side2.space, side2.names, slotsOf(*side2.listing, item2)}, map);
     }
     if (context > 0 && side1.code) {
         hunk.before1 =

@@ -61,7 +61,7 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
             side->imports.push_back({function.iatRva, NameHash(module, function)});
     std::sort(side->imports.begin(), side->imports.end(),
               [](const ImportSlot& a, const ImportSlot& b) { return a.iatRva < b.iatRva; });
-    side->space = {m.imageBase, m.sizeOfImage, side->imports};
+    side->space = {m.imageBase, m.sizeOfImage, side->imports, !m.relocations.rvas.empty()};
     side->relocRvas = m.relocations.rvas;
     side->relocWidths = m.relocations.widths;
     for (const image::FunctionStart& start : m.functions)

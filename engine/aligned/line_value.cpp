@@ -26,6 +26,7 @@ bool IsBranchMnemonic(std::string_view mnemonic) {
 
 // Addresses are written with 8 or 16 digits; shorter numbers are displacements and constants.
 constexpr std::uint32_t kMinAddressDigits = 8;
+constexpr std::uint32_t kRipDigits = 16;
 
 }  // namespace
 
@@ -80,7 +81,8 @@ SlotRole RoleOf(std::string_view text, const HexToken& token) {
     return SlotRole::Immediate;
 }
 
-LineValue NormaliseText(std::string_view text, const AddressSpace& space) {
+LineValue NormaliseText(std::string_view text, const AddressSpace& space,
+                        std::span<const std::uint64_t> relocatedWords) {
     std::array<HexToken, 8> tokens;
     const std::size_t count = FindHexTokens(text, tokens);
     LineValue value;
@@ -92,6 +94,13 @@ LineValue NormaliseText(std::string_view text, const AddressSpace& space) {
             continue;
         const auto rva = static_cast<std::uint32_t>(token.value - space.imageBase);
         Slot slot{rva, RoleOf(text, token), false};
+        // RIP-relative addresses are the only memory operands written with 16 digits.
+        const bool relative = slot.role == SlotRole::Branch ||
+                              (token.inBrackets && token.end - token.begin - 1 == kRipDigits);
+        if (!relative && space.relocated &&
+            std::find(relocatedWords.begin(), relocatedWords.end(), token.value) ==
+                relocatedWords.end())
+            continue;
         h = HashBytes(h, text.substr(done, token.begin - done));
         done = token.end;
         if (const ImportSlot* import = space.ImportAt(rva)) {

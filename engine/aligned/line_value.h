@@ -4,8 +4,10 @@
 // what the slots refer to is resolved later, once both files are aligned.
 //
 // An address operand is a number of the decoder's text (upper-case hexadecimal with a
-// trailing "h") that lies inside the image: a branch or call target, a RIP-relative or
-// absolute memory address, an immediate that holds an address, a far pointer's offset.
+// trailing "h") that lies inside the image and is a branch or call target or a RIP-relative
+// address, or an absolute address (memory operand, immediate, far pointer's offset): in an
+// image with a relocation table the relocated words the instruction holds, in one without
+// any number of eight or more digits inside the image.
 // A slot at an import's IAT entry is resolved at once: the import's name goes into the hash.
 
 #include <array>
@@ -41,6 +43,7 @@ struct AddressSpace {
     std::uint64_t imageBase = 0;
     std::uint32_t sizeOfImage = 0;
     std::span<const ImportSlot> imports;  // sorted by iatRva
+    bool relocated = false;  // the image has relocations: absolute addresses are those words
 
     // The RVA of a full virtual address inside the image.
     bool Contains(std::uint64_t va) const {
@@ -71,7 +74,9 @@ std::size_t FindHexTokens(std::string_view text, std::span<HexToken> out);
 // The role an address token plays: Branch for the first operand of a jump, call or loop.
 SlotRole RoleOf(std::string_view text, const HexToken& token);
 
-LineValue NormaliseText(std::string_view text, const AddressSpace& space);
+// `relocatedWords`: the values of the relocated words inside the instruction.
+LineValue NormaliseText(std::string_view text, const AddressSpace& space,
+                        std::span<const std::uint64_t> relocatedWords = {});
 
 // The hash used for every value, exposed so that other stages fold bytes the same way.
 std::uint64_t HashBytes(std::uint64_t seed, std::string_view bytes);

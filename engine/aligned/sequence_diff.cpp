@@ -12,8 +12,8 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // Parts this small are aligned exactly (fewest lines left unmatched, Myers' greedy walk)
 // when they differ in at most kMaxEdits lines; the walk's trace is then at most about
 // kMaxEdits² entries.
-constexpr std::uint32_t kSmallPart = 4096;
-constexpr std::int32_t kMaxEdits = 512;
+constexpr std::uint32_t kSmallPart = 16384;
+constexpr std::int32_t kMaxEdits = 1024;
 constexpr std::uint64_t kStepsPerLine = 64;
 constexpr std::int32_t kOffGrid = -(1 << 30);  // a diagonal's reach that no path takes
 
