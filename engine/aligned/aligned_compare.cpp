@@ -18,6 +18,8 @@ namespace {
 // Work allowed per alignment: this many steps per item, and a floor for small sections.
 constexpr std::uint64_t kStepsPerItem = 256;
 constexpr std::uint64_t kMinSteps = 1u << 22;
+// A code pair's functions are aligned again in this many pieces at once.
+constexpr std::size_t kRealignPieces = 4;
 
 struct PairWork {
     SectionPairing pairing;
@@ -63,6 +65,9 @@ void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress
             b.AddObjectStarts(w.l2);
             w.f2 = SplitFunctions(w.l2, b.starts);
         });
+}
+
+void MatchCode(PairWork& w, AlignedProgress* progress) {
     DiffBudget budget = BudgetFor(w.l1, w.l2);
     w.match = MatchFunctions(w.l1, w.f1, w.l2, w.f2, budget, progress);
     w.beyondSense = budget.exhausted;
@@ -133,7 +138,8 @@ struct Realigned {
     std::vector<std::pair<std::size_t, std::vector<MatchedRun>>> functions;  // by File 1 index
 };
 
-Realigned Realign(const PairWork& w, const AddressMap& map) {
+// A data pair whole, or a code pair's functions [begin, end) of File 1.
+Realigned Realign(const PairWork& w, const AddressMap& map, std::size_t begin, std::size_t end) {
     Realigned out;
     if (!w.code) {
         out.data = RealignRange(w.l1, {0, static_cast<std::uint32_t>(w.l1.items.size())}, w.l2,
@@ -141,7 +147,7 @@ Realigned Realign(const PairWork& w, const AddressMap& map) {
                                 false);
         return out;
     }
-    for (std::size_t fa = 0; fa < w.f1.size(); ++fa) {
+    for (std::size_t fa = begin; fa < end; ++fa) {
         const std::int32_t fb = w.match.counterpart1[fa];
         if (fb < 0) continue;
         const Function& f = w.f1[fa];
@@ -153,9 +159,33 @@ Realigned Realign(const PairWork& w, const AddressMap& map) {
     return out;
 }
 
-void Apply(PairWork& w, Realigned&& realigned) {
-    if (realigned.data) w.dataRuns = std::move(*realigned.data);
-    for (auto& [fa, runs] : realigned.functions) w.match.runs[fa] = std::move(runs);
+// Every listed pair realigned at once: data pairs whole, code pairs in pieces of functions.
+// Replaces the alignments only once all are done (`map` refers to the old ones).
+void RealignAll(std::vector<std::unique_ptr<PairWork>>& work, const AddressMap& map) {
+    struct Task {
+        PairWork* w;
+        std::size_t begin, end;
+    };
+    std::vector<Task> tasks;
+    for (auto& w : work) {
+        if (!w->listed || w->beyondSense) continue;
+        if (!w->code) {
+            tasks.push_back({w.get(), 0, 0});
+            continue;
+        }
+        const std::size_t n = w->f1.size();
+        for (std::size_t k = 0; k < kRealignPieces; ++k)
+            tasks.push_back({w.get(), n * k / kRealignPieces, n * (k + 1) / kRealignPieces});
+    }
+    std::vector<Realigned> parts(tasks.size());
+    OnThreads(tasks.size(), [&](std::size_t t) {
+        parts[t] = Realign(*tasks[t].w, map, tasks[t].begin, tasks[t].end);
+    });
+    for (std::size_t t = 0; t < tasks.size(); ++t) {
+        PairWork& w = *tasks[t].w;
+        if (parts[t].data) w.dataRuns = std::move(*parts[t].data);
+        for (auto& [fa, runs] : parts[t].functions) w.match.runs[fa] = std::move(runs);
+    }
 }
 
 MappedSection MapOf(const PairWork& w, const ImageSide& a, const ImageSide& b) {
@@ -408,22 +438,27 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         progress->range.store(
             static_cast<std::uint32_t>(std::min<std::uint64_t>(range, 0xFFFFFFFFu)),
             std::memory_order_relaxed);
-    // Code first: what it refers to cuts the data into objects.
-    for (const bool code : {true, false}) {
-        for (auto& w : work) {
-            if (!w->s1 || !w->s2 || w->s1->apart || w->s2->apart || w->code != code) continue;
-            if (code) {
-                ListCode(*w, *a, *b, progress);
-            } else {
-                ListData(*w, *a, *b, progress);
-            }
-            if (progress != nullptr && progress->Cancelled()) {
-                result.code = AlignedCode::Cancelled;
-                return result;
-            }
-        }
-        a->SortObjectStarts();
-        b->SortObjectStarts();
+    // Code first: what it refers to says where the data's objects start. Then the functions
+    // are matched while the data is aligned.
+    const auto listed = [](const PairWork& w, bool code) {
+        return w.s1 && w.s2 && !w.s1->apart && !w.s2->apart && w.code == code;
+    };
+    for (auto& w : work)
+        if (listed(*w, true)) ListCode(*w, *a, *b, progress);
+    a->SortObjectStarts();
+    b->SortObjectStarts();
+    OnBothSides(
+        [&] {
+            for (auto& w : work)
+                if (listed(*w, true)) MatchCode(*w, progress);
+        },
+        [&] {
+            for (auto& w : work)
+                if (listed(*w, false)) ListData(*w, *a, *b, progress);
+        });
+    if (progress != nullptr && progress->Cancelled()) {
+        result.code = AlignedCode::Cancelled;
+        return result;
     }
 
     AddressMap map;
@@ -432,10 +467,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     // Where lines of equal values point to different places, the alignment may have paired
     // the wrong ones of many alike (a switch's cases): align those parts again by what the
     // lines refer to, then map again.
-    std::vector<Realigned> realigned(work.size());
-    for (std::size_t k = 0; k < work.size(); ++k)
-        if (work[k]->listed && !work[k]->beyondSense) realigned[k] = Realign(*work[k], map);
-    for (std::size_t k = 0; k < work.size(); ++k) Apply(*work[k], std::move(realigned[k]));
+    RealignAll(work, map);
     map.Clear();
     for (const auto& w : work)
         if (w->s1 && w->s2) map.Add(MapOf(*w, *a, *b));

@@ -144,7 +144,8 @@ class Aligner {
             return static_cast<std::size_t>(d) * static_cast<std::size_t>(d) +
                    static_cast<std::size_t>(k + d);
         };
-        trace_.assign(at(limit + 1, -(limit + 1)), 0);
+        // Each step writes its entries before the next reads them: the trace needs no clearing.
+        if (trace_.size() < at(limit + 1, -(limit + 1))) trace_.resize(at(limit + 1, -(limit + 1)));
         // The walk may cost no more than this (as many steps per line as the budget allows).
         std::uint64_t allowed = kStepsPerLine * static_cast<std::uint64_t>(n + m);
         for (std::int32_t d = 0; d <= limit; ++d) {
