@@ -26,6 +26,15 @@ void StringList(std::string& out, const std::vector<std::string>& lines) {
     out += ']';
 }
 
+void LineList(std::string& out, const LineStore& lines, LineRange range) {
+    out += '[';
+    for (std::uint32_t k = 0; k < range.count; ++k) {
+        if (k > 0) out += ", ";
+        AppendJsonString(out, lines[range.first + k]);
+    }
+    out += ']';
+}
+
 void OptionalVa(std::string& out, const std::optional<std::uint64_t>& va) {
     out += va ? std::to_string(*va) : "null";
 }
@@ -145,18 +154,18 @@ std::string AlignedJson(std::string_view path1, std::string_view path2,
         out += ", \"file2\": ";
         Side(out, h.file2);
         out += ",\n   \"lines1\": ";
-        StringList(out, h.lines1);
+        LineList(out, result.lines, h.lines1);
         out += ", \"lines2\": ";
-        StringList(out, h.lines2);
+        LineList(out, result.lines, h.lines2);
         if (!h.before1.empty() || !h.before2.empty() || !h.after1.empty() || !h.after2.empty()) {
             out += ",\n   \"context\": {\"before1\": ";
-            StringList(out, h.before1);
+            LineList(out, result.lines, h.before1);
             out += ", \"before2\": ";
-            StringList(out, h.before2);
+            LineList(out, result.lines, h.before2);
             out += ", \"after1\": ";
-            StringList(out, h.after1);
+            LineList(out, result.lines, h.after1);
             out += ", \"after2\": ";
-            StringList(out, h.after2);
+            LineList(out, result.lines, h.after2);
             out += '}';
         }
         out += '}';

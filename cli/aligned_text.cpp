@@ -45,13 +45,17 @@ class TextOut {
         out_ += '\t';
         Line(right);
     }
-    // The two lists side by side, the shorter one evened out with fillers.
-    void Sides(const std::vector<std::string>& left, const std::vector<std::string>& right,
-               std::string_view indent) {
-        const std::size_t rows = std::max(left.size(), right.size());
-        for (std::size_t k = 0; k < rows; ++k)
-            Pair(k < left.size() ? std::string(indent) + left[k] : std::string(kFiller),
-                 k < right.size() ? std::string(indent) + right[k] : std::string(kFiller));
+    // The two ranges side by side, the shorter one evened out with fillers.
+    void Sides(const LineStore& lines, LineRange left, LineRange right, std::string_view indent) {
+        const std::uint32_t rows = std::max(left.count, right.count);
+        std::string l, r;
+        for (std::uint32_t k = 0; k < rows; ++k) {
+            l = k < left.count ? std::string(indent).append(lines[left.first + k])
+                               : std::string(kFiller);
+            r = k < right.count ? std::string(indent).append(lines[right.first + k])
+                                : std::string(kFiller);
+            Pair(l, r);
+        }
     }
     std::string Take() { return std::move(out_); }
 
@@ -115,9 +119,9 @@ std::string AlignedText(std::string_view path1, std::string_view path2, const Al
                              Hex(h.file2.start) + "-" + Hex(h.file2.end);
         if (h.explanation) header += ": " + *h.explanation;
         out.Line(header);
-        out.Sides(h.before1, h.before2, "  ");
-        out.Sides(h.lines1, h.lines2, "");
-        out.Sides(h.after1, h.after2, "  ");
+        out.Sides(result.lines, h.before1, h.before2, "  ");
+        out.Sides(result.lines, h.lines1, h.lines2, "");
+        out.Sides(result.lines, h.after1, h.after2, "  ");
     }
     return out.Take();
 }

@@ -345,7 +345,8 @@ class ResultBuilder {
 
     bool AddHunk(AlignedResult& result, const HunkSource& side1, const HunkSource& side2,
                  const Stretch& stretch, ItemRange scope1, ItemRange scope2) {
-        auto hunk = MakeHunk(side1, side2, stretch, scope1, scope2, options_.context, map_);
+        auto hunk =
+            MakeHunk(side1, side2, stretch, scope1, scope2, options_.context, map_, result.lines);
         if (!hunk) return false;
         result.hunks.push_back(std::move(*hunk));
         return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/line_store.h"
+
 namespace ferlo::aligned {
 
 enum class AlignedCode : std::int32_t {
@@ -28,14 +30,21 @@ struct HunkSide {
     std::uint64_t end = 0;    // exclusive; equal to start for an empty side
 };
 
+// Lines [first, first + count) of the result's line store.
+struct LineRange {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    bool empty() const { return count == 0; }
+};
+
 struct AlignedHunk {
     HunkKind kind = HunkKind::Changed;
     bool code = true;
     std::optional<std::string> explanation;
     std::string where;  // the enclosing function + offset, or section + offset
     HunkSide file1, file2;
-    std::vector<std::string> lines1, lines2;                    // the differing lines only
-    std::vector<std::string> before1, before2, after1, after2;  // context, when asked for
+    LineRange lines1, lines2;                    // the differing lines only
+    LineRange before1, before2, after1, after2;  // context, when asked for
 };
 
 enum class FunctionStatus : std::uint8_t { Changed, Added, Removed, Moved };
@@ -71,6 +80,7 @@ struct AlignedResult {
     std::vector<HeaderChange> headers;
     std::vector<FunctionChange> functions;
     std::vector<AlignedHunk> hunks;
+    LineStore lines;  // every hunk's lines, in the ranges the hunks name
 
     // No difference apart from build noise.
     bool Same() const;

@@ -210,15 +210,14 @@ Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
     return DataLister(section, space, context).Run();
 }
 
-std::vector<std::string> DataLines(const SectionBytes& section, std::uint64_t imageBase,
-                                   std::uint32_t rva, std::uint32_t size) {
-    std::vector<std::string> lines;
+void AppendDataLines(const SectionBytes& section, std::uint64_t imageBase, std::uint32_t rva,
+                     std::uint32_t size, LineStore& out) {
+    std::string line;
     const ByteSpan bytes = ClampedSubspan(section.bytes, rva - section.rva, size);
     for (std::size_t row = 0; row < bytes.size(); row += kBytesPerRow) {
         const ByteSpan part =
             bytes.subspan(row, std::min<std::size_t>(kBytesPerRow, bytes.size() - row));
-        std::string line;
-        line.reserve(8 + 1 + 3 * kBytesPerRow + 1 + kBytesPerRow);
+        line.clear();
         AppendHex(line, imageBase + rva + row, 8);
         line += ' ';
         for (std::size_t k = 0; k < kBytesPerRow; ++k) {
@@ -232,9 +231,8 @@ std::vector<std::string> DataLines(const SectionBytes& section, std::uint64_t im
         line += ' ';
         for (const std::uint8_t b : part)
             line += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
-        lines.push_back(std::move(line));
+        out.Append(line);
     }
-    return lines;
 }
 
 }  // namespace ferlo::aligned

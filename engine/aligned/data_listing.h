@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/aligned/code_listing.h"
+#include "engine/line_store.h"
 
 namespace ferlo::aligned {
 
@@ -26,7 +27,8 @@ Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
 
 // Rows of 16 bytes of [rva, rva + size): "%08X " of the address, the bytes in hex, padded,
 // then the bytes as text ('.' for anything but printable ASCII).
-std::vector<std::string> DataLines(const SectionBytes& section, std::uint64_t imageBase,
-                                   std::uint32_t rva, std::uint32_t size);
+// Appended to `out`.
+void AppendDataLines(const SectionBytes& section, std::uint64_t imageBase, std::uint32_t rva,
+                     std::uint32_t size, LineStore& out);
 
 }  // namespace ferlo::aligned

@@ -40,19 +40,21 @@ ItemRange Trimmed(const Listing& l, ItemRange r) {
     return r;
 }
 
-std::vector<std::string> Lines(const HunkSource& side, ItemRange r) {
-    std::vector<std::string> lines;
-    if (r.begin == r.end) return lines;
+LineRange Lines(const HunkSource& side, ItemRange r, LineStore& out) {
+    LineRange range{static_cast<std::uint32_t>(out.size()), 0};
+    if (r.begin == r.end) return range;
     const Listing& l = *side.listing;
     if (!side.code) {
         const ListItem& last = l.items[r.end - 1];
-        return DataLines(*side.bytes, side.space->imageBase, l.items[r.begin].rva,
-                         last.rva + last.length - l.items[r.begin].rva);
+        AppendDataLines(*side.bytes, side.space->imageBase, l.items[r.begin].rva,
+                        last.rva + last.length - l.items[r.begin].rva, out);
+    } else {
+        for (std::uint32_t i = r.begin; i < r.end; ++i)
+            if (!IsFiller(l.items[i].kind))
+                out.Append(ItemLine(*side.bytes, side.space->imageBase, l.items[i]));
     }
-    for (std::uint32_t i = r.begin; i < r.end; ++i)
-        if (!IsFiller(l.items[i].kind))
-            lines.push_back(ItemLine(*side.bytes, side.space->imageBase, l.items[i]));
-    return lines;
+    range.count = static_cast<std::uint32_t>(out.size() - range.first);
+    return range;
 }
 
 // Up to `count` non-filler items before `at` (down to scope.begin), in order.
@@ -139,7 +141,8 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
 
 std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
                                     const Stretch& stretch, ItemRange scope1, ItemRange scope2,
-                                    std::uint32_t context, const AddressMap& map) {
+                                    std::uint32_t context, const AddressMap& map,
+                                    LineStore& lines) {
     const ItemRange r1 = Trimmed(*side1.listing, stretch.items1);
     const ItemRange r2 = Trimmed(*side2.listing, stretch.items2);
     if (r1.begin == r1.end && r2.begin == r2.end) return std::nullopt;
@@ -150,8 +153,8 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
                                      : HunkKind::Changed;
     hunk.file1 = SideOf(side1, r1, stretch.items1, scope1);
     hunk.file2 = SideOf(side2, r2, stretch.items2, scope2);
-    hunk.lines1 = Lines(side1, r1);
-    hunk.lines2 = Lines(side2, r2);
+    hunk.lines1 = Lines(side1, r1, lines);
+    hunk.lines2 = Lines(side2, r2, lines);
     hunk.where = hunk.kind == HunkKind::Inserted
                      ? side2.names->Describe(
                            static_cast<std::uint32_t>(hunk.file2.start - side2.space->imageBase))
@@ -172,12 +175,14 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
                           {text2, side2.space, side2.names, slotsOf(*side2.listing, item2)}, map);
     }
     if (context > 0 && side1.code) {
-        hunk.before1 =
-            Lines(side1, Before(*side1.listing, stretch.items1.begin, scope1.begin, context));
-        hunk.before2 =
-            Lines(side2, Before(*side2.listing, stretch.items2.begin, scope2.begin, context));
-        hunk.after1 = Lines(side1, After(*side1.listing, stretch.items1.end, scope1.end, context));
-        hunk.after2 = Lines(side2, After(*side2.listing, stretch.items2.end, scope2.end, context));
+        hunk.before1 = Lines(
+            side1, Before(*side1.listing, stretch.items1.begin, scope1.begin, context), lines);
+        hunk.before2 = Lines(
+            side2, Before(*side2.listing, stretch.items2.begin, scope2.begin, context), lines);
+        hunk.after1 =
+            Lines(side1, After(*side1.listing, stretch.items1.end, scope1.end, context), lines);
+        hunk.after2 =
+            Lines(side2, After(*side2.listing, stretch.items2.end, scope2.end, context), lines);
     }
     return hunk;
 }

@@ -42,8 +42,9 @@ struct HunkSource {
 
 // The hunk of one stretch; `scope1` / `scope2` bound its context (the function or section).
 // None when the stretch holds nothing but padding.
+// The hunk's lines go into `lines`.
 std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
                                     const Stretch& stretch, ItemRange scope1, ItemRange scope2,
-                                    std::uint32_t context, const AddressMap& map);
+                                    std::uint32_t context, const AddressMap& map, LineStore& lines);
 
 }  // namespace ferlo::aligned
