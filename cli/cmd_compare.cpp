@@ -1,4 +1,5 @@
-// ferlo-cli compare FILE1 FILE2 [--all | --section N:M] [--hard] [-o OUT] [--json] [--html OUT]
+// ferlo-cli compare FILE1 FILE2 [--all | --section N:M] [--normal | --hard] [-o OUT] [--json]
+//           [--html OUT]
 //           (two folders: see cmd_compare_folders.cpp; --aligned [--context N]: see
 //           cmd_compare_aligned.cpp)
 
@@ -36,6 +37,7 @@ struct CompareCommand {
     std::string sectionPair;  // "N:M", empty for all sections
     bool all = false;         // the default; only excludes --section
     bool hard = false;
+    bool normal = false;
     std::string out;
     bool json = false;
     bool aligned = false;
@@ -199,6 +201,11 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
         ->excludes(all);
     CLI::Option* hard =
         sub->add_flag("--hard", command->hard, "Hard mode: no cap on differences, unequal sizes");
+    CLI::Option* normal =
+        sub->add_flag(
+               "--normal", command->normal,
+               "Normal mode: the default for two files; for two folders it replaces Aligned mode")
+            ->excludes(hard);
     sub->add_option("-o", command->out, "Write the export file (CR LF) here instead of stdout")
         ->type_name("OUT");
     sub->add_flag("--json", command->json, "Print one JSON document instead of the text");
@@ -221,29 +228,31 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     sub->add_flag("--aligned", command->aligned,
-                  "Aligned mode (two files): functions and data matched wherever they moved; only "
-                  "real changes are shown")
+                  "Aligned mode: functions and data matched wherever they moved; only real "
+                  "changes are shown (the default for two folders)")
         ->excludes(hard)
+        ->excludes(normal)
         ->excludes("--section");
     sub->add_option("--context", command->context,
-                    "With --aligned: equal lines shown before and after each hunk")
+                    "Aligned mode: equal lines shown before and after each hunk")
         ->type_name("N");
     sub->callback([command, &exitStatus] {
-        if (command->aligned) {
-            exitStatus = RunAlignedCompare(
-                {command->file1, command->file2, command->json, command->out, command->context});
-            return;
-        }
         std::error_code error;
         if (!std::filesystem::is_directory(PathFromUtf8(command->file1), error) ||
             !std::filesystem::is_directory(PathFromUtf8(command->file2), error)) {
-            exitStatus = RunCompare(*command);
+            exitStatus = command->aligned
+                             ? RunAlignedCompare({command->file1, command->file2, command->json,
+                                                  command->out, command->context, command->html})
+                             : RunCompare(*command);
             return;
         }
         FolderCompareRequest request = command->folders;
         request.dir1 = command->file1;
         request.dir2 = command->file2;
-        request.method = command->hard ? folder::Method::Hard : folder::Method::Normal;
+        request.method = command->hard     ? folder::Method::Hard
+                         : command->normal ? folder::Method::Normal
+                                           : folder::Method::Aligned;
+        request.context = command->context;
         request.json = command->json;
         request.html = command->html;
         exitStatus = RunFolderCompare(request);

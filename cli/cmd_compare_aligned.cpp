@@ -1,4 +1,4 @@
-// ferlo-cli compare --aligned FILE1 FILE2 [--json] [-o OUT] [--context N]
+// ferlo-cli compare --aligned FILE1 FILE2 [--json] [-o OUT] [--context N] [--html OUT]
 // Exit status 0 same (build noise aside), 1 different, 2 could not compare.
 
 #include <fstream>
@@ -6,6 +6,7 @@
 
 #include "cli/aligned_report.h"
 #include "cli/commands.h"
+#include "cli/html_report.h"
 #include "cli/process_text.h"
 #include "engine/aligned/aligned_compare.h"
 #include "engine/loaded_file.h"
@@ -26,6 +27,11 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
     const aligned::AlignedResult result = aligned::CompareAligned(*file1, *file2, options, nullptr);
     if (result.code != aligned::AlignedCode::Ok) {
         std::cerr << "ferlo-cli: " << aligned::AlignedMessage(result.code) << '\n';
+        return 2;
+    }
+    if (!request.html.empty() &&
+        !WriteAlignedReport(PathFromUtf8(request.html), request.file1, request.file2, result)) {
+        ReportFileError(request.html, "cannot write the report");
         return 2;
     }
     if (request.json) std::cout << AlignedJson(request.file1, request.file2, result);

@@ -1,4 +1,5 @@
-// ferlo-cli compare DIR1 DIR2 [--hard] [--json] [--html OUT] [-j N] [--include GLOB]...
+// ferlo-cli compare DIR1 DIR2 [--normal | --hard] [--context N] [--json] [--html OUT] [-j N]
+// [--include GLOB]...
 //           [--exclude GLOB]...
 // Pairs are compared on -j threads; each pair's result is reduced to its row (and its page
 // written) before the thread takes the next, so memory grows with the threads, not with the
@@ -15,8 +16,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "cli/html_report.h"
@@ -101,20 +104,29 @@ class FolderRun {
         const folder::FolderFile& file1 = scan1_.files[*pair.first];
         const folder::FolderFile& file2 = scan2_.files[*pair.second];
         const bool pages = !request_.html.empty();
-        folder::PairComparison result = folder::ComparePair(
-            {file1.path, file2.path, file1.size, file2.size}, request_.method, pages);
+        folder::PairComparison result =
+            folder::ComparePair({file1.path, file2.path, file1.size, file2.size},
+                                {request_.method, request_.context, pages});
         PairRow row{std::move(result.outcome), {}};
         if (pages && row.outcome.status == PairStatus::Differs) {
             std::string href = PageName(index, pair.relative);
-            if (WriteListingReport(PathFromUtf8(request_.html) / href, Utf8(file1.path),
-                                   Utf8(file2.path), request_.method == folder::Method::Hard,
-                                   result.detail.lines1, result.detail.lines2, "../index.html")) {
+            if (WritePage(PathFromUtf8(request_.html) / href, Utf8(file1.path), Utf8(file2.path),
+                          result.detail)) {
                 row.href = std::move(href);
             } else {
                 pageFailed_.store(true, std::memory_order_relaxed);
             }
         }
         return row;
+    }
+
+    bool WritePage(const fs::path& out, const std::string& path1, const std::string& path2,
+                   const folder::PairDetail& detail) const {
+        constexpr std::string_view kBack = "../index.html";
+        if (request_.method == folder::Method::Aligned)
+            return WriteAlignedReport(out, path1, path2, detail.aligned, kBack);
+        return WriteListingReport(out, path1, path2, request_.method == folder::Method::Hard,
+                                  detail.lines1, detail.lines2, kBack);
     }
 
     const FolderCompareRequest& request_;
@@ -136,17 +148,68 @@ std::string TextRow(const std::string& relative, const folder::PairOutcome& outc
     return line + "\n";
 }
 
+// A differing pair's counts as an object, by its method:
+//   {"regions": n, "lines": n}
+//   {"functions": {"changed": n, "added": n, "removed": n, "moved": n},
+//    "sections": {"differ": n, "added": n, "removed": n}, "bytes": n, "headers": n}
+// any other status' text (a message, "identical" / "differs" for files that are no PE), or
+// null when the status says it all.
+void AppendCount(std::string& out, const char* key, std::uint64_t value) {
+    out += '"';
+    out += key;
+    out += "\": " + std::to_string(value);
+}
+
+void AppendCounts(std::string& out, std::monostate, const std::string& text) {
+    if (text.empty()) {
+        out += "null";
+    } else {
+        AppendJsonString(out, text);
+    }
+}
+
+void AppendCounts(std::string& out, const folder::ListingCounts& counts, const std::string&) {
+    out += '{';
+    AppendCount(out, "regions", counts.regions);
+    out += ", ";
+    AppendCount(out, "lines", counts.lines);
+    out += '}';
+}
+
+void AppendCounts(std::string& out, const aligned::ResultCounts& counts, const std::string&) {
+    using aligned::FunctionStatus;
+    using aligned::SectionStatus;
+    out += "{\"functions\": {";
+    for (const FunctionStatus status : {FunctionStatus::Changed, FunctionStatus::Added,
+                                        FunctionStatus::Removed, FunctionStatus::Moved}) {
+        if (status != FunctionStatus::Changed) out += ", ";
+        AppendCount(out, aligned::FunctionStatusName(status), counts.Functions(status));
+    }
+    out += "}, \"sections\": {";
+    AppendCount(out, "differ", counts.Sections(SectionStatus::Differs));
+    out += ", ";
+    AppendCount(out, "added", counts.Sections(SectionStatus::Added));
+    out += ", ";
+    AppendCount(out, "removed", counts.Sections(SectionStatus::Removed));
+    out += "}, ";
+    AppendCount(out, "bytes", counts.bytesChanged);
+    out += ", ";
+    AppendCount(out, "headers", counts.headers);
+    out += '}';
+}
+
+void AppendSummaryJson(std::string& out, const folder::PairOutcome& outcome) {
+    std::visit([&](const auto& counts) { AppendCounts(out, counts, outcome.summary); },
+               outcome.counts);
+}
+
 std::string JsonRow(const std::string& relative, const folder::PairOutcome& outcome, bool first) {
     std::string out = first ? "\n  {\"path\": " : ",\n  {\"path\": ";
     AppendJsonString(out, relative);
     out += ", \"status\": \"";
     out += folder::PairStatusKey(outcome.status);
     out += "\", \"summary\": ";
-    if (outcome.summary.empty()) {
-        out += "null";
-    } else {
-        AppendJsonString(out, outcome.summary);
-    }
+    AppendSummaryJson(out, outcome);
     return out + "}";
 }
 
@@ -197,7 +260,8 @@ std::string SkippedJson(const std::vector<Skipped>& skipped) {
 }
 
 const char* MethodName(folder::Method method) {
-    return method == folder::Method::Hard ? "Hard" : "Normal";
+    constexpr const char* kNames[] = {"Normal", "Hard", "Aligned"};
+    return kNames[static_cast<std::size_t>(method)];
 }
 
 bool WriteIndex(const FolderCompareRequest& request, const FolderRun& run,

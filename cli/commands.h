@@ -20,6 +20,7 @@ struct AlignedCompareRequest {
     bool json = false;
     std::string out;
     std::uint32_t context = 0;
+    std::string html;  // a report page; empty for none
 };
 int RunAlignedCompare(const AlignedCompareRequest& request);
 

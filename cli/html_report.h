@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "engine/aligned/aligned_result.h"
 #include "engine/line_store.h"
 
 namespace ferlo::cli {
@@ -13,5 +14,10 @@ namespace ferlo::cli {
 bool WriteListingReport(const std::filesystem::path& out, std::string_view path1,
                         std::string_view path2, bool hard, const LineStore& lines1,
                         const LineStore& lines2, std::string_view backHref = {});
+
+// The page of an Aligned mode result.
+bool WriteAlignedReport(const std::filesystem::path& out, std::string_view path1,
+                        std::string_view path2, const aligned::AlignedResult& result,
+                        std::string_view backHref = {});
 
 }  // namespace ferlo::cli

@@ -1,12 +1,12 @@
 #include "engine/folder/pair_compare.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "engine/aligned/aligned_compare.h"
 #include "engine/folder/build_noise.h"
+#include "engine/folder/pair_summary.h"
 #include "engine/job.h"
-#include "engine/listing.h"
 #include "engine/run.h"
 
 namespace ferlo::folder {
@@ -23,12 +23,8 @@ bool SameBytes(const LoadedFile& file1, const LoadedFile& file2) {
             std::memcmp(file1.bytes.get(), file2.bytes.get(), file1.length) == 0);
 }
 
-std::string Plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 PairOutcome Outcome(PairStatus status, bool differs, std::string summary) {
-    return {status, differs, std::move(summary)};
+    return {status, differs, std::move(summary), {}};
 }
 
 // A read failure of a non-empty file; an empty one stands for itself.
@@ -38,10 +34,10 @@ std::unique_ptr<LoadedFile> Read(const std::filesystem::path& path, std::uint64_
 }
 
 PairComparison CompareListings(std::unique_ptr<LoadedFile> file1, std::unique_ptr<LoadedFile> file2,
-                               Method method, bool keepDetail) {
+                               const PairOptions& options) {
     CompareJob job;
     job.singleSection = 0;
-    job.scanMode = method == Method::Hard ? 0 : 1;
+    job.scanMode = options.method == Method::Hard ? 0 : 1;
     job.path1 = file1->path;
     job.path2 = file2->path;
     job.info1 = std::make_unique<PEBaseInfo>(file1.get());
@@ -58,29 +54,45 @@ PairComparison CompareListings(std::unique_ptr<LoadedFile> file1, std::unique_pt
                                  message ? message : "result code " + std::to_string(code));
         return result;
     }
-    result.outcome = Outcome(PairStatus::Differs, true, ListingSummary(job.lines1));
-    if (keepDetail) {
+    const ListingCounts counts = CountListing(job.lines1);
+    result.outcome = Outcome(PairStatus::Differs, true, ListingSummary(counts));
+    result.outcome.counts = counts;
+    if (options.keepDetail) {
         result.detail.lines1 = std::move(job.lines1);
         result.detail.lines2 = std::move(job.lines2);
     }
     return result;
 }
 
-}  // namespace
-
-std::string ListingSummary(const LineStore& lines1) {
-    const std::size_t regions =
-        static_cast<std::size_t>(std::count(lines1.begin(), lines1.end(), kArrowLine1));
-    if (regions == 0) return "the sections are the same; the rest of the files differs";
-    return Plural(regions, "region", "regions") + ", " +
-           Plural(lines1.size() - regions, "line", "lines") + " differ";
+// Same (build noise aside) is the noise status: identical bytes never get this far.
+PairComparison CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
+                              const PairOptions& options) {
+    aligned::AlignedResult aligned =
+        aligned::CompareAligned(file1, file2, {.context = options.context}, nullptr);
+    PairComparison result;
+    if (aligned.code != aligned::AlignedCode::Ok) {
+        result.outcome =
+            Outcome(PairStatus::NotComparable, true, aligned::AlignedMessage(aligned.code));
+        return result;
+    }
+    if (aligned.Same()) {
+        result.outcome = Outcome(PairStatus::BuildNoise, false, "");
+        return result;
+    }
+    const aligned::ResultCounts counts = aligned::CountResult(aligned);
+    result.outcome = Outcome(PairStatus::Differs, true, AlignedSummary(counts));
+    result.outcome.counts = counts;
+    if (options.keepDetail) result.detail.aligned = std::move(aligned);
+    return result;
 }
+
+}  // namespace
 
 PairOutcome OneSided(bool first) {
     return Outcome(first ? PairStatus::OnlyFirst : PairStatus::OnlySecond, true, "");
 }
 
-PairComparison ComparePair(const PairInputs& files, Method method, bool keepDetail) {
+PairComparison ComparePair(const PairInputs& files, const PairOptions& options) {
     std::unique_ptr<LoadedFile> file1 = Read(files.path1, files.size1);
     std::unique_ptr<LoadedFile> file2 = Read(files.path2, files.size2);
     const bool unread1 = files.size1 != 0 && file1->length == 0;
@@ -96,7 +108,8 @@ PairComparison ComparePair(const PairInputs& files, Method method, bool keepDeta
     if (same) return {Outcome(PairStatus::Identical, false, ""), {}};
     if (OnlyBuildNoiseDiffers(*file1, *file2))
         return {Outcome(PairStatus::BuildNoise, false, ""), {}};
-    return CompareListings(std::move(file1), std::move(file2), method, keepDetail);
+    if (options.method == Method::Aligned) return CompareAligned(*file1, *file2, options);
+    return CompareListings(std::move(file1), std::move(file2), options);
 }
 
 }  // namespace ferlo::folder

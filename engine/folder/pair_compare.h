@@ -6,18 +6,26 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/aligned/aligned_result.h"
 #include "engine/folder/pair_status.h"
 #include "engine/line_store.h"
 
 namespace ferlo::folder {
 
-enum class Method : std::uint8_t { Normal, Hard };
+enum class Method : std::uint8_t { Normal, Hard, Aligned };
+
+struct PairOptions {
+    Method method = Method::Aligned;
+    std::uint32_t context = 0;  // Aligned mode: equal lines kept before and after each hunk
+    bool keepDetail = false;    // keep the method's result of a differing pair (for its page)
+};
 
 // The method's result for a differing pair, kept only when asked for (a report page shows
 // it); empty otherwise.
 struct PairDetail {
     LineStore lines1;  // Normal / Hard: the result lines, side by side with lines2
     LineStore lines2;
+    aligned::AlignedResult aligned;  // Aligned mode
 };
 
 struct PairComparison {
@@ -34,11 +42,7 @@ struct PairInputs {
 
 // Reads both files and compares them; never fails as a whole (a file that cannot be read
 // gives PairStatus::Unreadable and a summary naming it).
-PairComparison ComparePair(const PairInputs& files, Method method, bool keepDetail);
-
-// "3 regions, 17 lines differ" for a Normal or Hard mode result (its regions end in the
-// arrow pair).
-std::string ListingSummary(const LineStore& lines1);
+PairComparison ComparePair(const PairInputs& files, const PairOptions& options);
 
 // The outcome of a file that only one folder holds (`first`: the first one).
 PairOutcome OneSided(bool first);

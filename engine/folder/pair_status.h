@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <variant>
+
+#include "engine/aligned/result_counts.h"
 
 namespace ferlo::folder {
 
@@ -26,10 +29,18 @@ const char* PairStatusText(PairStatus status);
 // "not-pe", "unreadable".
 const char* PairStatusKey(PairStatus status);
 
+// What Normal or Hard mode counted in a differing pair: its regions and their lines.
+struct ListingCounts {
+    std::size_t regions = 0;
+    std::size_t lines = 0;
+};
+
 struct PairOutcome {
     PairStatus status = PairStatus::Identical;
     bool differs = false;  // counts as a difference for the exit status
     std::string summary;   // one line; empty when there is nothing to add to the status
+    // A differing pair's counts, by the method that compared it; none for the other statuses.
+    std::variant<std::monostate, ListingCounts, aligned::ResultCounts> counts;
 };
 
 // How many pairs ended in each status.

@@ -102,10 +102,25 @@ void PageWriter::Begin(const PageHead& head, std::size_t blocks) {
         chunk_ += "</li>\n";
     }
     chunk_ += "</ul>\n";
-    if (blocks == 0) chunk_ += "<p>No difference found.</p>\n";
+    bool listed = false;
+    for (const SummaryList& list : head.lists) {
+        if (list.items.empty()) continue;
+        listed = true;
+        chunk_ += "<h2>";
+        AppendText(chunk_, list.title);
+        chunk_ += "</h2>\n<ul class=\"summary\">\n";
+        for (const std::string& item : list.items) {
+            chunk_ += "<li>";
+            AppendText(chunk_, item);
+            chunk_ += "</li>\n";
+        }
+        chunk_ += "</ul>\n";
+    }
+    if (blocks == 0 && !listed) chunk_ += "<p>No difference found.</p>\n";
 }
 
-void PageWriter::BeginBlock(std::string_view title, std::optional<std::string_view> explanation) {
+void PageWriter::BeginBlock(std::string_view title, std::optional<std::string_view> explanation,
+                            std::string_view heading1, std::string_view heading2) {
     ++block_;
     chunk_ += "<section class=\"block\" id=\"d" + std::to_string(block_) + "\">\n<header><h2>";
     chunk_ += "Difference " + std::to_string(block_) + " of " + std::to_string(blocks_);
@@ -121,9 +136,11 @@ void PageWriter::BeginBlock(std::string_view title, std::optional<std::string_vi
         AppendText(chunk_, *explanation);
         chunk_ += "</p>\n";
     }
-    chunk_ +=
-        "<table class=\"diff\"><colgroup><col><col></colgroup>\n"
-        "<thead><tr><th>File 1</th><th>File 2</th></tr></thead>\n<tbody>\n";
+    chunk_ += "<table class=\"diff\"><colgroup><col><col></colgroup>\n<thead><tr><th>";
+    AppendText(chunk_, heading1);
+    chunk_ += "</th><th>";
+    AppendText(chunk_, heading2);
+    chunk_ += "</th></tr></thead>\n<tbody>\n";
 }
 
 void PageWriter::Row(RowKind kind, std::string_view left, std::string_view right) {

@@ -23,6 +23,12 @@ enum class RowKind : std::uint8_t {
     Moved,     // equal, found elsewhere in the other file
 };
 
+// A titled list under the summary, such as the functions that changed.
+struct SummaryList {
+    std::string title;               // ours
+    std::vector<std::string> items;  // raw bytes
+};
+
 struct PageHead {
     std::string_view title;            // raw bytes, escaped when written
     std::string_view path1;            // raw bytes
@@ -30,6 +36,7 @@ struct PageHead {
     std::string_view method;           // "Normal", "Hard", "Aligned"
     std::vector<std::string> summary;  // raw lines
     std::string_view backHref;         // a link of ours back to an index; empty for none
+    std::vector<SummaryList> lists;    // shown after the summary, empty ones left out
 };
 
 class PageWriter {
@@ -38,8 +45,9 @@ class PageWriter {
 
     // `blocks`: how many blocks follow, for "Difference k of n" and the last "next" link.
     void Begin(const PageHead& head, std::size_t blocks);
-    // `title` and `explanation` are raw bytes.
-    void BeginBlock(std::string_view title, std::optional<std::string_view> explanation);
+    // `title`, `explanation` and the column headings are raw bytes.
+    void BeginBlock(std::string_view title, std::optional<std::string_view> explanation,
+                    std::string_view heading1 = "File 1", std::string_view heading2 = "File 2");
     // An empty side of a Deleted or Inserted row shows as a filler.
     void Row(RowKind kind, std::string_view left, std::string_view right);
     void EndBlock();

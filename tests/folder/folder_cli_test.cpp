@@ -41,7 +41,7 @@ class FolderCli : public ::testing::Test {
         fs::create_directories(two_ / "sub");
         Both("same.exe", Code(0x90), Code(0x90));
         Both("sub/noise.exe", Code(0x90, 1), Code(0x90, 2));
-        Both("changed.exe", Code(0x90), Code(0xCC));
+        Both("changed.exe", Code(0x90), Code(0x40));  // nop, inc eax
         Both("kinds.exe", Code(0x90),
              PeBuilder::Pe32Plus().AddSection({.bytes = Bytes(64, 0x90)}).Build());
         Both("notes.txt", {'a', '\n'}, {'b', '\n'});
@@ -81,7 +81,7 @@ class FolderCli : public ::testing::Test {
 };
 
 TEST_F(FolderCli, TableHasEveryStatusInPathOrderThenTheTotals) {
-    const Outcome outcome = Run("");
+    const Outcome outcome = Run("--normal");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out,
               "differs                   changed.exe  1 region, 64 lines differ\n"
@@ -100,11 +100,12 @@ TEST_F(FolderCli, TableHasEveryStatusInPathOrderThenTheTotals) {
 }
 
 TEST_F(FolderCli, JsonHasAnEntryPerPairTheSkippedAndTheTotals) {
-    const Outcome outcome = Run("--json -j 3");
+    const Outcome outcome = Run("--normal --json -j 3");
     EXPECT_EQ(outcome.status, 1);
     for (
         const char* entry : {
-            R"({"path": "changed.exe", "status": "differs", "summary": "1 region, 64 lines differ"})",
+            R"("method": "Normal",)",
+            R"({"path": "changed.exe", "status": "differs", "summary": {"regions": 1, "lines": 64}})",
             R"({"path": "kinds.exe", "status": "not-comparable", "summary": "Different file type."})",
             R"({"path": "new.dll", "status": "only2", "summary": null})",
             R"({"path": "notes.txt", "status": "not-pe", "summary": "differs"})",
@@ -117,6 +118,38 @@ TEST_F(FolderCli, JsonHasAnEntryPerPairTheSkippedAndTheTotals) {
         }) {
         EXPECT_NE(outcome.out.find(entry), std::string::npos) << entry << "\n" << outcome.out;
     }
+}
+
+// Aligned mode is the default for folders: its summary counts functions, sections and bytes,
+// its failures make a pair not comparable, and a pair it finds the same is build noise.
+TEST_F(FolderCli, AlignedIsTheDefaultForFolders) {
+    Both("padding.exe", Code(0x90), Code(0xCC));  // nop and int3 padding only
+    const Outcome byDefault = Run("");
+    EXPECT_EQ(byDefault.status, 1);
+    EXPECT_EQ(byDefault.out, Run("--aligned").out);
+    for (const char* row : {
+             "differs                   changed.exe  0 functions changed, 1 added, 1 removed, "
+             "0 moved; 1 section differs\n",
+             "not comparable            kinds.exe  One file is PE32, the other PE32+.\n",
+             "same but for build noise  padding.exe\n",
+             "not PE                    notes.txt  differs\n",
+         }) {
+        EXPECT_NE(byDefault.out.find(row), std::string::npos) << row << byDefault.out;
+    }
+    const Outcome json = Run("--json");
+    for (const char* entry : {
+             R"("method": "Aligned",)",
+             R"({"path": "changed.exe", "status": "differs", "summary": {"functions": )"
+             R"({"changed": 0, "added": 1, "removed": 1, "moved": 0}, )"
+             R"("sections": {"differ": 1, "added": 0, "removed": 0}, "bytes": 0, "headers": 0}})",
+             R"({"path": "kinds.exe", "status": "not-comparable", "summary": )"
+             R"("One file is PE32, the other PE32+."})",
+             R"({"path": "padding.exe", "status": "noise", "summary": null})",
+         }) {
+        EXPECT_NE(json.out.find(entry), std::string::npos) << entry << "\n" << json.out;
+    }
+    EXPECT_NE(Run("--hard").out.find("changed.exe  1 region, 64 lines differ"), std::string::npos);
+    EXPECT_EQ(Run("--normal --aligned").status, 2) << "one method only";
 }
 
 TEST_F(FolderCli, ExitStatusSaysWhetherAnythingDiffersOrCouldNotBeRead) {
@@ -138,7 +171,7 @@ TEST_F(FolderCli, ExitStatusSaysWhetherAnythingDiffersOrCouldNotBeRead) {
 
 TEST_F(FolderCli, HtmlReportEscapesEveryNameFromTheFiles) {
     const std::string hostile = "<script>alert(1)<\\script> \"><img src=x onerror=alert(2)>.exe";
-    Both(hostile.c_str(), Code(0x90), Code(0xCC));
+    Both(hostile.c_str(), Code(0x90), Code(0x40));
     const fs::path report = dir_.Path() / "report";
     const Outcome outcome = Run("--html " + Quoted(report));
     EXPECT_EQ(outcome.status, 1);
@@ -170,7 +203,7 @@ TEST_F(FolderCli, HtmlOfOnePairIsOneFile) {
     const std::string html = ReadAll(page);
     EXPECT_NE(html.find("Difference 1 of 1"), std::string::npos);
     EXPECT_NE(html.find("<tr class=\"chg\"><td class=\"l\">00401000 nop</td>"
-                        "<td class=\"r\">00401000 int3</td></tr>"),
+                        "<td class=\"r\">00401000 inc eax</td></tr>"),
               std::string::npos)
         << html;
 }

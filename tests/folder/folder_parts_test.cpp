@@ -196,7 +196,7 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
     const fs::path a = write("a.exe", Image(0x90, 1, 100, 7));
     const fs::path same = write("same.exe", Image(0x90, 1, 100, 7));
     const fs::path noise = write("noise.exe", Image(0x90, 2, 200, 9));
-    const fs::path changed = write("changed.exe", Image(0xCC, 1, 100, 7));
+    const fs::path changed = write("changed.exe", Image(0x40, 1, 100, 7));  // inc eax
     const fs::path wide =
         write("wide.exe", PeBuilder::Pe32Plus().AddSection({.bytes = Bytes(64, 0x90)}).Build());
     const fs::path text1 = write("a.txt", text);
@@ -206,25 +206,37 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
         fs::path path2;
         PairStatus status;
         bool differs;
-        const char* summary;
+        const char* normal;   // the summary by Normal mode
+        const char* aligned;  // by Aligned mode
     };
     const Case cases[] = {
-        {same, PairStatus::Identical, false, ""},
-        {noise, PairStatus::BuildNoise, false, ""},
-        {changed, PairStatus::Differs, true, "1 region, 64 lines differ"},
-        {wide, PairStatus::NotComparable, true, "Different file type."},
-        {text1, PairStatus::NotComparable, true, "Different file type."},
+        {same, PairStatus::Identical, false, "", ""},
+        {noise, PairStatus::BuildNoise, false, "", ""},
+        {changed, PairStatus::Differs, true, "1 region, 64 lines differ",
+         "0 functions changed, 1 added, 1 removed, 0 moved; 1 section differs"},
+        {wide, PairStatus::NotComparable, true, "Different file type.",
+         "One file is PE32, the other PE32+."},
+        {text1, PairStatus::NotComparable, true, "Different file type.",
+         "Aligned mode compares PE32 and PE32+ images only."},
     };
     for (const Case& c : cases) {
-        const PairComparison result = ComparePair(
-            {a, c.path2, fs::file_size(a), fs::file_size(c.path2)}, Method::Normal, true);
-        EXPECT_EQ(result.outcome.status, c.status) << c.path2;
-        EXPECT_EQ(result.outcome.differs, c.differs) << c.path2;
-        EXPECT_EQ(result.outcome.summary, c.summary) << c.path2;
-        EXPECT_EQ(result.detail.lines1.empty(), c.status != PairStatus::Differs) << c.path2;
+        for (const Method method : {Method::Normal, Method::Aligned}) {
+            const PairComparison result =
+                ComparePair({a, c.path2, fs::file_size(a), fs::file_size(c.path2)},
+                            {.method = method, .context = 0, .keepDetail = true});
+            const bool aligned = method == Method::Aligned;
+            EXPECT_EQ(result.outcome.status, c.status) << c.path2 << " aligned " << aligned;
+            EXPECT_EQ(result.outcome.differs, c.differs) << c.path2;
+            EXPECT_EQ(result.outcome.summary, aligned ? c.aligned : c.normal) << c.path2;
+            const bool kept =
+                aligned ? !result.detail.aligned.hunks.empty() : !result.detail.lines1.empty();
+            EXPECT_EQ(kept, c.status == PairStatus::Differs) << c.path2;
+            EXPECT_EQ(result.outcome.counts.index() == 0, c.status != PairStatus::Differs)
+                << "counts for a differing pair only: " << c.path2;
+        }
     }
     const auto notPe = [&](const fs::path& p1, const fs::path& p2) {
-        return ComparePair({p1, p2, fs::file_size(p1), fs::file_size(p2)}, Method::Hard, false)
+        return ComparePair({p1, p2, fs::file_size(p1), fs::file_size(p2)}, {.method = Method::Hard})
             .outcome;
     };
     EXPECT_EQ(notPe(text1, text1).summary, "identical");
@@ -235,8 +247,7 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
 
     // The walk saw a file that can no longer be read (gone, or closed to us).
     const PairOutcome gone =
-        ComparePair({a, dir.Path() / "gone.exe", fs::file_size(a), 10}, Method::Normal, false)
-            .outcome;
+        ComparePair({a, dir.Path() / "gone.exe", fs::file_size(a), 10}, {}).outcome;
     EXPECT_EQ(gone.status, PairStatus::Unreadable);
     EXPECT_NE(gone.summary.find("gone.exe"), std::string::npos);
 }

@@ -1,0 +1,109 @@
+#include "engine/html/aligned_page.h"
+
+#include <algorithm>
+
+#include "engine/aligned/hex_text.h"
+
+namespace ferlo::html {
+
+namespace {
+
+using namespace ferlo::aligned;
+
+constexpr unsigned kAddressDigits = 8;
+
+std::string Hex(std::uint64_t va) {
+    return aligned::Hex(va, kAddressDigits);
+}
+
+std::string Va(const std::optional<std::uint64_t>& va) {
+    return va ? Hex(*va) : "-";
+}
+
+std::string Range(const HunkSide& side) {
+    return Hex(side.start) + "-" + Hex(side.end);
+}
+
+// "changed main (00401560, 00401590)"
+std::vector<std::string> FunctionItems(const AlignedResult& result) {
+    std::vector<std::string> items;
+    for (const FunctionChange& f : result.functions)
+        items.push_back(std::string(FunctionStatusName(f.status)) + " " + f.name + " (" +
+                        Va(f.va1) + ", " + Va(f.va2) + ")");
+    return items;
+}
+
+// ".rdata: 4 bytes changed", ".text: code differs", ".tls: added"
+std::vector<std::string> SectionItems(const AlignedResult& result) {
+    std::vector<std::string> items;
+    for (const SectionResult& s : result.sections) {
+        if (s.status == SectionStatus::Same) continue;
+        std::string item = s.name + ": ";
+        if (s.status != SectionStatus::Differs) {
+            item += SectionStatusName(s.status);
+        } else if (s.beyondSense) {
+            item += "differs beyond sense";
+        } else if (s.code) {
+            item += "code differs";
+        } else {
+            item += std::to_string(s.bytesChanged) + " bytes changed";
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// "CheckSum: 91911 -> 46002", the build-noise fields or the others.
+std::vector<std::string> HeaderItems(const AlignedResult& result, bool noise) {
+    std::vector<std::string> items;
+    for (const HeaderChange& h : result.headers)
+        if (h.noise == noise) items.push_back(h.field + ": " + h.value1 + " -> " + h.value2);
+    return items;
+}
+
+// How the n-th line pair of a hunk shows: its kind while both sides have a line, a deletion
+// or insertion where one side has run out.
+RowKind LineKind(HunkKind kind, bool left, bool right) {
+    constexpr RowKind kKinds[] = {RowKind::Changed, RowKind::Inserted, RowKind::Deleted,
+                                  RowKind::Moved};
+    if (kind == HunkKind::Moved || (left && right)) return kKinds[static_cast<std::size_t>(kind)];
+    return left ? RowKind::Deleted : RowKind::Inserted;
+}
+
+void Rows(PageWriter& page, const std::vector<std::string>& left,
+          const std::vector<std::string>& right, std::optional<HunkKind> kind) {
+    const std::size_t rows = std::max(left.size(), right.size());
+    for (std::size_t k = 0; k < rows; ++k) {
+        const bool hasLeft = k < left.size();
+        const bool hasRight = k < right.size();
+        page.Row(kind ? LineKind(*kind, hasLeft, hasRight) : RowKind::Context,
+                 hasLeft ? std::string_view(left[k]) : std::string_view(),
+                 hasRight ? std::string_view(right[k]) : std::string_view());
+    }
+}
+
+void Block(PageWriter& page, const AlignedHunk& h) {
+    const std::string title = std::string(HunkKindName(h.kind)) + " " + h.where + ": File 1 " +
+                              Range(h.file1) + ", File 2 " + Range(h.file2);
+    page.BeginBlock(title, h.explanation, "File 1: " + h.file1.section,
+                    "File 2: " + h.file2.section);
+    Rows(page, h.before1, h.before2, std::nullopt);
+    Rows(page, h.lines1, h.lines2, h.kind);
+    Rows(page, h.after1, h.after2, std::nullopt);
+    page.EndBlock();
+}
+
+}  // namespace
+
+bool WriteAlignedPage(std::ostream& out, PageHead head, const AlignedResult& result) {
+    head.lists = {{"Functions", FunctionItems(result)},
+                  {"Sections", SectionItems(result)},
+                  {"Header fields", HeaderItems(result, false)},
+                  {"Build noise", HeaderItems(result, true)}};
+    PageWriter page(out);
+    page.Begin(head, result.hunks.size());
+    for (const AlignedHunk& h : result.hunks) Block(page, h);
+    return page.End();
+}
+
+}  // namespace ferlo::html
