@@ -70,26 +70,26 @@ RowKind LineKind(HunkKind kind, bool left, bool right) {
     return left ? RowKind::Deleted : RowKind::Inserted;
 }
 
-void Rows(PageWriter& page, const std::vector<std::string>& left,
-          const std::vector<std::string>& right, std::optional<HunkKind> kind) {
-    const std::size_t rows = std::max(left.size(), right.size());
-    for (std::size_t k = 0; k < rows; ++k) {
-        const bool hasLeft = k < left.size();
-        const bool hasRight = k < right.size();
+void Rows(PageWriter& page, const LineStore& lines, LineRange left, LineRange right,
+          std::optional<HunkKind> kind) {
+    const std::uint32_t rows = std::max(left.count, right.count);
+    for (std::uint32_t k = 0; k < rows; ++k) {
+        const bool hasLeft = k < left.count;
+        const bool hasRight = k < right.count;
         page.Row(kind ? LineKind(*kind, hasLeft, hasRight) : RowKind::Context,
-                 hasLeft ? std::string_view(left[k]) : std::string_view(),
-                 hasRight ? std::string_view(right[k]) : std::string_view());
+                 hasLeft ? lines[left.first + k] : std::string_view(),
+                 hasRight ? lines[right.first + k] : std::string_view());
     }
 }
 
-void Block(PageWriter& page, const AlignedHunk& h) {
+void Block(PageWriter& page, const LineStore& lines, const AlignedHunk& h) {
     const std::string title = std::string(HunkKindName(h.kind)) + " " + h.where + ": File 1 " +
                               Range(h.file1) + ", File 2 " + Range(h.file2);
     page.BeginBlock(title, h.explanation, "File 1: " + h.file1.section,
                     "File 2: " + h.file2.section);
-    Rows(page, h.before1, h.before2, std::nullopt);
-    Rows(page, h.lines1, h.lines2, h.kind);
-    Rows(page, h.after1, h.after2, std::nullopt);
+    Rows(page, lines, h.before1, h.before2, std::nullopt);
+    Rows(page, lines, h.lines1, h.lines2, h.kind);
+    Rows(page, lines, h.after1, h.after2, std::nullopt);
     page.EndBlock();
 }
 
@@ -102,7 +102,7 @@ bool WriteAlignedPage(std::ostream& out, PageHead head, const AlignedResult& res
                   {"Build noise", HeaderItems(result, true)}};
     PageWriter page(out);
     page.Begin(head, result.hunks.size());
-    for (const AlignedHunk& h : result.hunks) Block(page, h);
+    for (const AlignedHunk& h : result.hunks) Block(page, result.lines, h);
     return page.End();
 }
 

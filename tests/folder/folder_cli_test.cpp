@@ -208,5 +208,46 @@ TEST_F(FolderCli, HtmlOfOnePairIsOneFile) {
         << html;
 }
 
+// An aligned page shows every name from the files as text: a data section named <script>
+// whose bytes changed, and an export whose code changed, named to close an attribute.
+TEST_F(FolderCli, AlignedHtmlPageEscapesSectionAndExportNames) {
+    const std::string hostileExport = "\"><img src=x onerror=alert(1)>";
+    const auto image = [&](std::uint8_t value, std::uint8_t data) {
+        const std::vector<std::uint8_t> code = {0x55, 0x89, 0xE5, 0xB8, value, 0,    0,
+                                                0,    0x5D, 0xC3, 0x90, 0x90,  0x90, 0x90};
+        return PeBuilder::Pe32()
+            .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = code})
+            .AddSection({.name = "<script>",
+                         .virtualAddress = 0x2000,
+                         .bytes = Bytes(32, data),
+                         .characteristics = 0xC0000040})
+            .Exports(0x3000, {.functions = {{.rva = 0x1000, .names = {hostileExport}}}})
+            .Build();
+    };
+    const fs::path file1 = test::WriteFile(one_ / "hostile.dll", image(1, 0x11));
+    const fs::path file2 = test::WriteFile(two_ / "hostile.dll", image(2, 0x22));
+    const fs::path page = dir_.Path() / "aligned.html";
+    const Outcome outcome =
+        test::RunCommand(Quoted(FERLO_CLI_PATH) + " compare --aligned --context 2 --html " +
+                         Quoted(page) + " " + Quoted(file1) + " " + Quoted(file2) + " 2>&1");
+    EXPECT_EQ(outcome.status, 1) << outcome.out;
+    const std::string html = ReadAll(page);
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+    EXPECT_EQ(html.find("<script>", html.find("<body>")), html.rfind("<script>"))
+        << "the page's own script is its only one";
+    for (const char* shown : {
+             "<li>&lt;script&gt;: ",                                  // the section in the summary
+             "<th>File 1: &lt;script&gt;</th>",                       // the data hunk's columns
+             "changed &quot;&gt;&lt;img src=x onerror=alert(1)&gt;",  // the function
+             "<tr class=\"ctx\">",                                    // context lines
+             "<tr class=\"chg\">",
+         }) {
+        EXPECT_NE(html.find(shown), std::string::npos) << shown << "\n" << html;
+    }
+    const Outcome check =
+        test::RunCommand("python3 " + Quoted(FERLO_HTML_CHECK) + " " + Quoted(page) + " 2>&1");
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
 }  // namespace
 }  // namespace ferlo
