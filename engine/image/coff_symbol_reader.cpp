@@ -4,7 +4,6 @@
 // and clang images keep one; a record's Value is its offset into its section.
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "engine/image/directory_readers.h"
@@ -39,14 +38,11 @@ StringTable ReadStringTable(ImageReader& reader, std::uint64_t at) {
 std::optional<std::string> LongName(ImageReader& reader, StringTable& strings,
                                     std::uint32_t offset) {
     if (offset < 4 || offset >= strings.bytes.size()) return std::nullopt;
-    const ByteSpan tail = ClampedSubspan(strings.bytes, offset, ImageReader::kMaxNameLength);
-    const void* end = std::memchr(tail.data(), 0, tail.size());
-    if (end == nullptr) ++strings.unterminated;
-    const std::size_t length =
-        end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - tail.data())
-            : tail.size();
-    if (!reader.Spend(length + 1)) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(tail.data()), length);
+    const std::optional<ImageReader::ScannedName> name =
+        reader.ScanName(ClampedSubspan(strings.bytes, offset, ImageReader::kMaxNameLength));
+    if (!name) return std::nullopt;
+    if (!name->terminated) ++strings.unterminated;
+    return std::string(name->text);
 }
 
 }  // namespace

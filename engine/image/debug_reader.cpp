@@ -73,10 +73,11 @@ void ReadCodeView(ImageReader& reader, DebugEntry& entry) {
     entry.codeView = true;
     std::copy_n(data.begin() + 4, entry.guid.size(), entry.guid.begin());
     entry.age = *ReadU32(data, 20);
-    const ByteSpan path = data.subspan(kRsdsHeaderSize);
-    const auto end = std::find(path.begin(), path.end(), std::uint8_t{0});
-    if (end == path.end()) reader.Warn("debug: the PDB path is not terminated; cut");
-    entry.pdbPath.assign(path.begin(), end);
+    const std::optional<ImageReader::ScannedName> path =
+        reader.ScanName(ClampedSubspan(data, kRsdsHeaderSize, ImageReader::kMaxNameLength));
+    if (!path) return;
+    if (!path->terminated) reader.Warn("debug: the PDB path is not terminated; cut");
+    entry.pdbPath = path->text;
 }
 
 }  // namespace

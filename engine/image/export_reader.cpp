@@ -100,9 +100,18 @@ void ReadExports(ImageReader& reader) {
         const bool hasName = next != named.end() && next->first == index;
         if (rva == 0 && !hasName) continue;  // an unused ordinal
         if (!hasName) exports.entries.push_back(std::move(entry));
-        for (; next != named.end() && next->first == index; ++next) {
-            ExportEntry namedEntry = entry;
-            namedEntry.name = std::move(next->second);
+        for (bool first = true; next != named.end() && next->first == index;
+             ++next, first = false) {
+            ExportEntry namedEntry{.name = std::move(next->second),
+                                   .ordinal = entry.ordinal,
+                                   .rva = entry.rva,
+                                   .forwarder = std::nullopt};
+            // Each further copy of a forwarder's text is charged like a name of its own, so
+            // a million names of one long forwarder cannot copy its text a million times.
+            if (entry.forwarder) {
+                const bool charged = first || reader.Spend(entry.forwarder->size());
+                namedEntry.forwarder = charged ? *entry.forwarder : std::string();
+            }
             exports.entries.push_back(std::move(namedEntry));
         }
     }

@@ -56,13 +56,26 @@ std::optional<std::string> ImageReader::NameAt(std::uint32_t rva) {
 }
 
 std::optional<std::string> ImageReader::NameAtOffset(std::uint64_t offset) {
-    const ByteSpan tail = ClampedSubspan(bytes_, offset, kMaxNameLength + 1);
-    const void* end = tail.empty() ? nullptr : std::memchr(tail.data(), 0, tail.size());
-    if (end == nullptr) return std::nullopt;
-    const auto length =
-        static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - tail.data());
-    if (!Spend(length + 1)) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(tail.data()), length);
+    const std::optional<ScannedName> name =
+        ScanName(ClampedSubspan(bytes_, offset, kMaxNameLength + 1));
+    if (!name || !name->terminated) return std::nullopt;
+    return std::string(name->text);
+}
+
+std::optional<ImageReader::ScannedName> ImageReader::ScanName(ByteSpan tail) {
+    const ByteSpan scanned =
+        tail.first(static_cast<std::size_t>(std::min<std::uint64_t>(tail.size(), nameBudget_)));
+    const void* end = scanned.empty() ? nullptr : std::memchr(scanned.data(), 0, scanned.size());
+    if (end == nullptr && scanned.size() < tail.size()) {
+        nameBudget_ = 0;
+        WarnBudgetSpent();
+        return std::nullopt;
+    }
+    const std::size_t length =
+        end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - scanned.data())
+            : scanned.size();
+    nameBudget_ -= end ? length + 1 : length;
+    return ScannedName{{reinterpret_cast<const char*>(scanned.data()), length}, end != nullptr};
 }
 
 bool ImageReader::Spend(std::uint64_t bytes) {
@@ -70,11 +83,14 @@ bool ImageReader::Spend(std::uint64_t bytes) {
         nameBudget_ -= bytes;
         return true;
     }
-    if (!budgetWarned_) {
-        Warn("names: more name bytes than the file could hold; further names left out");
-        budgetWarned_ = true;
-    }
+    WarnBudgetSpent();
     return false;
+}
+
+void ImageReader::WarnBudgetSpent() {
+    if (budgetWarned_) return;
+    Warn("names: more name bytes than the file could hold; further names left out");
+    budgetWarned_ = true;
 }
 
 std::uint64_t ImageReader::MaxEntries(std::uint64_t entrySize) const {

@@ -49,6 +49,16 @@ class ImageReader {
     std::optional<std::string> NameAt(std::uint32_t rva);
     std::optional<std::string> NameAtOffset(std::uint64_t offset);
 
+    // The bytes of `tail` before its first NUL (all of them when it has none). Every byte
+    // looked at is taken from the name budget, found NUL or not, so entries that all point
+    // at one long run without a NUL cost no more than the budget in all. None (with the
+    // budget's warning) when the budget ends before the scan does.
+    struct ScannedName {
+        std::string_view text;
+        bool terminated;
+    };
+    std::optional<ScannedName> ScanName(ByteSpan tail);
+
     // Takes `bytes` from the name budget; false (with one warning for the whole image) when
     // it is spent, and the caller leaves the name out.
     bool Spend(std::uint64_t bytes);
@@ -74,6 +84,8 @@ class ImageReader {
     static constexpr std::uint64_t kMaxNameLength = 0x10000;
 
   private:
+    void WarnBudgetSpent();
+
     ByteSpan bytes_;
     ImageModel& model_;
     std::uint64_t nameBudget_;

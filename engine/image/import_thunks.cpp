@@ -29,6 +29,13 @@ void ReadThunks(ImageReader& reader, std::string_view directory, const ThunkTabl
             return;
         }
         if (*value == 0) return;
+        // Every function's full name repeats its DLL's: charged like a name, so a long DLL
+        // name with a million thunks cannot make the names a million times its length.
+        if (!reader.Spend(module.dll.size())) {
+            reader.Warn(where + ": more name bytes than the file could hold; cut after " +
+                        std::to_string(i) + " functions");
+            return;
+        }
         ImportFunction function;
         function.iatRva = static_cast<std::uint32_t>(slot);
         if ((*value & ordinalFlag) != 0) {
