@@ -106,6 +106,19 @@ TEST(ImageExports, EachLieGivesABoundedTableAndAWarning) {
     }
 }
 
+TEST(ImageExports, OnlyAnAddressInsideTheDirectoryIsAForwarder) {
+    // The directory entry covers 0x10 bytes of the header; byte 0x0F (the Name RVA's top
+    // byte) is a NUL, so a "forwarder" there has empty text.
+    const ExportSpec spec{.functions = {{.rva = kEdata - 1, .names = {"Before"}},
+                                        {.rva = kEdata, .names = {"First"}},
+                                        {.rva = kEdata + 0xF, .names = {"Last"}},
+                                        {.rva = kEdata + 0x10, .names = {"After"}}}};
+    const ImageModel model = ModelOf(WithExports(spec).Directory(0, kEdata, 0x10));
+    const std::vector<std::string> expected = {"Before@1=2FFF", "First@2->", "Last@3->",
+                                               "After@4=3010"};
+    EXPECT_EQ(Entries(model), expected);
+}
+
 TEST(ImageExports, AMillionExportsAreReadWhole) {
     ExportSpec spec{.dllName = "big.dll"};
     spec.functions.assign(1000000, {.rva = kEdata});  // data, so no function starts

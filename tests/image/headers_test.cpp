@@ -156,6 +156,19 @@ TEST(ImageHeaders, OverlappingSectionsGiveTheSharedAddressesToTheLowerOne) {
     EXPECT_TRUE(HasWarning(model, "sections: .inner overlaps .text"));
 }
 
+TEST(ImageHeaders, SectionsOverlappingByOneByteAreTold) {
+    const ImageModel model = ModelOf(
+        PeBuilder::Pe32()
+            .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(0x1000, 1)})
+            .AddSection({.name = ".edge", .virtualAddress = 0x1FFF, .bytes = Bytes(0x11, 2)})
+            .AddSection({.name = ".next", .virtualAddress = 0x2010, .bytes = Bytes(0x10, 3)}));
+    EXPECT_EQ(model.SectionOfRva(0x1FFF), 0u);
+    EXPECT_EQ(model.SectionOfRva(0x2000), 1u);
+    EXPECT_EQ(model.SectionOfRva(0x2010), 2u);
+    EXPECT_TRUE(HasWarning(model, "sections: .edge overlaps .text"));
+    EXPECT_EQ(model.warnings.size(), 1u) << test::Warnings(model);  // .next only touches .edge
+}
+
 TEST(ImageHeaders, SectionHeadersPastTheFileAreLeftOutWithAWarning) {
     const ImageModel model = ModelOf(WithText(PeBuilder::Pe32()).DeclaredSectionCount(9000));
     EXPECT_LT(model.sections.size(), 9000u);

@@ -60,6 +60,23 @@ TEST(ImageNameLookup, DescribesEveryKindOfPlace) {
     EXPECT_EQ(place.offset, 0x1Cu);
 }
 
+TEST(ImageNameLookup, AnIatSlotIsAsWideAsAPointer) {
+    for (const bool plus : {false, true}) {
+        const std::uint32_t w = plus ? 8 : 4;
+        const ImageModel model = ModelOf(
+            (plus ? PeBuilder::Pe32Plus() : PeBuilder::Pe32())
+                .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(0x10, 0xC3)})
+                .Imports(0x3000, {.modules = {{.dll = "kernel32.dll",
+                                               .functions = {{.name = "CreateFileW"},
+                                                             {.name = "CloseHandle"}}}}}));
+        const NameLookup lookup(model);
+        EXPECT_EQ(lookup.Describe(0x3000 + w - 1),
+                  plus ? "kernel32.dll!CreateFileW+7" : "kernel32.dll!CreateFileW+3");
+        EXPECT_EQ(lookup.Describe(0x3000 + w), "kernel32.dll!CloseHandle") << plus;
+        EXPECT_EQ(lookup.Describe(0x3000 + 2 * w), plus ? ".idata+10h" : ".idata+8");
+    }
+}
+
 TEST(ImageNameLookup, AKnownEndClosesTheFunction) {
     const ImageModel model = ModelOf(
         PeBuilder::Pe32Plus()
