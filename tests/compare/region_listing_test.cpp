@@ -108,5 +108,41 @@ TEST(CompareAllSections, HardModeGivesTheSameLinesOnAnyNumberOfThreads) {
     }
 }
 
+// A pair that fails its check (here: section 2 moved in File 2) ends the walk there: the
+// pairs before it are listed, the ones after it are not, and the code is that pair's, on any
+// number of threads.
+TEST(CompareAllSections, HardModeStopsAtTheFirstPairThatFailsItsCheckOnAnyNumberOfThreads) {
+    std::mt19937 random(23);
+    test::PeBuilder builder1 = test::PeBuilder::Pe32();
+    test::PeBuilder builder2 = test::PeBuilder::Pe32();
+    for (std::uint32_t section = 0; section < 4; ++section) {
+        const std::uint32_t address = 0x1000 + 0x40000 * section;
+        const std::vector<std::uint8_t> bytes1 = RandomCode(random, 4096);
+        builder1.AddSection({.name = ".s", .virtualAddress = address, .bytes = bytes1});
+        builder2.AddSection({.name = ".s",
+                             .virtualAddress = section == 2 ? address + 0x1000 : address,
+                             .bytes = Changed(random, bytes1)});
+    }
+    const std::vector<std::uint8_t> image1 = builder1.Build();
+    const std::vector<std::uint8_t> image2 = builder2.Build();
+    const auto compare = [&](std::uint32_t threads, CompareJob& job) {
+        job.file1 = test::LoadBytes(image1);
+        job.file2 = test::LoadBytes(image2);
+        job.singleSection = 0;
+        job.scanMode = 0;
+        job.threads = threads;
+        return ferlo::Run(job);
+    };
+    CompareJob one;
+    ASSERT_EQ(compare(1, one), CmpDifferentVA);
+    ASSERT_FALSE(one.lines1.empty());
+    for (const std::uint32_t threads : {2u, 4u}) {
+        CompareJob many;
+        EXPECT_EQ(compare(threads, many), CmpDifferentVA) << threads << " threads";
+        EXPECT_EQ(many.lines1, one.lines1) << threads << " threads";
+        EXPECT_EQ(many.lines2, one.lines2) << threads << " threads";
+    }
+}
+
 }  // namespace
 }  // namespace ferlo
