@@ -9,6 +9,7 @@
 #include "cli/html_report.h"
 #include "cli/process_text.h"
 #include "engine/aligned/aligned_compare.h"
+#include "engine/aligned/aligned_text.h"
 #include "engine/loaded_file.h"
 
 namespace ferlo::cli {
@@ -37,14 +38,14 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
     if (request.json) std::cout << AlignedJson(request.file1, request.file2, result);
     if (!request.out.empty()) {
         std::ofstream out(PathFromUtf8(request.out), std::ios::binary | std::ios::trunc);
-        out << AlignedText(request.file1, request.file2, result, "\r\n");
+        out << aligned::AlignedText(request.file1, request.file2, result, "\r\n");
         if (!out.flush()) {
             ReportFileError(request.out, "cannot write the export file");
             return 2;
         }
     } else if (!request.json) {
-        std::cout << AlignedText(ForConsole(request.file1), ForConsole(request.file2), result,
-                                 "\n");
+        std::cout << aligned::AlignedText(ForConsole(request.file1), ForConsole(request.file2),
+                                          result, "\n");
     }
     return result.Same() ? 0 : 1;
 }

@@ -15,13 +15,14 @@
 //
 // Context lines, when asked for, stand before and after a hunk's lines, indented by two.
 
-#include "cli/aligned_report.h"
+#include "engine/aligned/aligned_text.h"
+
+#include <algorithm>
+
 #include "engine/aligned/hex_text.h"
 
-namespace ferlo::cli {
+namespace ferlo::aligned {
 namespace {
-
-using namespace ferlo::aligned;
 
 constexpr std::size_t kColumnWidth = 50;
 constexpr std::string_view kRule =
@@ -126,4 +127,4 @@ std::string AlignedText(std::string_view path1, std::string_view path2, const Al
     return out.Take();
 }
 
-}  // namespace ferlo::cli
+}  // namespace ferlo::aligned

@@ -1,0 +1,16 @@
+#pragma once
+// The aligned comparison's result as text: the two paths, the summary, then each hunk's header
+// line and its two sides in the layout of the other modes' export. The command line prints and
+// exports it, the window exports it.
+
+#include <string>
+#include <string_view>
+
+#include "engine/aligned/aligned_result.h"
+
+namespace ferlo::aligned {
+
+std::string AlignedText(std::string_view path1, std::string_view path2, const AlignedResult& result,
+                        std::string_view lineEnd);
+
+}  // namespace ferlo::aligned
