@@ -15,7 +15,8 @@ bool WriteListingReport(const std::filesystem::path& out, std::string_view path1
                         std::string_view path2, bool hard, const LineStore& lines1,
                         const LineStore& lines2, std::string_view backHref = {});
 
-// The page of an Aligned mode result.
+// The page of an Aligned mode result; a long one goes on to "OUT-2.html", "OUT-3.html" ...
+// beside `out`, each page linked to its neighbours.
 bool WriteAlignedReport(const std::filesystem::path& out, std::string_view path1,
                         std::string_view path2, const aligned::AlignedResult& result,
                         std::string_view backHref = {});

@@ -5,7 +5,8 @@
 # a third carry other build stamps (TimeDateStamp, CheckSum) and a third have one byte of
 # their first code section changed; plus the example builds (a against b and c, 32 and 64
 # bit). Measured in one run:
-#   hyperfine: `ferlo-cli compare -j 8 DIR1 DIR2` against `diffoscope --text /dev/null DIR1 DIR2`;
+#   hyperfine: `ferlo-cli compare -j 8 DIR1 DIR2` (Aligned mode, the default for folders) and
+#   the same with --normal against `diffoscope --text /dev/null DIR1 DIR2`;
 #   peak resident memory (/usr/bin/time -v) of ferlo-cli with -j 1 and -j 8, and of diffoscope.
 #
 #   bench/folder/folder_bench.sh
@@ -63,6 +64,7 @@ echo "Folders: $(find "$work/one" -type f | wc -l) files each, $(du -sh "$work/o
 
 hyperfine --runs "$runs" -i --export-markdown "$work/hyperfine.md" \
     "$cli compare -j 8 $work/one $work/two" \
+    "$cli compare --normal -j 8 $work/one $work/two" \
     "diffoscope --text /dev/null $work/one $work/two"
 
 peak() {  # label command...

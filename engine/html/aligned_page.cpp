@@ -82,6 +82,11 @@ void Rows(PageWriter& page, const LineStore& lines, LineRange left, LineRange ri
     }
 }
 
+std::size_t Rows(const AlignedHunk& h) {
+    return std::size_t{std::max(h.before1.count, h.before2.count)} +
+           std::max(h.lines1.count, h.lines2.count) + std::max(h.after1.count, h.after2.count);
+}
+
 void Block(PageWriter& page, const LineStore& lines, const AlignedHunk& h) {
     const std::string title = std::string(HunkKindName(h.kind)) + " " + h.where + ": File 1 " +
                               Range(h.file1) + ", File 2 " + Range(h.file2);
@@ -95,14 +100,33 @@ void Block(PageWriter& page, const LineStore& lines, const AlignedHunk& h) {
 
 }  // namespace
 
-bool WriteAlignedPage(std::ostream& out, PageHead head, const AlignedResult& result) {
-    head.lists = {{"Functions", FunctionItems(result)},
-                  {"Sections", SectionItems(result)},
-                  {"Header fields", HeaderItems(result, false)},
-                  {"Build noise", HeaderItems(result, true)}};
+std::vector<std::size_t> SplitIntoPages(const AlignedResult& result, std::size_t rowsPerPage) {
+    std::vector<std::size_t> pages{0};
+    std::size_t rows = 0;
+    for (const AlignedHunk& h : result.hunks) {
+        const std::size_t hunkRows = Rows(h);
+        if (pages.back() != 0 && rows + hunkRows > rowsPerPage) {
+            pages.push_back(0);
+            rows = 0;
+        }
+        ++pages.back();
+        rows += hunkRows;
+    }
+    return pages;
+}
+
+bool WriteAlignedPage(std::ostream& out, PageHead head, const AlignedResult& result,
+                      const PagePart& part) {
+    if (part.index == 0)
+        head.lists = {{"Functions", FunctionItems(result)},
+                      {"Sections", SectionItems(result)},
+                      {"Header fields", HeaderItems(result, false)},
+                      {"Build noise", HeaderItems(result, true)}};
     PageWriter page(out);
-    page.Begin(head, result.hunks.size());
-    for (const AlignedHunk& h : result.hunks) Block(page, result.lines, h);
+    page.Begin(head, result.hunks.size(), part);
+    const std::size_t end = part.count == 1 ? result.hunks.size() : part.blocksBefore + part.blocks;
+    for (std::size_t k = part.blocksBefore; k < end; ++k)
+        Block(page, result.lines, result.hunks[k]);
     return page.End();
 }
 

@@ -17,6 +17,7 @@ h1{font-size:1.4em;margin:.2em 0}h2{font-size:1.05em;margin:0}
 code,td.l,td.r{font-family:ui-monospace,"DejaVu Sans Mono",monospace;font-size:13px}
 .paths{margin:.3em 0}.summary{margin:.3em 0 1em;padding-left:1.2em}
 section.block{margin:1.2em 0;border:1px solid #c8ccd0}
+section.block{content-visibility:auto;contain-intrinsic-size:auto 12em}
 section.block>header{display:flex;gap:1em;align-items:baseline;background:#eef1f4;padding:.3em .6em}
 section.block>header nav{margin-left:auto}.why{margin:.2em .6em;font-style:italic}
 table{border-collapse:collapse;width:100%}
@@ -55,8 +56,12 @@ void AppendCell(std::string& out, const char* side, bool filler, std::string_vie
     out += "</td>";
 }
 
-void AppendBlockLink(std::string& out, std::size_t block, const char* label) {
-    out += "<a href=\"#d" + std::to_string(block) + "\">" + label + "</a>";
+// `page`: empty for a block of this page.
+void AppendBlockLink(std::string& out, std::string_view page, std::size_t block,
+                     const char* label) {
+    out += "<a href=\"";
+    AppendText(out, page);
+    out += "#d" + std::to_string(block) + "\">" + label + "</a>";
 }
 
 }  // namespace
@@ -79,8 +84,11 @@ void AppendPageEnd(std::string& out) {
     out += "</script>\n</body>\n</html>\n";
 }
 
-void PageWriter::Begin(const PageHead& head, std::size_t blocks) {
+void PageWriter::Begin(const PageHead& head, std::size_t blocks, PagePart part) {
     blocks_ = blocks;
+    if (part.count == 1) part.blocks = blocks;
+    part_ = std::move(part);
+    block_ = part_.blocksBefore;
     AppendPageStart(chunk_, head.title);
     if (!head.backHref.empty()) {
         chunk_ += "<p><a href=\"";
@@ -95,7 +103,25 @@ void PageWriter::Begin(const PageHead& head, std::size_t blocks) {
     AppendText(chunk_, head.path2);
     chunk_ += "</code><br>Method: ";
     AppendText(chunk_, head.method);
-    chunk_ += "</p>\n<ul class=\"summary\">\n";
+    chunk_ += "</p>\n";
+    if (part_.count > 1) {
+        chunk_ += "<p>Page " + std::to_string(part_.index + 1) + " of " +
+                  std::to_string(part_.count) + ": differences " +
+                  std::to_string(part_.blocksBefore + 1) + " to " +
+                  std::to_string(part_.blocksBefore + part_.blocks);
+        const auto link = [this](const std::string& href, const char* label) {
+            if (href.empty()) return;
+            chunk_ += " <a href=\"";
+            AppendText(chunk_, href);
+            chunk_ += "\">";
+            chunk_ += label;
+            chunk_ += "</a>";
+        };
+        link(part_.previous, "previous page");
+        link(part_.next, "next page");
+        chunk_ += "</p>\n";
+    }
+    chunk_ += "<ul class=\"summary\">\n";
     for (const std::string& line : head.summary) {
         chunk_ += "<li>";
         AppendText(chunk_, line);
@@ -127,9 +153,11 @@ void PageWriter::BeginBlock(std::string_view title, std::optional<std::string_vi
     chunk_ += "</h2><span>";
     AppendText(chunk_, title);
     chunk_ += "</span><nav>";
-    if (block_ > 1) AppendBlockLink(chunk_, block_ - 1, "previous");
+    const bool first = block_ == part_.blocksBefore + 1;
+    const bool last = block_ == part_.blocksBefore + part_.blocks;
+    if (block_ > 1) AppendBlockLink(chunk_, first ? part_.previous : "", block_ - 1, "previous");
     if (block_ > 1 && block_ < blocks_) chunk_ += " ";
-    if (block_ < blocks_) AppendBlockLink(chunk_, block_ + 1, "next");
+    if (block_ < blocks_) AppendBlockLink(chunk_, last ? part_.next : "", block_ + 1, "next");
     chunk_ += "</nav></header>\n";
     if (explanation) {
         chunk_ += "<p class=\"why\">";

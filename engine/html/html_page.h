@@ -39,12 +39,25 @@ struct PageHead {
     std::vector<SummaryList> lists;    // shown after the summary, empty ones left out
 };
 
+// Where a page stands when one result is split over several pages (a browser opens a page
+// of some ten thousand rows at once, not one of hundreds of thousands): its part, the blocks
+// on the pages before it, and the pages next to it.
+struct PagePart {
+    std::size_t index = 0;  // from 0
+    std::size_t count = 1;
+    std::size_t blocksBefore = 0;
+    std::size_t blocks = 0;  // on this page; all of them when the result is one page
+    std::string previous;    // links of ours to the neighbouring pages; empty for none
+    std::string next;
+};
+
 class PageWriter {
   public:
     explicit PageWriter(std::ostream& out) : out_(out) {}
 
-    // `blocks`: how many blocks follow, for "Difference k of n" and the last "next" link.
-    void Begin(const PageHead& head, std::size_t blocks);
+    // `blocks`: how many blocks the result has, for "Difference k of n"; `part`: the blocks of
+    // this page among them, with the links that lead on past its first and last block.
+    void Begin(const PageHead& head, std::size_t blocks, PagePart part = {});
     // `title`, `explanation` and the column headings are raw bytes.
     void BeginBlock(std::string_view title, std::optional<std::string_view> explanation,
                     std::string_view heading1 = "File 1", std::string_view heading2 = "File 2");
@@ -61,6 +74,7 @@ class PageWriter {
     std::string chunk_;
     std::size_t block_ = 0;
     std::size_t blocks_ = 0;
+    PagePart part_;
 };
 
 // The start of a page (doctype, head with the style, opening body) and its end.

@@ -13,7 +13,7 @@ VOID = {"meta", "col", "br"}
 ALLOWED = VOID | {"html", "head", "title", "style", "script", "body", "h1", "h2", "p", "ul",
                   "li", "code", "a", "section", "header", "nav", "span", "table", "colgroup",
                   "thead", "tbody", "tr", "th", "td"}
-LINK = re.compile(r"^(#d[0-9]+|(\.\./)?[A-Za-z0-9._/-]+\.html)$")
+LINK = re.compile(r"^(?=.)((\.\./)?[A-Za-z0-9._/%-]+\.html)?(#d[0-9]+)?$")
 
 
 class Checker(html.parser.HTMLParser):

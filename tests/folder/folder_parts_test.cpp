@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/folder/folder_scan.h"
 #include "engine/folder/glob.h"
 #include "engine/folder/pair_compare.h"
+#include "engine/html/aligned_page.h"
 #include "engine/html/html_text.h"
 #include "tests/support/pe_builder.h"
 
@@ -265,6 +267,66 @@ TEST(HtmlText, MarkupInFileTextIsCharacterData) {
         {std::string("\xFF\x01\0z", 4), "\\xFF\\x01\\x00z"},
     };
     for (const Case& c : cases) EXPECT_EQ(html::Text(c.bytes), c.text) << c.bytes;
+}
+
+// A result with one changed hunk of `rows` line pairs per entry.
+aligned::AlignedResult ResultOfHunks(const std::vector<std::uint32_t>& rows) {
+    aligned::AlignedResult result;
+    for (const std::uint32_t count : rows) {
+        aligned::AlignedHunk hunk;
+        hunk.where = "f+" + std::to_string(result.hunks.size());
+        hunk.lines1 = {static_cast<std::uint32_t>(result.lines.size()), count};
+        for (std::uint32_t k = 0; k < count; ++k) result.lines.Append("00401000 nop");
+        hunk.lines2 = hunk.lines1;
+        result.hunks.push_back(std::move(hunk));
+    }
+    return result;
+}
+
+TEST(AlignedPages, ResultSplitsIntoPagesOfBoundedRows) {
+    struct Case {
+        std::vector<std::uint32_t> hunkRows;
+        std::vector<std::size_t> pages;  // hunks per page, for 10 rows a page
+    };
+    const Case cases[] = {
+        {{}, {0}},
+        {{4, 6}, {2}},
+        {{4, 4, 4, 12, 1}, {2, 1, 1, 1}},  // a hunk larger than a page has one of its own
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(html::SplitIntoPages(ResultOfHunks(c.hunkRows), 10), c.pages);
+}
+
+TEST(AlignedPages, APageLinksOnPastItsFirstAndLastBlock) {
+    const aligned::AlignedResult result = ResultOfHunks({1, 1, 1, 1, 1, 1});
+    std::ostringstream out;
+    ASSERT_TRUE(html::WriteAlignedPage(out,
+                                       {.title = "t",
+                                        .path1 = "a",
+                                        .path2 = "b",
+                                        .method = "Aligned",
+                                        .summary = {},
+                                        .backHref = {},
+                                        .lists = {}},
+                                       result,
+                                       {.index = 1,
+                                        .count = 3,
+                                        .blocksBefore = 2,
+                                        .blocks = 2,
+                                        .previous = "r.html",
+                                        .next = "r-3.html"}));
+    const std::string page = out.str();
+    for (const char* shown : {
+             "Page 2 of 3: differences 3 to 4 <a href=\"r.html\">previous page</a> "
+             "<a href=\"r-3.html\">next page</a>",
+             "Difference 3 of 6</h2><span>changed f+2",
+             "<a href=\"r.html#d2\">previous</a> <a href=\"#d4\">next</a>",
+             "<a href=\"#d3\">previous</a> <a href=\"r-3.html#d5\">next</a>",
+         }) {
+        EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+    }
+    EXPECT_EQ(page.find("f+1"), std::string::npos) << "a block of the page before";
+    EXPECT_EQ(page.find("f+4"), std::string::npos) << "a block of the page after";
 }
 
 }  // namespace
