@@ -80,7 +80,7 @@ class JsonList {
     bool first_ = true;
 };
 
-std::string OptionalJson(const std::optional<std::string>& text) {
+std::string OptionalJson(std::optional<std::string_view> text) {
     return text ? JsonString(*text) : "null";
 }
 
@@ -287,7 +287,7 @@ void PrintInfoSymbols(std::ostream& out, const ImageModel& model) {
     };
     std::vector<Line> lines;
     for (const image::ExportEntry& e : model.exports.entries) {
-        if (e.name && !e.forwarder) lines.push_back({e.rva, "export", *e.name});
+        if (e.name && !e.forwarder) lines.push_back({e.rva, "export", std::string(*e.name)});
     }
     for (const image::ImportModule& m : model.imports) {
         for (const image::ImportFunction& f : m.functions) {
@@ -295,7 +295,7 @@ void PrintInfoSymbols(std::ostream& out, const ImageModel& model) {
         }
     }
     for (const image::NamedSymbol& s : model.symbols) {
-        lines.push_back({s.rva, s.function ? "symbol" : "data", s.name});
+        lines.push_back({s.rva, s.function ? "symbol" : "data", std::string(s.name)});
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const Line& a, const Line& b) { return a.rva < b.rva; });

@@ -383,7 +383,7 @@ std::set<std::string> ImportNames(const image::ImageModel& m) {
 std::set<std::string> ExportNames(const image::ImageModel& m) {
     std::set<std::string> names;
     for (const image::ExportEntry& e : m.exports.entries)
-        names.insert(e.name ? *e.name : OrdinalName(e.ordinal));
+        names.insert(e.name ? std::string(*e.name) : OrdinalName(e.ordinal));
     return names;
 }
 

@@ -65,7 +65,7 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
     side->relocRvas = m.relocations.rvas;
     side->relocWidths = m.relocations.widths;
     for (const image::FunctionStart& start : m.functions)
-        side->starts.push_back({start.rva, start.name.value_or(std::string())});
+        side->starts.push_back({start.rva, std::string(start.name.value_or(std::string_view()))});
     // One start per RVA, a named one first.
     std::stable_sort(side->starts.begin(), side->starts.end(),
                      [](const NamedStart& a, const NamedStart& b) {

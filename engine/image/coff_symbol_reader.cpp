@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "engine/image/directory_readers.h"
 #include "engine/image/sort_by_key.h"
@@ -35,14 +36,14 @@ StringTable ReadStringTable(ImageReader& reader, std::uint64_t at) {
 }
 
 // The long name at `offset` into the string table; cut at the table's end when unterminated.
-std::optional<std::string> LongName(ImageReader& reader, StringTable& strings,
-                                    std::uint32_t offset) {
+std::optional<std::string_view> LongName(ImageReader& reader, StringTable& strings,
+                                         std::uint32_t offset) {
     if (offset < 4 || offset >= strings.bytes.size()) return std::nullopt;
     const std::optional<ImageReader::ScannedName> name =
         reader.ScanName(ClampedSubspan(strings.bytes, offset, ImageReader::kMaxNameLength));
     if (!name) return std::nullopt;
     if (!name->terminated) ++strings.unterminated;
-    return std::string(name->text);
+    return name->text;
 }
 
 }  // namespace
@@ -85,19 +86,20 @@ void ReadCoffSymbols(ImageReader& reader) {
                 model.sections[static_cast<std::size_t>(sectionNumber - 1)].header.virtualAddress} +
             value;
         if (rva > 0xFFFFFFFFu) continue;
-        std::optional<std::string> name;
+        std::optional<std::string_view> name;
         if (*ReadU32(record, 0) == 0) {
             name = LongName(reader, strings, *ReadU32(record, 4));
         } else {
             const auto end = std::find(record.begin(), record.begin() + 8, std::uint8_t{0});
-            name = std::string(record.begin(), end);
+            name = std::string_view(reinterpret_cast<const char*>(record.data()),
+                                    static_cast<std::size_t>(end - record.begin()));
         }
         if (!name) {
             ++badNames;
             continue;
         }
         model.symbols.push_back({.rva = static_cast<std::uint32_t>(rva),
-                                 .name = std::move(*name),
+                                 .name = reader.Keep(*name),
                                  .function = function});
     }
     if (badNames != 0) {

@@ -49,7 +49,8 @@ void ReadDelayImports(ImageReader& reader) {
             return reader.VaToRva(value);
         };
         const std::optional<std::uint32_t> nameRva = toRva(nameField);
-        std::optional<std::string> dll = nameRva ? reader.NameAt(*nameRva) : std::nullopt;
+        const std::optional<std::string_view> dll =
+            nameRva ? reader.NameAt(*nameRva) : std::nullopt;
         const std::optional<std::uint32_t> iat = toRva(iatField);
         const std::optional<std::uint32_t> names = toRva(namesField);
         if (!dll || !iat || !names || *names == 0) {
@@ -57,7 +58,7 @@ void ReadDelayImports(ImageReader& reader) {
                         " points into nowhere; descriptor skipped");
             continue;
         }
-        ImportModule module{.dll = std::move(*dll), .delay = true, .functions = {}};
+        ImportModule module{.dll = std::string(*dll), .delay = true, .functions = {}};
         const ThunkTable table{.lookupRva = *names, .iatRva = *iat, .vaBased = vaBased};
         ReadThunks(reader, "delay imports", table, module, thunkBudget);
         reader.Model().imports.push_back(std::move(module));

@@ -45,16 +45,17 @@ void ReadExports(ImageReader& reader) {
         Table(reader, "address table", *ReadU32(header, 28), functionCount, 4);
     const ByteSpan names = Table(reader, "name table", *ReadU32(header, 32), nameCount, 4);
     const ByteSpan ordinals = Table(reader, "ordinal table", *ReadU32(header, 36), nameCount, 2);
-    if (std::optional<std::string> dll = reader.NameAt(nameRva)) {
-        exports.dllName = std::move(*dll);
+    if (const std::optional<std::string_view> dll = reader.NameAt(nameRva)) {
+        exports.dllName = std::string(*dll);
     } else {
         reader.Warn("exports: the DLL name points into nowhere");
     }
 
-    // (address-table index, name) in name-table order, then grouped by index.
-    std::vector<std::pair<std::uint32_t, std::string>> named;
+    // (address-table index, name in the file) in name-table order, then grouped by index.
+    std::vector<std::pair<std::uint32_t, std::string_view>> named;
     const std::uint64_t addressCount = addresses.size() / 4;
     const std::uint64_t namedCount = std::min(names.size() / 4, ordinals.size() / 2);
+    named.reserve(static_cast<std::size_t>(namedCount));
     std::uint64_t badOrdinals = 0;
     std::uint64_t badNames = 0;
     for (std::uint64_t i = 0; i < namedCount; ++i) {
@@ -63,12 +64,12 @@ void ReadExports(ImageReader& reader) {
             ++badOrdinals;
             continue;
         }
-        std::optional<std::string> name = reader.NameAt(*ReadU32(names, 4 * i));
+        const std::optional<std::string_view> name = reader.NameAt(*ReadU32(names, 4 * i));
         if (!name) {
             ++badNames;
             continue;
         }
-        named.emplace_back(index, std::move(*name));
+        named.emplace_back(index, *name);
     }
     if (badOrdinals != 0) {
         reader.Warn("exports: " + std::to_string(badOrdinals) +
@@ -91,26 +92,25 @@ void ReadExports(ImageReader& reader) {
                           .rva = rva,
                           .forwarder = std::nullopt};
         if (rva >= dir.rva && rva < forwarderEnd) {
-            entry.forwarder = reader.NameAt(rva);
-            if (!entry.forwarder) {
-                ++badForwarders;
-                entry.forwarder = std::string();
-            }
+            const std::optional<std::string_view> text = reader.NameAt(rva);
+            if (!text) ++badForwarders;
+            entry.forwarder = text ? reader.Keep(*text) : std::string_view();
         }
         const bool hasName = next != named.end() && next->first == index;
         if (rva == 0 && !hasName) continue;  // an unused ordinal
         if (!hasName) exports.entries.push_back(std::move(entry));
         for (bool first = true; next != named.end() && next->first == index;
              ++next, first = false) {
-            ExportEntry namedEntry{.name = std::move(next->second),
+            ExportEntry namedEntry{.name = reader.Keep(next->second),
                                    .ordinal = entry.ordinal,
                                    .rva = entry.rva,
                                    .forwarder = std::nullopt};
-            // Each further copy of a forwarder's text is charged like a name of its own, so
-            // a million names of one long forwarder cannot copy its text a million times.
+            // The names of one forwarder share its text, but each further one is charged it
+            // like a name of its own: whoever lists the entries writes the text once per name,
+            // and a million names of one long forwarder must not make that output huge.
             if (entry.forwarder) {
                 const bool charged = first || reader.Spend(entry.forwarder->size());
-                namedEntry.forwarder = charged ? *entry.forwarder : std::string();
+                namedEntry.forwarder = charged ? *entry.forwarder : std::string_view();
             }
             exports.entries.push_back(std::move(namedEntry));
         }

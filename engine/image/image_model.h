@@ -9,16 +9,19 @@
 // the file, every walk is bounded, and the work is linear in the file's size.
 //
 // Names (exports, imports, symbols, DLL names, the PDB path) are the raw bytes of the file;
-// the caller escapes them for display.
+// the caller escapes them for display. The names of exports, forwarders, symbols and function
+// starts are views into the model's name pool: valid while the model (or a copy of it) lives.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/image/name_pool.h"
 #include "engine/loaded_file.h"
 #include "engine/pe_image.h"
 
@@ -77,10 +80,10 @@ struct ImageSection {
 // One exported name, or one unnamed exported ordinal; an address with two names is two
 // entries. A forwarder's RVA lies inside the export directory and is no code.
 struct ExportEntry {
-    std::optional<std::string> name;
+    std::optional<std::string_view> name;
     std::uint32_t ordinal = 0;  // biased: OrdinalBase + index
     std::uint32_t rva = 0;
-    std::optional<std::string> forwarder;  // "NTDLL.RtlAllocateHeap"
+    std::optional<std::string_view> forwarder;  // "NTDLL.RtlAllocateHeap"
 };
 
 struct ExportTable {
@@ -133,14 +136,14 @@ const char* FunctionSourceName(FunctionSource source);
 struct FunctionStart {
     std::uint32_t rva = 0;
     FunctionSource source = FunctionSource::Entry;
-    std::optional<std::string> name;  // export or symbol name; none for entry / pdata / tls
-    std::uint32_t endRva = 0;         // exclusive end when known (pdata, symbol size), else 0
+    std::optional<std::string_view> name;  // export or symbol name; none for entry / pdata / tls
+    std::uint32_t endRva = 0;              // exclusive end when known (pdata, symbol size), else 0
 };
 
 // A named address from the COFF symbol table (functions and data alike), for the lookup.
 struct NamedSymbol {
     std::uint32_t rva = 0;
-    std::string name;       // long names resolved through the string table
+    std::string_view name;  // long names resolved through the string table
     bool function = false;  // complex type "function" (0x20)
 };
 
@@ -191,6 +194,8 @@ struct ImageModel {
     std::vector<NamedSymbol> symbols;  // sorted by rva
     std::vector<DebugEntry> debug;
     std::vector<std::string> warnings;
+    // Owns the bytes of the names above; shared by copies of the model.
+    std::shared_ptr<const NamePool> namePool;
 
     // File offset of `rva`: below the first section's address (and inside SizeOfHeaders) it
     // is the offset itself; inside a section's virtual range it is PointerToRawData plus

@@ -15,7 +15,12 @@ constexpr std::size_t kMaxWarnings = 100;
 }  // namespace
 
 ImageReader::ImageReader(ByteSpan bytes, ImageModel& model)
-    : bytes_(bytes), model_(model), nameBudget_(4 * std::uint64_t{bytes.size()} + 0x10000) {}
+    : bytes_(bytes),
+      model_(model),
+      names_(std::make_shared<NamePool>()),
+      nameBudget_(4 * std::uint64_t{bytes.size()} + 0x10000) {
+    model_.namePool = names_;
+}
 
 std::optional<std::uint16_t> ImageReader::U16At(std::uint32_t rva) const {
     const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
@@ -49,17 +54,17 @@ std::optional<std::uint64_t> ImageReader::PointerAt(std::uint32_t rva) const {
     return *value;
 }
 
-std::optional<std::string> ImageReader::NameAt(std::uint32_t rva) {
+std::optional<std::string_view> ImageReader::NameAt(std::uint32_t rva) {
     const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
     if (!offset) return std::nullopt;
     return NameAtOffset(*offset);
 }
 
-std::optional<std::string> ImageReader::NameAtOffset(std::uint64_t offset) {
+std::optional<std::string_view> ImageReader::NameAtOffset(std::uint64_t offset) {
     const std::optional<ScannedName> name =
         ScanName(ClampedSubspan(bytes_, offset, kMaxNameLength + 1));
     if (!name || !name->terminated) return std::nullopt;
-    return std::string(name->text);
+    return name->text;
 }
 
 std::optional<ImageReader::ScannedName> ImageReader::ScanName(ByteSpan tail) {

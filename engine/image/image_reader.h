@@ -4,6 +4,7 @@
 // file's size however many table entries point at the same bytes, and the warnings list.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +44,14 @@ class ImageReader {
     // A pointer-sized value: 4 bytes in PE32, 8 in PE32+.
     std::optional<std::uint64_t> PointerAt(std::uint32_t rva) const;
 
-    // The NUL-terminated bytes at `rva` (at file offset `offset`), without the NUL. None when
-    // the start has no file offset, no NUL comes before the end of the file or within
-    // kMaxNameLength bytes, or the name budget is spent.
-    std::optional<std::string> NameAt(std::uint32_t rva);
-    std::optional<std::string> NameAtOffset(std::uint64_t offset);
+    // The NUL-terminated bytes at `rva` (at file offset `offset`), without the NUL, as a view
+    // into the file. None when the start has no file offset, no NUL comes before the end of
+    // the file or within kMaxNameLength bytes, or the name budget is spent.
+    std::optional<std::string_view> NameAt(std::uint32_t rva);
+    std::optional<std::string_view> NameAtOffset(std::uint64_t offset);
+
+    // A copy of `text` in the model's name pool, for the tables that keep names as views.
+    std::string_view Keep(std::string_view text) { return names_->Add(text); }
 
     // The bytes of `tail` before its first NUL (all of them when it has none). Every byte
     // looked at is taken from the name budget, found NUL or not, so entries that all point
@@ -88,6 +92,7 @@ class ImageReader {
 
     ByteSpan bytes_;
     ImageModel& model_;
+    std::shared_ptr<NamePool> names_;  // the model's pool, filled here
     std::uint64_t nameBudget_;
     bool budgetWarned_ = false;
     std::vector<CodeStart> codeStarts_;

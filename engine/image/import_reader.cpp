@@ -36,13 +36,13 @@ void ReadImports(ImageReader& reader) {
             return;
         }
         if (*nameRva == 0 && *iat == 0) return;
-        std::optional<std::string> dll = reader.NameAt(*nameRva);
+        const std::optional<std::string_view> dll = reader.NameAt(*nameRva);
         if (!dll) {
             reader.Warn("imports: the DLL name of descriptor " + std::to_string(i) +
                         " points into nowhere; descriptor skipped");
             continue;
         }
-        ImportModule module{.dll = std::move(*dll), .delay = false, .functions = {}};
+        ImportModule module{.dll = std::string(*dll), .delay = false, .functions = {}};
         if (*nameTable == 0 && *stamp != 0) {
             reader.Warn("imports: " + module.dll +
                         " is bound and has no name table; its functions are unknown");

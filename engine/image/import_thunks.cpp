@@ -51,15 +51,15 @@ void ReadThunks(ImageReader& reader, std::string_view directory, const ThunkTabl
         }
         const std::optional<std::uint16_t> hint =
             hintRva ? reader.U16At(*hintRva) : std::optional<std::uint16_t>();
-        std::optional<std::string> name =
-            hint ? reader.NameAt(*hintRva + 2) : std::optional<std::string>();
+        const std::optional<std::string_view> name =
+            hint ? reader.NameAt(*hintRva + 2) : std::nullopt;
         if (!name) {
             reader.Warn(where + ": the name of function " + std::to_string(i) +
                         " points into nowhere; cut");
             return;
         }
         function.hint = *hint;
-        function.name = std::move(name);
+        function.name = std::string(*name);
         module.functions.push_back(std::move(function));
     }
 }

@@ -40,7 +40,8 @@ auto LastAtOrBelow(const Items& items, std::uint32_t rva) {
 NameLookup::NameLookup(const ImageModel& model) : model_(&model) {
     for (const ImportModule& module : model.imports) {
         for (const ImportFunction& function : module.functions) {
-            imports_.push_back({function.iatRva, PlaceKind::Import, ImportName(module, function)});
+            imports_.push_back({function.iatRva, PlaceKind::Import,
+                                importNames_.Add(ImportName(module, function))});
         }
     }
     std::stable_sort(imports_.begin(), imports_.end(),
@@ -52,7 +53,7 @@ NameLookup::NameLookup(const ImageModel& model) : model_(&model) {
     }
     for (const FunctionStart& start : model.functions) {
         starts_.push_back({start.rva, start.name ? PlaceKind::Named : PlaceKind::Unnamed,
-                           start.name.value_or(std::string()), start.endRva});
+                           start.name.value_or(std::string_view()), start.endRva});
     }
     for (const ExportEntry& entry : model.exports.entries) {
         if (entry.name && !entry.forwarder) {

@@ -47,10 +47,11 @@ class NameLookup {
     struct Item {
         std::uint32_t rva;
         PlaceKind kind;
-        std::string name;
+        std::string_view name;  // into the model's name pool, or importNames_
         std::uint32_t end = 0;  // exclusive end when a source knows it (pdata), else 0
     };
     const ImageModel* model_;
+    NamePool importNames_;       // the "dll!name" texts
     std::vector<Item> imports_;  // IAT slots, sorted by rva
     std::vector<Item> starts_;   // named and unnamed starts, sorted, one per rva
 };

@@ -41,8 +41,8 @@ std::vector<std::string> Entries(const ImageModel& model) {
     for (const ExportEntry& e : model.exports.entries) {
         char rva[16];
         std::snprintf(rva, sizeof rva, "%X", e.rva);
-        out.push_back(e.name.value_or("-") + "@" + std::to_string(e.ordinal) +
-                      (e.forwarder ? "->" + *e.forwarder : std::string("=") + rva));
+        out.push_back(std::string(e.name.value_or("-")) + "@" + std::to_string(e.ordinal) +
+                      (e.forwarder ? "->" + std::string(*e.forwarder) : std::string("=") + rva));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::vector<std::string> Starts(const ImageModel& model) {
         char rva[16];
         std::snprintf(rva, sizeof rva, "%X", f.rva);
         out.push_back(std::string(rva) + ":" + FunctionSourceName(f.source) +
-                      (f.name ? ":" + *f.name : ""));
+                      (f.name ? ":" + std::string(*f.name) : ""));
     }
     return out;
 }
@@ -120,6 +121,20 @@ TEST(ImageFunctions, EverySourceInOneSortedList) {
         << test::Warnings(model);
 }
 
+// The names are views into the model's pool: a copy must keep them after the original goes.
+TEST(ImageFunctions, ACopyOfTheModelKeepsItsNamesAfterTheOriginalIsGone) {
+    std::optional<ImageModel> original =
+        ModelOf(Code64()
+                    .Exports(0x3000, {.functions = {{.rva = 0x1100, .names = {"Exported"}}}})
+                    .Symbols({.symbols = {{.name = "a_long_function_name", .value = 0x100}}}));
+    const ImageModel copy = *original;
+    const std::vector<std::string> expected = Starts(*original);
+    original.reset();
+    EXPECT_EQ(Starts(copy), expected);
+    EXPECT_EQ(copy.exports.entries.at(0).name, "Exported");
+    EXPECT_EQ(copy.symbols.at(0).name, "a_long_function_name");
+}
+
 TEST(ImageFunctions, EachSymbolTableLieGivesABoundedTableAndAWarning) {
     struct Case {
         const char* what;
@@ -150,7 +165,7 @@ TEST(ImageFunctions, EachSymbolTableLieGivesABoundedTableAndAWarning) {
         const ImageModel model = ModelOf(Code64().Symbols(c.spec));
         if (!c.names.empty()) {
             std::vector<std::string> names;
-            for (const NamedSymbol& s : model.symbols) names.push_back(s.name);
+            for (const NamedSymbol& s : model.symbols) names.emplace_back(s.name);
             EXPECT_EQ(names, c.names) << c.what;
         }
         EXPECT_TRUE(HasWarning(model, c.warning)) << c.what << "\n" << test::Warnings(model);

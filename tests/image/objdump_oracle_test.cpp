@@ -96,7 +96,8 @@ Listing FromObjdump(const std::string& text, int bits) {
 Listing FromModel(const ImageModel& model) {
     Listing listing;
     for (const ExportEntry& e : model.exports.entries) {
-        listing.exports.insert({e.name.value_or(""), e.ordinal, e.rva, e.forwarder.value_or("")});
+        listing.exports.insert({std::string(e.name.value_or("")), e.ordinal, e.rva,
+                                std::string(e.forwarder.value_or(""))});
     }
     for (const ImportModule& m : model.imports) {
         if (m.delay) continue;  // objdump -p does not list delay imports
@@ -136,8 +137,8 @@ TEST(ImageObjdumpOracle, TheTestDllHasEveryKindOfExport) {
             ReadImageModel(*LoadFile(std::filesystem::path(FERLO_IMAGE_FIXTURES_DIR) / name));
         std::set<std::string> kinds;
         for (const ExportEntry& e : model.exports.entries) {
-            kinds.insert(e.forwarder ? "forwarder:" + *e.forwarder
-                         : e.name    ? "named:" + *e.name
+            kinds.insert(e.forwarder ? "forwarder:" + std::string(*e.forwarder)
+                         : e.name    ? "named:" + std::string(*e.name)
                                      : "ordinal:" + std::to_string(e.ordinal));
         }
         const std::set<std::string> expected = {"named:ferlo_add", "named:ferlo_mul", "ordinal:5",
