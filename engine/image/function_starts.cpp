@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::array<const char*, 5> kSourceNames{"entry", "export", "pdata", "tls", "symbol"};
 
-bool InCode(const ImageModel& model, std::uint32_t rva) {
-    const std::optional<std::size_t> section = model.SectionOfRva(rva);
+bool InCode(const ImageModel& model, std::uint32_t rva, std::size_t& spanHint) {
+    const std::optional<std::size_t> section = detail::SectionOfRva(model, rva, spanHint);
     return section && model.sections[*section].executable;
 }
 
@@ -39,11 +39,12 @@ void CollectFunctionStarts(ImageReader& reader) {
     if (model.entryPointRva != 0) code.push_back({model.entryPointRva, 0, FunctionSource::Entry});
     StableSortByKey(
         code, [](const ImageReader::CodeStart& s) { return OrderKey(s.rva, s.source, false); });
+    std::size_t spanHint = 0;
     // Code exports, as (rva, index into the export table) in order.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> exports;
     for (std::size_t i = 0; i < model.exports.entries.size(); ++i) {
         const ExportEntry& entry = model.exports.entries[i];
-        if (entry.forwarder || !InCode(model, entry.rva)) continue;
+        if (entry.forwarder || !InCode(model, entry.rva, spanHint)) continue;
         exports.emplace_back(entry.rva, static_cast<std::uint32_t>(i));
     }
     StableSortByKey(exports, [&](const auto& e) {
@@ -53,7 +54,7 @@ void CollectFunctionStarts(ImageReader& reader) {
     // Function symbols are sorted by rva already (the symbol reader sorts them).
     std::vector<std::uint32_t> symbols;
     for (std::size_t i = 0; i < model.symbols.size(); ++i) {
-        if (model.symbols[i].function && InCode(model, model.symbols[i].rva)) {
+        if (model.symbols[i].function && InCode(model, model.symbols[i].rva, spanHint)) {
             symbols.push_back(static_cast<std::uint32_t>(i));
         }
     }

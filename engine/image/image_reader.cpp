@@ -22,26 +22,32 @@ ImageReader::ImageReader(ByteSpan bytes, ImageModel& model)
     model_.namePool = names_;
 }
 
+std::optional<std::uint32_t> ImageReader::OffsetOf(std::uint32_t rva) const {
+    const std::optional<RawPlace> place = FindRawPlace(model_, rva, spanHint_);
+    if (!place) return std::nullopt;
+    return place->offset;
+}
+
 std::optional<std::uint16_t> ImageReader::U16At(std::uint32_t rva) const {
-    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    const std::optional<std::uint32_t> offset = OffsetOf(rva);
     if (!offset) return std::nullopt;
     return ReadU16(bytes_, *offset);
 }
 
 std::optional<std::uint32_t> ImageReader::U32At(std::uint32_t rva) const {
-    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    const std::optional<std::uint32_t> offset = OffsetOf(rva);
     if (!offset) return std::nullopt;
     return ReadU32(bytes_, *offset);
 }
 
 std::optional<std::uint64_t> ImageReader::U64At(std::uint32_t rva) const {
-    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    const std::optional<std::uint32_t> offset = OffsetOf(rva);
     if (!offset) return std::nullopt;
     return ReadLE<std::uint64_t>(bytes_, *offset);
 }
 
 ByteSpan ImageReader::ReadableAt(std::uint32_t rva, std::uint64_t size) const {
-    const std::optional<RawPlace> place = FindRawPlace(model_, rva);
+    const std::optional<RawPlace> place = FindRawPlace(model_, rva, spanHint_);
     if (!place) return {};
     return bytes_.subspan(place->offset,
                           static_cast<std::size_t>(std::min(size, place->available)));
@@ -55,7 +61,7 @@ std::optional<std::uint64_t> ImageReader::PointerAt(std::uint32_t rva) const {
 }
 
 std::optional<std::string_view> ImageReader::NameAt(std::uint32_t rva) {
-    const std::optional<std::uint32_t> offset = model_.RvaToOffset(rva);
+    const std::optional<std::uint32_t> offset = OffsetOf(rva);
     if (!offset) return std::nullopt;
     return NameAtOffset(*offset);
 }

@@ -15,13 +15,20 @@
 
 namespace ferlo::image::detail {
 
+// ImageModel::SectionOfRva, trying the span at `spanHint` (an index into sectionSpans) before
+// searching them all, and leaving the span found there: a reader walking a table in address
+// order mostly stays in one section.
+std::optional<std::size_t> SectionOfRva(const ImageModel& model, std::uint32_t rva,
+                                        std::size_t& spanHint);
+
 // Where an RVA's bytes lie in the file, and how many follow it there contiguously (to the
 // end of its section's raw data, of the headers, or of the file).
 struct RawPlace {
     std::uint32_t offset = 0;
     std::uint64_t available = 0;
 };
-std::optional<RawPlace> FindRawPlace(const ImageModel& model, std::uint32_t rva);
+std::optional<RawPlace> FindRawPlace(const ImageModel& model, std::uint32_t rva,
+                                     std::size_t& spanHint);
 
 class ImageReader {
   public:
@@ -88,11 +95,13 @@ class ImageReader {
     static constexpr std::uint64_t kMaxNameLength = 0x10000;
 
   private:
+    std::optional<std::uint32_t> OffsetOf(std::uint32_t rva) const;
     void WarnBudgetSpent();
 
     ByteSpan bytes_;
     ImageModel& model_;
-    std::shared_ptr<NamePool> names_;  // the model's pool, filled here
+    std::shared_ptr<NamePool> names_;   // the model's pool, filled here
+    mutable std::size_t spanHint_ = 0;  // the section span the last read by RVA fell in
     std::uint64_t nameBudget_;
     bool budgetWarned_ = false;
     std::vector<CodeStart> codeStarts_;

@@ -20,24 +20,34 @@ std::uint64_t VirtualExtent(const SectionHeader& header) {
 }  // namespace
 
 std::optional<std::size_t> ImageModel::SectionOfRva(std::uint32_t rva) const {
-    const auto after = std::upper_bound(
-        sectionSpans.begin(), sectionSpans.end(), rva,
-        [](std::uint32_t value, const SectionSpan& span) { return value < span.begin; });
-    if (after == sectionSpans.begin()) return std::nullopt;
-    const SectionSpan& span = *(after - 1);
-    if (rva >= span.end) return std::nullopt;
-    return span.section;
+    std::size_t noHint = sectionSpans.size();
+    return detail::SectionOfRva(*this, rva, noHint);
 }
 
 std::optional<std::uint32_t> ImageModel::RvaToOffset(std::uint32_t rva) const {
-    const std::optional<detail::RawPlace> place = detail::FindRawPlace(*this, rva);
+    std::size_t noHint = sectionSpans.size();
+    const std::optional<detail::RawPlace> place = detail::FindRawPlace(*this, rva, noHint);
     if (!place) return std::nullopt;
     return place->offset;
 }
 
 namespace detail {
 
-std::optional<RawPlace> FindRawPlace(const ImageModel& model, std::uint32_t rva) {
+std::optional<std::size_t> SectionOfRva(const ImageModel& model, std::uint32_t rva,
+                                        std::size_t& spanHint) {
+    const std::vector<SectionSpan>& spans = model.sectionSpans;
+    if (spanHint >= spans.size() || rva < spans[spanHint].begin || rva >= spans[spanHint].end) {
+        const auto after = std::upper_bound(
+            spans.begin(), spans.end(), rva,
+            [](std::uint32_t value, const SectionSpan& span) { return value < span.begin; });
+        if (after == spans.begin() || rva >= (after - 1)->end) return std::nullopt;
+        spanHint = static_cast<std::size_t>(after - 1 - spans.begin());
+    }
+    return spans[spanHint].section;
+}
+
+std::optional<RawPlace> FindRawPlace(const ImageModel& model, std::uint32_t rva,
+                                     std::size_t& spanHint) {
     const std::uint32_t firstSection =
         model.sectionSpans.empty() ? 0xFFFFFFFFu : model.sectionSpans[0].begin;
     std::uint64_t offset = 0;
@@ -46,7 +56,7 @@ std::optional<RawPlace> FindRawPlace(const ImageModel& model, std::uint32_t rva)
         offset = rva;
         available = model.sizeOfHeaders - rva;
     } else {
-        const std::optional<std::size_t> index = model.SectionOfRva(rva);
+        const std::optional<std::size_t> index = SectionOfRva(model, rva, spanHint);
         if (!index) return std::nullopt;
         const SectionHeader& header = model.sections[*index].header;
         const std::uint32_t distance = rva - header.virtualAddress;
