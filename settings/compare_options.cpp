@@ -35,6 +35,8 @@ int CompareOptions::Load() {
     autoCheckUpdate = FlagFromText(ini.GetValue(OptionsSection, KeyAutoCheckUpdate));
     const std::string url = ini.GetValue(OptionsSection, KeyUpdatePageUrl);
     updatePageUrl = url.empty() ? DefaultUpdatePageUrl() : url;
+    const std::string aligned = ini.GetValue(MethodSection, KeyAlignedMode);
+    alignedMode = aligned.empty() ? 0 : FlagFromText(aligned);
     return 1;
 }
 
@@ -43,6 +45,9 @@ int CompareOptions::Save() {
     ini.SetValue(OptionsSection, KeySingleSection, HexText(singleSection));
     ini.SetValue(OptionsSection, KeyScanMode, HexText(scanMode));
     ini.SetValue(OptionsSection, KeyAutoCheckUpdate, HexText(autoCheckUpdate));
+    if (alignedMode != 0 || !ini.GetValue(MethodSection, KeyAlignedMode).empty()) {
+        ini.SetValue(MethodSection, KeyAlignedMode, HexText(alignedMode));
+    }
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The three user options and where they persist: option.ini, section "DI_Ruvidad".
+// The user options and where they persist: option.ini, section "DI_Ruvidad" for the three
+// flags; the Aligned method in a section of its own, so that those three keep their meaning.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,8 @@ inline constexpr std::string_view KeySingleSection = "Compare_Single_Section";
 inline constexpr std::string_view KeyScanMode = "Compare_Scan_Mode";
 inline constexpr std::string_view KeyAutoCheckUpdate = "Auto_Check_Update";
 inline constexpr std::string_view KeyUpdatePageUrl = "Update_Page_Url";  // read, never written
+inline constexpr std::string_view MethodSection = "Ferlo_Options";
+inline constexpr std::string_view KeyAlignedMode = "Aligned_Mode";
 
 // The update page address built in (FERLO_UPDATE_PAGE_URL); empty means no update check.
 std::string DefaultUpdatePageUrl();
@@ -30,13 +33,17 @@ struct CompareOptions {
     std::int32_t singleSection = 1;    // 1 "Single Section", 0 "All Sections"
     std::int32_t scanMode = 1;         // 1 "Normal mode", 0 "Hard mode"
     std::int32_t autoCheckUpdate = 1;  // 1 check for updates at start
+    // 1 compares in Aligned mode, whatever scanMode says; scanMode keeps the Normal / Hard
+    // choice for when Aligned mode is left. A file without the key reads 0.
+    std::int32_t alignedMode = 0;
     std::filesystem::path iniPath;
     std::string updatePageUrl = DefaultUpdatePageUrl();  // "Update_Page_Url" when the file has it
 
-    // Reads the three flags and the update page address; always 1.
+    // Reads the flags and the update page address; always 1.
     int Load();
-    // Writes the three flags as HexText, in their order; always 1 (the writes' results are not
-    // looked at: an unwritable file leaves the old one or none).
+    // Writes the three flags as HexText, in their order, then the Aligned flag when it is set
+    // or the file has it already (so a file that never had it gets no new section); always 1
+    // (the writes' results are not looked at: an unwritable file leaves the old one or none).
     int Save();
 };
 

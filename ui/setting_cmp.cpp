@@ -18,17 +18,25 @@ namespace ferlo {
 
 namespace {
 
-constexpr std::array<ControlSpec, 9> kSettingTemplate{{
-    {1, ControlKind::DefaultButton, "OK", 82, 106, 39, 14},
+// The third method, Aligned mode, adds a row to the method group; what lies below it moves
+// down by that row.
+constexpr std::array<ControlSpec, 10> kSettingTemplate{{
+    {1, ControlKind::DefaultButton, "OK", 82, 118, 39, 14},
     {1000, ControlKind::RadioButton, "All Sections", 17, 19, 51, 10},
     {1001, ControlKind::RadioButton, "Single Section", 17, 31, 61, 10},
     {0, ControlKind::GroupBox, "Compare Range", 7, 7, 114, 38},
     {1009, ControlKind::RadioButton, "Hard mode", 17, 62, 51, 10},
     {1008, ControlKind::RadioButton, "Normal mode", 17, 74, 57, 10},
-    {0, ControlKind::GroupBox, "Compare Method", 7, 51, 114, 38},
-    {2, ControlKind::PushButton, "Check For Updates", 7, 106, 74, 14},
-    {1012, ControlKind::CheckBox, "Check for updates automatically", 7, 94, 117, 10},
+    {1010, ControlKind::RadioButton, "Aligned mode", 17, 86, 60, 10},
+    {0, ControlKind::GroupBox, "Compare Method", 7, 51, 114, 50},
+    {2, ControlKind::PushButton, "Check For Updates", 7, 118, 74, 14},
+    {1012, ControlKind::CheckBox, "Check for updates automatically", 7, 106, 117, 10},
 }};
+
+// The method group's positions.
+constexpr int kHardPosition = 0;
+constexpr int kNormalPosition = 1;
+constexpr int kAlignedPosition = 2;
 
 // A radio group in template order: the value is the button's position, not its id.
 QButtonGroup* RadioGroup(QDialog& dialog, std::initializer_list<const char*> names) {
@@ -53,9 +61,9 @@ CSettingCmp::CSettingCmp(Platform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    BuildDialog(*this, 128, 127, kSettingTemplate);
+    BuildDialog(*this, 128, 139, kSettingTemplate);
     m_range = RadioGroup(*this, {"radio1000", "radio1001"});
-    m_method = RadioGroup(*this, {"radio1009", "radio1008"});
+    m_method = RadioGroup(*this, {"radio1009", "radio1008", "radio1010"});
     m_autoCheck = findChild<QCheckBox*>(QStringLiteral("check1012"));
     connect(findChild<QPushButton*>(QStringLiteral("button1")), &QPushButton::clicked, this,
             &CSettingCmp::OnOK);
@@ -76,11 +84,16 @@ void CSettingCmp::OnInitDialog() {
 void CSettingCmp::DoDataExchange(bool saveAndValidate) {
     if (saveAndValidate) {
         options->singleSection = m_range->checkedId() == 1 ? 1 : 0;
-        options->scanMode = m_method->checkedId() == 1 ? 1 : 0;
+        const int method = m_method->checkedId();
+        options->alignedMode = method == kAlignedPosition ? 1 : 0;
+        // Aligned mode leaves the Normal / Hard choice as it was.
+        if (method != kAlignedPosition) options->scanMode = method == kNormalPosition ? 1 : 0;
         options->autoCheckUpdate = m_autoCheck->isChecked() ? 1 : 0;
     } else {
         SetCheckedPosition(*m_range, options->singleSection);
-        SetCheckedPosition(*m_method, options->scanMode);
+        SetCheckedPosition(*m_method, options->alignedMode != 0 ? kAlignedPosition
+                                      : options->scanMode != 0  ? kNormalPosition
+                                                                : kHardPosition);
         m_autoCheck->setChecked(options->autoCheckUpdate != 0);
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The Options dialog: compare range, compare method and the automatic update check, edited
+// The Options dialog: compare range, compare method (Hard, Normal or Aligned) and the automatic update check, edited
 // in place in the main window's options record; "Check For Updates" starts a check at once.
 
 #include <QDialog>

@@ -130,6 +130,38 @@ TEST_F(OptionsFileTest, SaveKeepsOtherSectionsCommentsAndKeysInOtherLetterCase) 
               "x=1");
 }
 
+// Aligned mode lives in a section of its own: a file written before reads as it did and is
+// saved as it was; choosing Aligned leaves the three keys saying what they said.
+TEST_F(OptionsFileTest, AlignedModeKeepsTheThreeKeysAndAnOldFileAsItWas) {
+    WriteBytes(ini, DefaultsFile);
+    CompareOptions old(ini);
+    EXPECT_EQ(old.alignedMode, 0);
+    old.Save();
+    EXPECT_EQ(ReadBytes(ini), DefaultsFile);
+
+    old.alignedMode = 1;
+    old.scanMode = 0;  // Hard mode, for when Aligned mode is left
+    old.Save();
+    EXPECT_EQ(ReadBytes(ini),
+              "[DI_Ruvidad]\r\n"
+              "Compare_Single_Section=00000001\r\n"
+              "Compare_Scan_Mode=00000000\r\n"
+              "Auto_Check_Update=00000001\r\n"
+              "[Ferlo_Options]\r\n"
+              "Aligned_Mode=00000001\r\n");
+    CompareOptions aligned(ini);
+    EXPECT_EQ(aligned.alignedMode, 1);
+    EXPECT_EQ(aligned.scanMode, 0);
+
+    aligned.alignedMode = 0;  // once written, the key says when Aligned mode was left
+    aligned.Save();
+    EXPECT_EQ(CompareOptions(ini).alignedMode, 0);
+    EXPECT_NE(ReadBytes(ini).find("Aligned_Mode=00000000\r\n"), std::string::npos);
+
+    WriteBytes(ini, "[Ferlo_Options]\r\nAligned_Mode=\r\n");  // present but empty
+    EXPECT_EQ(CompareOptions(ini).alignedMode, 0);
+}
+
 TEST_F(OptionsFileTest, TheUpdatePageAddressIsReadButNeverWritten) {
     CompareOptions options(ini);
     options.updatePageUrl = "http://somewhere.example/";

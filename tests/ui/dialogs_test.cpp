@@ -135,6 +135,7 @@ class DialogsTest : public QObject {
     void optionsOkAndCloseBoxTakeTheStatesOver_data();
     void optionsOkAndCloseBoxTakeTheStatesOver();
     void optionsEscapeAndCheckButtonStartAChecksAndStayOpen();
+    void optionsAlignedModeLeavesTheNormalOrHardChoice();
     void updatePromptAsksInAnOwnerlessBoxAndOpensThePage();
 };
 
@@ -168,8 +169,9 @@ void DialogsTest::windowsShowTheirTextsUncut() {
         {&select, {"button1=OK", "=Select one section from each file."}},
         {&options,
          {"button1=OK", "radio1000=All Sections", "radio1001=Single Section", "=Compare Range",
-          "radio1009=Hard mode", "radio1008=Normal mode", "=Compare Method",
-          "button2=Check For Updates", "check1012=Check for updates automatically"}},
+          "radio1009=Hard mode", "radio1008=Normal mode", "radio1010=Aligned mode",
+          "=Compare Method", "button2=Check For Updates",
+          "check1012=Check for updates automatically"}},
         {&about,
          {"staticVersion=Ferlo+ v0.4 beta",
           "staticPurpose=Compares two Windows PE files section by section and shows, side by "
@@ -369,6 +371,30 @@ void DialogsTest::optionsEscapeAndCheckButtonStartAChecksAndStayOpen() {
     });
     QCOMPARE(dialog.DoModal(), int{kModalOk});
     QCOMPARE(options.singleSection, 0);
+}
+
+void DialogsTest::optionsAlignedModeLeavesTheNormalOrHardChoice() {
+    ScriptedPlatform platform;
+    CompareOptions options(std::filesystem::path("/nonexistent/option.ini"));
+    options.scanMode = 0;
+    CSettingCmp dialog(platform);
+    dialog.options = &options;
+    const auto choose = [&](const char* radio) {
+        platform.modalScripts.push_back([radio](QDialog& shown) {
+            QTest::mouseClick(Child<QRadioButton>(shown, radio), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(shown, "button1"), Qt::LeftButton);
+        });
+        QCOMPARE(dialog.DoModal(), int{kModalOk});
+    };
+    choose("radio1010");
+    QCOMPARE(options.alignedMode, 1);
+    QCOMPARE(options.scanMode, 0);
+    dialog.OnInitDialog();
+    QVERIFY(Child<QRadioButton>(dialog, "radio1010")->isChecked());
+    QVERIFY(!Child<QRadioButton>(dialog, "radio1009")->isChecked());
+    choose("radio1008");
+    QCOMPARE(options.alignedMode, 0);
+    QCOMPARE(options.scanMode, 1);
 }
 
 void DialogsTest::updatePromptAsksInAnOwnerlessBoxAndOpensThePage() {
