@@ -34,7 +34,8 @@ namespace {
 std::filesystem::path PagePath(const std::filesystem::path& first, std::size_t index) {
     if (index == 0) return first;
     std::filesystem::path name = first.stem();
-    name += "-" + std::to_string(index + 1);
+    name += "-";
+    name += std::to_string(index + 1);
     name += first.extension();
     return first.parent_path() / name;
 }
