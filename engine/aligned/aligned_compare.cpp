@@ -367,6 +367,19 @@ std::string OrdinalName(std::uint32_t ordinal) {
     return name;
 }
 
+// `part` appended to `result`: its hunks' line ranges moved behind the lines already there.
+void Join(AlignedResult& result, AlignedResult&& part) {
+    const auto offset = static_cast<std::uint32_t>(result.lines.size());
+    for (AlignedHunk& h : part.hunks) {
+        for (LineRange* r : {&h.lines1, &h.lines2, &h.before1, &h.before2, &h.after1, &h.after2})
+            r->first += offset;
+        result.hunks.push_back(std::move(h));
+    }
+    result.lines.AppendStore(std::move(part.lines));
+    for (FunctionChange& f : part.functions) result.functions.push_back(std::move(f));
+    for (SectionResult& sr : part.sections) result.sections.push_back(std::move(sr));
+}
+
 std::set<std::string> ImportNames(const image::ImageModel& m) {
     std::set<std::string> names;
     for (const image::ImportModule& module : m.imports) {
@@ -469,6 +482,10 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     // the wrong ones of many alike (a switch's cases): align those parts again by what the
     // lines refer to, then map again.
     RealignAll(work, map);
+    if (progress != nullptr && progress->Cancelled()) {
+        result.code = AlignedCode::Cancelled;
+        return result;
+    }
     map.Clear();
     for (const auto& w : work)
         if (w->s1 && w->s2) map.Add(MapOf(*w, *a, *b));
@@ -476,7 +493,12 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     const PlaceNames placeNames2(b->space.imageBase, FunctionRanges(work, false), b->lookup.get());
     ResultBuilder builder(*a, *b, options, map, placeNames1, placeNames2);
 
-    for (const auto& w : work) {
+    // Each pair's hunks on a thread of its own, into a part of the result; the parts are then
+    // joined in the pairs' order.
+    std::vector<AlignedResult> parts(work.size());
+    OnThreads(work.size(), [&](std::size_t k) {
+        const PairWork* w = work[k].get();
+        AlignedResult& part = parts[k];
         SectionResult section;
         section.name = w->s1 ? w->s1->name : w->s2->name;
         section.code = w->code;
@@ -497,12 +519,12 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                            a->space.imageBase + w->s1->rva + w->s1->virtualSize};
             whole.file2 = {w->s2->name, b->space.imageBase + w->s2->rva,
                            b->space.imageBase + w->s2->rva + w->s2->virtualSize};
-            result.hunks.push_back(std::move(whole));
+            part.hunks.push_back(std::move(whole));
         } else if (w->code) {
             section.status =
-                builder.AddCode(*w, result) ? SectionStatus::Differs : SectionStatus::Same;
+                builder.AddCode(*w, part) ? SectionStatus::Differs : SectionStatus::Same;
         } else {
-            section.bytesChanged = builder.AddData(*w, result);
+            section.bytesChanged = builder.AddData(*w, part);
             const bool grown = w->s1->bytes.bytes.empty() && w->s2->bytes.bytes.empty() &&
                                w->s1->virtualSize != w->s2->virtualSize;
             if (grown)
@@ -512,8 +534,9 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
             section.status =
                 section.bytesChanged > 0 ? SectionStatus::Differs : SectionStatus::Same;
         }
-        result.sections.push_back(std::move(section));
-    }
+        part.sections.push_back(std::move(section));
+    });
+    for (AlignedResult& part : parts) Join(result, std::move(part));
     result.headers = CompareHeaders(a->model, b->model);
     if (progress != nullptr) progress->Set(progress->range.load(std::memory_order_relaxed));
     return result;

@@ -346,8 +346,6 @@ std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& b
 
 // `next`'s items from `first` on appended to `out`, their slots with them.
 void Append(Listing& out, const Listing& next, std::size_t first) {
-    out.items.reserve(out.items.size() + (next.items.size() - first));
-    out.slots.reserve(out.slots.size() + next.slots.size());
     for (std::size_t j = first; j < next.items.size(); ++j) {
         ListItem item = next.items[j];
         item.firstSlot = static_cast<std::uint32_t>(out.slots.size());
@@ -383,6 +381,13 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
             CodeLister(section, space, knownStarts, relocations, progress).Run(bound(piece), end);
     });
     Listing out = std::move(parts[0]);
+    std::size_t items = out.items.size(), slots = out.slots.size();
+    for (std::uint32_t k = 1; k < pieces; ++k) {
+        items += parts[k].items.size();
+        slots += parts[k].slots.size();
+    }
+    out.items.reserve(items);
+    out.slots.reserve(slots);
     for (std::uint32_t k = 1; k < pieces; ++k) {
         const std::uint32_t start = section.rva + bound(k);
         const auto meet = MeetingPoint(out, parts[k], start);

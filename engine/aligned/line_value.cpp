@@ -1,6 +1,7 @@
 #include "engine/aligned/line_value.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ferlo::aligned {
 namespace {
@@ -37,9 +38,17 @@ const ImportSlot* AddressSpace::ImportAt(std::uint32_t rva) const {
     return it != imports.end() && it->iatRva == rva ? &*it : nullptr;
 }
 
+// Eight bytes at a time, then the rest one by one.
 std::uint64_t HashBytes(std::uint64_t seed, std::string_view bytes) {
     std::uint64_t h = seed;
-    for (const char c : bytes) h = (h ^ static_cast<std::uint8_t>(c)) * kFnvPrime;
+    std::size_t k = 0;
+    for (; k + 8 <= bytes.size(); k += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + k, 8);
+        h = (h ^ word) * kFnvPrime;
+        h ^= h >> 32;
+    }
+    for (; k < bytes.size(); ++k) h = (h ^ static_cast<std::uint8_t>(bytes[k])) * kFnvPrime;
     return h;
 }
 
