@@ -18,8 +18,12 @@ namespace {
 // Work allowed per alignment: this many steps per item, and a floor for small sections.
 constexpr std::uint64_t kStepsPerItem = 256;
 constexpr std::uint64_t kMinSteps = 1u << 22;
-// A code pair's functions are aligned again in this many pieces at once.
+// Data differs in many places at once; its parts are aligned exactly only when this small.
+constexpr std::uint32_t kExactDataLines = 4096;
+// A code pair's functions are aligned again, and every pair's hunks made, in this many
+// pieces at once.
 constexpr std::size_t kRealignPieces = 4;
+constexpr std::size_t kHunkPieces = 4;
 
 struct PairWork {
     SectionPairing pairing;
@@ -78,6 +82,7 @@ void ListData(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgre
     OnBothSides([&] { w.l1 = ListDataSection(w.s1->bytes, a.space, a.Data()); },
                 [&] { w.l2 = ListDataSection(w.s2->bytes, b.space, b.Data()); });
     DiffBudget budget = BudgetFor(w.l1, w.l2);
+    budget.exactLines = kExactDataLines;
     w.dataRuns = AlignSequences(AllKeys(w.l1), AllKeys(w.l2), budget);
     w.beyondSense = budget.exhausted;
     if (progress != nullptr)
@@ -120,6 +125,7 @@ std::optional<std::vector<MatchedRun>> RealignRange(const Listing& l1, ItemRange
         const std::vector<std::uint64_t> keys2 =
             ResolvedKeys(l2, s.items2.begin, s.items2.end, nullptr);
         DiffBudget budget = {kStepsPerItem * (keys1.size() + keys2.size()) + kMinSteps, false};
+        if (!wholly) budget.exactLines = kExactDataLines;
         for (MatchedRun run : AlignSequences(keys1, keys2, budget)) {
             run.first1 += s.items1.begin;
             run.first2 += s.items2.begin;
@@ -253,15 +259,17 @@ class ResultBuilder {
                   const AddressMap& map, const PlaceNames& names1, const PlaceNames& names2)
         : a_(a), b_(b), options_(options), map_(map), names1_(names1), names2_(names2) {}
 
-    // Hunks and function changes of one listed pair; returns whether anything differs.
-    bool AddCode(const PairWork& w, AlignedResult& result) {
+    // Hunks and function changes of one listed pair's File 1 functions [begin1, end1) and
+    // File 2 functions [begin2, end2) (only the added ones of those); returns whether anything
+    // differs. `inOrder` as InOrder gives it for the pair.
+    bool AddCode(const PairWork& w, const std::vector<bool>& inOrder, std::size_t begin1,
+                 std::size_t end1, std::size_t begin2, std::size_t end2, AlignedResult& result) {
         const HunkSource side1 = Source(a_, w.s1, w.l1, names1_, true);
         const HunkSource side2 = Source(b_, w.s2, w.l2, names2_, true);
         const ItemRange all1{0, static_cast<std::uint32_t>(w.l1.items.size())};
         const ItemRange all2{0, static_cast<std::uint32_t>(w.l2.items.size())};
-        const std::vector<bool> inOrder = InOrder(w.match.counterpart1);
         bool differs = false;
-        for (std::size_t fa = 0; fa < w.f1.size(); ++fa) {
+        for (std::size_t fa = begin1; fa < end1; ++fa) {
             const Function& f = w.f1[fa];
             const std::int32_t fb = w.match.counterpart1[fa];
             if (fb < 0) {
@@ -300,7 +308,7 @@ class ResultBuilder {
                 differs = true;
             }
         }
-        for (std::size_t fb = 0; fb < w.f2.size(); ++fb) {
+        for (std::size_t fb = begin2; fb < end2; ++fb) {
             if (w.match.counterpart2[fb] >= 0) continue;
             const Function& g = w.f2[fb];
             const std::uint32_t place = PlaceInOther(w.f1, fb, w.match.counterpart2);
@@ -314,13 +322,22 @@ class ResultBuilder {
         return differs;
     }
 
-    std::uint64_t AddData(const PairWork& w, AlignedResult& result) {
+    // The differing stretches of a data pair.
+    std::vector<Stretch> DataStretches(const PairWork& w) const {
+        return DifferingStretches(w.l1, {0, static_cast<std::uint32_t>(w.l1.items.size())}, w.l2,
+                                  {0, static_cast<std::uint32_t>(w.l2.items.size())}, w.dataRuns,
+                                  map_);
+    }
+
+    // The hunks of some of a data pair's stretches; returns the bytes they change.
+    std::uint64_t AddData(const PairWork& w, std::span<const Stretch> stretches,
+                          AlignedResult& result) {
         const HunkSource side1 = Source(a_, w.s1, w.l1, names1_, false);
         const HunkSource side2 = Source(b_, w.s2, w.l2, names2_, false);
         const ItemRange all1{0, static_cast<std::uint32_t>(w.l1.items.size())};
         const ItemRange all2{0, static_cast<std::uint32_t>(w.l2.items.size())};
         std::uint64_t bytes = 0;
-        for (const Stretch& s : DifferingStretches(w.l1, all1, w.l2, all2, w.dataRuns, map_)) {
+        for (const Stretch& s : stretches) {
             if (!AddHunk(result, side1, side2, s, all1, all2)) continue;
             const AlignedHunk& h = result.hunks.back();
             bytes += std::max(h.file1.end - h.file1.start, h.file2.end - h.file2.start);
@@ -377,7 +394,6 @@ void Join(AlignedResult& result, AlignedResult&& part) {
     }
     result.lines.AppendStore(std::move(part.lines));
     for (FunctionChange& f : part.functions) result.functions.push_back(std::move(f));
-    for (SectionResult& sr : part.sections) result.sections.push_back(std::move(sr));
 }
 
 std::set<std::string> ImportNames(const image::ImageModel& m) {
@@ -493,15 +509,64 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     const PlaceNames placeNames2(b->space.imageBase, FunctionRanges(work, false), b->lookup.get());
     ResultBuilder builder(*a, *b, options, map, placeNames1, placeNames2);
 
-    // Each pair's hunks on a thread of its own, into a part of the result; the parts are then
-    // joined in the pairs' order.
-    std::vector<AlignedResult> parts(work.size());
+    // The hunks in pieces at once (each code pair's functions, each data pair's stretches, in
+    // kHunkPieces pieces), each into a part of the result; the parts are then joined in order.
+    std::vector<std::vector<bool>> inOrder(work.size());
+    std::vector<std::vector<Stretch>> stretches(work.size());
     OnThreads(work.size(), [&](std::size_t k) {
+        const PairWork& w = *work[k];
+        if (!w.listed || w.beyondSense) return;
+        if (w.code) {
+            inOrder[k] = InOrder(w.match.counterpart1);
+        } else {
+            stretches[k] = builder.DataStretches(w);
+        }
+    });
+    struct Task {
+        std::size_t work, piece;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t k = 0; k < work.size(); ++k) {
+        const bool pieces = work[k]->listed && !work[k]->beyondSense;
+        // Code: File 1's functions in pieces, then File 2's (for the added ones).
+        const std::size_t count = !pieces ? 1 : work[k]->code ? 2 * kHunkPieces : kHunkPieces;
+        for (std::size_t p = 0; p < count; ++p) tasks.push_back({k, p});
+    }
+    std::vector<AlignedResult> parts(tasks.size());
+    std::vector<std::uint64_t> bytes(tasks.size(), 0);
+    std::vector<char> differs(tasks.size(), 0);
+    const auto piece = [](std::size_t n, std::size_t p) {
+        return std::pair{n * p / kHunkPieces, n * (p + 1) / kHunkPieces};
+    };
+    OnThreads(tasks.size(), [&](std::size_t t) {
+        const PairWork& w = *work[tasks[t].work];
+        const std::size_t p = tasks[t].piece;
+        AlignedResult& part = parts[t];
+        if (!w.listed || w.beyondSense) return;
+        if (!w.code) {
+            const auto [first, last] = piece(stretches[tasks[t].work].size(), p);
+            bytes[t] = builder.AddData(
+                w, std::span(stretches[tasks[t].work]).subspan(first, last - first), part);
+        } else if (p < kHunkPieces) {
+            const auto [first, last] = piece(w.f1.size(), p);
+            differs[t] = builder.AddCode(w, inOrder[tasks[t].work], first, last, 0, 0, part);
+        } else {
+            const auto [first, last] = piece(w.f2.size(), p - kHunkPieces);
+            differs[t] = builder.AddCode(w, inOrder[tasks[t].work], 0, 0, first, last, part);
+        }
+    });
+    std::size_t t = 0;
+    for (std::size_t k = 0; k < work.size(); ++k) {
         const PairWork* w = work[k].get();
-        AlignedResult& part = parts[k];
         SectionResult section;
         section.name = w->s1 ? w->s1->name : w->s2->name;
         section.code = w->code;
+        bool anything = false;
+        for (; t < tasks.size() && tasks[t].work == k; ++t) {
+            anything = anything || differs[t] != 0;
+            section.bytesChanged += bytes[t];
+            Join(result, std::move(parts[t]));
+        }
         if (!w->s1 || !w->s2) {
             section.status = w->s1 ? SectionStatus::Removed : SectionStatus::Added;
         } else if (!w->listed) {
@@ -519,12 +584,10 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                            a->space.imageBase + w->s1->rva + w->s1->virtualSize};
             whole.file2 = {w->s2->name, b->space.imageBase + w->s2->rva,
                            b->space.imageBase + w->s2->rva + w->s2->virtualSize};
-            part.hunks.push_back(std::move(whole));
+            result.hunks.push_back(std::move(whole));
         } else if (w->code) {
-            section.status =
-                builder.AddCode(*w, part) ? SectionStatus::Differs : SectionStatus::Same;
+            section.status = anything ? SectionStatus::Differs : SectionStatus::Same;
         } else {
-            section.bytesChanged = builder.AddData(*w, part);
             const bool grown = w->s1->bytes.bytes.empty() && w->s2->bytes.bytes.empty() &&
                                w->s1->virtualSize != w->s2->virtualSize;
             if (grown)
@@ -534,9 +597,8 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
             section.status =
                 section.bytesChanged > 0 ? SectionStatus::Differs : SectionStatus::Same;
         }
-        part.sections.push_back(std::move(section));
-    });
-    for (AlignedResult& part : parts) Join(result, std::move(part));
+        result.sections.push_back(std::move(section));
+    }
     result.headers = CompareHeaders(a->model, b->model);
     if (progress != nullptr) progress->Set(progress->range.load(std::memory_order_relaxed));
     return result;

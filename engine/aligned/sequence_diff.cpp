@@ -9,10 +9,9 @@ namespace {
 // diff): it says little about where the parts correspond.
 constexpr std::uint32_t kMaxOccurrences = 64;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-// Parts this small are aligned exactly (fewest lines left unmatched, Myers' greedy walk)
-// when they differ in at most kMaxEdits lines; the walk's trace is then at most about
-// kMaxEdits² entries.
-constexpr std::uint32_t kSmallPart = 16384;
+// Parts of at most DiffBudget::exactLines lines are aligned exactly (fewest lines left
+// unmatched, Myers' greedy walk) when they differ in at most kMaxEdits lines; the walk's
+// trace is then at most about kMaxEdits² entries.
 constexpr std::int32_t kMaxEdits = 1024;
 constexpr std::uint64_t kStepsPerLine = 64;
 constexpr std::int32_t kOffGrid = -(1 << 30);  // a diagonal's reach that no path takes
@@ -82,7 +81,8 @@ class Aligner {
             TrimCommon(r);
             if (r.begin1 == r.end1 || r.begin2 == r.end2) continue;
             if (!Spend(std::uint64_t{r.end1 - r.begin1} + (r.end2 - r.begin2))) break;
-            if ((r.end1 - r.begin1) + (r.end2 - r.begin2) <= kSmallPart && Exact(r)) continue;
+            if ((r.end1 - r.begin1) + (r.end2 - r.begin2) <= budget_.exactLines && Exact(r))
+                continue;
             std::vector<MatchedRun> anchors = UniqueAnchors(r);
             if (anchors.empty()) {
                 const MatchedRun rare = RarestAnchor(r);

@@ -24,6 +24,9 @@ struct MatchedRun {
 struct DiffBudget {
     std::uint64_t steps = 0;
     bool exhausted = false;
+    // Parts of at most this many lines are aligned exactly when they differ in few lines; a
+    // smaller bound is faster where many parts differ in many (data).
+    std::uint32_t exactLines = 16384;
 };
 
 // The runs, ascending in both sequences and never overlapping.
