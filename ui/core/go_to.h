@@ -19,8 +19,9 @@ struct GoToResult {
 };
 
 // The row showing `address`: read as File 1's VA, then as File 2's, then as an RVA, the first
-// reading that lies in a section of its file. Nothing when no line of the result lies at or
-// before that address within the same section.
+// reading that lies in a section of its file; the line at that address or else the nearest
+// before it in the same section, in either pane (the typed file's pane when both have one).
+// Nothing when no line of the result lies at or before that address within the section.
 std::optional<GoToResult> GoToAddress(const ResultModel& model, std::uint64_t address);
 
 }  // namespace ferlo::core

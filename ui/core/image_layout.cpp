@@ -61,6 +61,10 @@ ImageLayout LayoutOf(const LoadedFile& file, std::uint64_t listingBase) {
     return layout;
 }
 
+ImageLayout OwnLayoutOf(const LoadedFile& file) {
+    return LayoutOf(file, OwnImageBase(file));
+}
+
 std::optional<std::uint64_t> LineAddress(std::string_view line) {
     std::uint64_t value = 0;
     std::size_t digits = 0;

@@ -34,6 +34,8 @@ struct ImageLayout {
 
 // The layout of a loaded image; lines of both files build on File 1's listing base.
 ImageLayout LayoutOf(const LoadedFile& file, std::uint64_t listingBase);
+// The same for lines that build on the file's own image base (Aligned mode).
+ImageLayout OwnLayoutOf(const LoadedFile& file);
 
 enum class AddressForm : std::uint8_t { VA, RVA, FileOffset };
 

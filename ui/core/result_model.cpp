@@ -55,11 +55,11 @@ std::optional<std::size_t> ResultModel::HunkAt(std::size_t row) const {
 }
 
 std::optional<std::size_t> ResultModel::EntryOfHunk(std::size_t hunk) const {
-    const auto found = std::lower_bound(
-        m_entries.begin(), m_entries.end(), hunk,
-        [](const ListEntry& entry, std::size_t h) { return entry.hunk.value_or(0) < h; });
-    if (found == m_entries.end() || found->hunk != hunk) return std::nullopt;
-    return static_cast<std::size_t>(found - m_entries.begin());
+    const auto after = std::partition_point(
+        m_entries.begin(), m_entries.end(),
+        [hunk](const ListEntry& entry) { return entry.hunk && *entry.hunk <= hunk; });
+    if (after == m_entries.begin()) return std::nullopt;
+    return static_cast<std::size_t>(after - m_entries.begin() - 1);
 }
 
 namespace {

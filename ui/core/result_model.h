@@ -1,7 +1,8 @@
 #pragma once
 // The result as both views show it: rows of two lines side by side, each row of one kind,
-// grouped into hunks (a Normal or Hard mode region, closed by its arrow row), and the
-// entries of the list beside the panes. Plain data; the texts stay in the caller's lists.
+// grouped into hunks (a Normal or Hard mode region, closed by its arrow row; an Aligned mode
+// hunk, opened by its header row), and the entries of the list beside the panes. Plain data;
+// the texts stay in the caller's lists.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,7 @@ struct Hunk {
 };
 
 // A line of the list beside the panes; entries without a hunk (a header field that changed)
-// only inform.
+// only inform and come after those with one, which are in the order of their hunks.
 struct ListEntry {
     std::string text;  // empty: named by where its hunk starts (EntryText)
     std::optional<std::size_t> hunk;
@@ -68,7 +69,8 @@ class ResultModel {
     // An entry's text; one named by its hunk's place is worked out only when asked for, so a
     // result of many hunks costs nothing until its list shows them.
     std::string EntryText(std::size_t entry) const;
-    // The list entry of a hunk, if it has one.
+    // The list entry a hunk comes under: the last one at or before it (a changed function's
+    // entry stands at its first hunk), if any.
     std::optional<std::size_t> EntryOfHunk(std::size_t hunk) const;
 
     const ImageLayout& Layout(Side side) const {
