@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <array>
 
+#include "engine/aligned/aligned_compare.h"
 #include "engine/run.h"
 #include "ferlo_version.h"
 #include "ui/about_dlg.h"
@@ -222,13 +223,22 @@ void CFerloDlg::OnBnClickedCompare() {
     }
     ClearPanes();
     if (m_worker.joinable()) m_worker.join();  // already past its last act
+    m_runAligned = m_pOptions->alignedMode != 0;
+    if (!(m_runAligned ? StartAligned() : StartNormalOrHard())) return;
+    m_windowSettings.RememberPair(m_strFile1.toStdString(), m_strFile2.toStdString());
+    FillRecentMenu();
+    m_timer.Set(this, kTimerPeriodMs);
+    ShowRunning(true);
+}
+
+bool CFerloDlg::StartNormalOrHard() {
     m_job.FreeFiles();
     m_job.Reset();
     if (m_pOptions->singleSection != 0) {
         CSelectSection select(m_platform, this);
         select.path1 = m_strFile1;
         select.path2 = m_strFile2;
-        if (select.DoModal() != kModalOk) return;
+        if (select.DoModal() != kModalOk) return false;
         m_job.section1 = select.section1;
         m_job.section2 = select.section2;
     }
@@ -236,18 +246,37 @@ void CFerloDlg::OnBnClickedCompare() {
     m_job.scanMode = m_pOptions->scanMode;
     if (!m_job.OpenFiles(ToPath(m_strFile1), ToPath(m_strFile2))) {
         m_platform.MessageBox(this, QStringLiteral("Failed to open File."));
-        return;
+        return false;
     }
-    m_windowSettings.RememberPair(m_strFile1.toStdString(), m_strFile2.toStdString());
-    FillRecentMenu();
     m_status.store(CmpRunning, std::memory_order_relaxed);
-    m_timer.Set(this, kTimerPeriodMs);
     m_worker = m_platform.StartWorker([this] { CompareThreadProc(m_job, m_status); });
-    ShowRunning(true);
+    return true;
+}
+
+// Aligned mode compares the whole images: the compare range does not apply.
+bool CFerloDlg::StartAligned() {
+    m_alignedFile1 = LoadFile(ToPath(m_strFile1));
+    m_alignedFile2 = LoadFile(ToPath(m_strFile2));
+    if (m_alignedFile1->length == 0 || m_alignedFile2->length == 0) {
+        m_platform.MessageBox(this, QStringLiteral("Failed to open File."));
+        return false;
+    }
+    m_alignedProgress.pos.store(0, std::memory_order_relaxed);
+    m_alignedProgress.range.store(0, std::memory_order_relaxed);
+    m_alignedProgress.cancel.store(false, std::memory_order_relaxed);
+    m_status.store(CmpRunning, std::memory_order_relaxed);
+    m_worker = m_platform.StartWorker([this] {
+        m_alignedRun =
+            aligned::CompareAligned(*m_alignedFile1, *m_alignedFile2, {}, &m_alignedProgress);
+        m_status.store(m_alignedRun.code == aligned::AlignedCode::Cancelled ? CmpCancelled : CmpOk,
+                       std::memory_order_release);
+    });
+    return true;
 }
 
 void CFerloDlg::OnStop() {
     m_job.cancel.store(true, std::memory_order_relaxed);
+    m_alignedProgress.cancel.store(true, std::memory_order_relaxed);
 }
 
 void CFerloDlg::OnClose() {

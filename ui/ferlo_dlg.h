@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/progress.h"
 #include "engine/job.h"
+#include "engine/loaded_file.h"
 #include "settings/compare_options.h"
 #include "settings/window_settings.h"
 #include "ui/core/find.h"
@@ -119,6 +122,12 @@ class CFerloDlg : public QDialog {
     void RestoreGeometry();
     void KeepGeometry();
     void FillRecentMenu();
+    // Starts the worker on the chosen method; false when a file could not be opened.
+    bool StartNormalOrHard();
+    bool StartAligned();
+    // The finished run's result into the display lists, or its message.
+    void TakeRegions(std::int32_t status);
+    void TakeAligned();
     void ShowResult();
     void ShowRunning(bool running);
     void ShowPlace(core::Place place);
@@ -142,6 +151,15 @@ class CFerloDlg : public QDialog {
     LineStore m_display1;
     LineStore m_display2;
     std::thread m_worker;  // joined before the job is touched again, and at destruction
+    // Aligned mode's run: its files, progress and result belong to the worker while it runs.
+    bool m_runAligned = false;
+    std::unique_ptr<LoadedFile> m_alignedFile1;
+    std::unique_ptr<LoadedFile> m_alignedFile2;
+    aligned::AlignedProgress m_alignedProgress;
+    aligned::AlignedResult m_alignedRun;
+    // The shown result when it is an aligned one (the export writes it).
+    bool m_showsAligned = false;
+    aligned::AlignedResult m_alignedShown;
     WindowTimer m_timer;
 
     QLineEdit* m_editFile1 = nullptr;

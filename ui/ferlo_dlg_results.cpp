@@ -1,10 +1,13 @@
-// The result side of the main window: the timer tick that ends a comparison, the two panes
-// and the export.
+// The result side of the main window: the timer tick that ends a comparison (Normal, Hard or
+// Aligned mode), the two panes and the export.
 #include <QProgressBar>
 #include <QPushButton>
+#include <fstream>
 
+#include "engine/aligned/aligned_text.h"
 #include "engine/pe_image.h"
 #include "engine/report.h"
+#include "ui/core/aligned_model.h"
 #include "ui/core/image_layout.h"
 #include "ui/ferlo_dlg.h"
 #include "ui/pane_link.h"
@@ -16,12 +19,23 @@ namespace {
 
 constexpr const char* kExportFilter = "文本文件|*.txt||";
 
+// The text `ferlo-cli compare --aligned -o` writes, with its CRLF line ends.
+bool WriteAlignedExport(const std::filesystem::path& path, std::string_view path1,
+                        std::string_view path2, const aligned::AlignedResult& result) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << aligned::AlignedText(path1, path2, result, "\r\n");
+    return static_cast<bool>(out.flush());
+}
+
 }  // namespace
 
 void CFerloDlg::OnTimer() {
     m_progress->show();
-    const ProgressSteps steps = ScaleProgress(m_job.progressRange.load(std::memory_order_relaxed),
-                                              m_job.progressPos.load(std::memory_order_relaxed));
+    const ProgressSteps steps =
+        m_runAligned ? ScaleProgress(m_alignedProgress.range.load(std::memory_order_relaxed),
+                                     m_alignedProgress.pos.load(std::memory_order_relaxed))
+                     : ScaleProgress(m_job.progressRange.load(std::memory_order_relaxed),
+                                     m_job.progressPos.load(std::memory_order_relaxed));
     m_progress->setRange(0, steps.maximum);
     m_progress->setValue(steps.value);
     const std::int32_t status = Status();
@@ -30,20 +44,49 @@ void CFerloDlg::OnTimer() {
     m_timer.Kill();
     m_progress->hide();
     ShowRunning(false);
+    if (status == CmpCancelled) {
+        // The panes show again what they showed before Compare emptied them.
+        if (!m_display1.empty() && !m_display2.empty()) ShowResult();
+        SetNote(QStringLiteral("Comparison stopped."));
+    } else if (m_runAligned) {
+        TakeAligned();
+    } else {
+        TakeRegions(status);
+    }
+}
+
+void CFerloDlg::TakeRegions(std::int32_t status) {
     if (status == CmpOk) {
+        m_showsAligned = false;
         m_display1 = m_job.lines1;
         m_display2 = m_job.lines2;
         const std::uint64_t listingBase = ImageBaseForListing(*m_job.file1);
         m_displayLayout1 = core::LayoutOf(*m_job.file1, listingBase);
         m_displayLayout2 = core::LayoutOf(*m_job.file2, listingBase);
         FillPanes();
-    } else if (status == CmpCancelled) {
-        // The panes show again what they showed before Compare emptied them.
-        if (!m_display1.empty() && !m_display2.empty()) ShowResult();
-        SetNote(QStringLiteral("Comparison stopped."));
     } else if (const char* message = ResultMessage(status)) {
         m_platform.MessageBox(this, QString::fromLatin1(message));
     }
+}
+
+void CFerloDlg::TakeAligned() {
+    if (m_alignedRun.code != aligned::AlignedCode::Ok) {
+        m_platform.MessageBox(this,
+                              QString::fromLatin1(aligned::AlignedMessage(m_alignedRun.code)));
+        return;
+    }
+    m_showsAligned = true;
+    m_alignedShown = std::move(m_alignedRun);
+    m_alignedRun = {};
+    m_displayLayout1 = core::OwnLayoutOf(*m_alignedFile1);
+    m_displayLayout2 = core::OwnLayoutOf(*m_alignedFile2);
+    if (m_alignedShown.Same()) {
+        m_display1.Clear();
+        m_display2.Clear();
+        m_platform.MessageBox(this, QStringLiteral("No difference found."));
+        return;
+    }
+    ShowResult();
 }
 
 void CFerloDlg::FillPanes() {
@@ -55,9 +98,14 @@ void CFerloDlg::FillPanes() {
 }
 
 void CFerloDlg::ShowResult() {
+    if (m_showsAligned) {
+        m_model = core::AlignedModel(m_alignedShown, m_display1, m_display2, m_displayLayout1,
+                                     m_displayLayout2);
+    } else {
+        m_model = core::RegionModel(core::LineView::Of(m_display1), core::LineView::Of(m_display2),
+                                    m_displayLayout1, m_displayLayout2);
+    }
     m_paneLink->Show(&m_display1, &m_display2);
-    m_model = core::RegionModel(core::LineView::Of(m_display1), core::LineView::Of(m_display2),
-                                m_displayLayout1, m_displayLayout2);
     ShowModel(&m_model);
     SetNote({});
 }
@@ -70,9 +118,12 @@ void CFerloDlg::OnBnClickedExport() {
     if (!path) return;
     const QByteArray path1 = m_strFile1.toUtf8();
     const QByteArray path2 = m_strFile2.toUtf8();
-    if (!WriteExportFile(ToPath(*path), {path1.constData(), static_cast<std::size_t>(path1.size())},
-                         {path2.constData(), static_cast<std::size_t>(path2.size())}, m_display1,
-                         m_display2)) {
+    const std::string_view text1(path1.constData(), static_cast<std::size_t>(path1.size()));
+    const std::string_view text2(path2.constData(), static_cast<std::size_t>(path2.size()));
+    const bool written = m_showsAligned
+                             ? WriteAlignedExport(ToPath(*path), text1, text2, m_alignedShown)
+                             : WriteExportFile(ToPath(*path), text1, text2, m_display1, m_display2);
+    if (!written) {
         m_platform.MessageBox(this, QStringLiteral("Failed to create file."));
         return;
     }
