@@ -3,13 +3,15 @@
 # for File 1 and File 2 in the real file dialogs, Compare, take a screenshot of the window,
 # Export through the real save dialog, then close the window with Escape. Then starts it as
 # "ferlo FILE1 FILE2", which compares at once, presses F8 three times, makes the window
-# larger with xdotool, exports again and closes it.
+# larger with xdotool, exports again and closes it. Last the same start in Aligned mode:
+# F8 three times, export, close.
 #
 #   drive_ferlo.sh FERLO FILE1 FILE2 WORKDIR
 #
 # Leaves in WORKDIR: ferlo.png (the window showing the result), export.txt (the export),
 # started.txt (the export of the second run), larger.png (its window after F8 and the resize),
-# size.txt (the size it was given),
+# size.txt (the size it was given), aligned.png and aligned.txt (the Aligned mode run's window
+# after F8 and its export),
 # failure.png (the screen, when a step failed),
 # opened.txt (what the program asked the desktop to open), bin/option.ini (written at close).
 # The program runs from a copy in WORKDIR/bin so that its option.ini lives there, with the
@@ -310,5 +312,26 @@ click_until_far_window() {
 }
 click_until_far_window "Save As" 265 215 49 14
 until_gone "Save As" type_path "$work/started.txt"
+close_program
+
+# The third run: the same in Aligned mode, chosen in option.ini; the window comes back at the
+# size the second run gave it.
+printf '[Ferlo_Options]\nAligned_Mode=1\n' >>"$work/bin/option.ini"
+start_program "$file1" "$file2"
+take_focus "$main_title"
+window=$(visible_window "$main_title")
+eval "$(x_client xdotool getwindowgeometry --shell "$window")"
+click_until_far_window "Save As" 265 215 49 14
+until_gone "Save As" press_escape
+for _ in 1 2 3; do
+    take_focus "$main_title"
+    step "F8"
+    x_client xdotool key F8
+done
+take_focus "$main_title"
+x_client xdotool mousemove 0 0
+x_client import -window "$window" "$work/aligned.png"
+click_until_far_window "Save As" 265 215 49 14
+until_gone "Save As" type_path "$work/aligned.txt"
 close_program
 trap - EXIT

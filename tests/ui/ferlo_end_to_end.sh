@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program, end to end under Xvfb: compares two example builds picked in the real
-# file dialogs, exports the result, and checks what came out of it.
+# file dialogs, exports the result, and checks what came out of it; then in Aligned mode.
 #
 #   ferlo_end_to_end.sh FERLO FERLO_CLI FILE1 FILE2 WORKDIR
 set -euo pipefail
@@ -18,10 +18,20 @@ status=0
 cmp "$work/export.txt" "$work/cli_export.txt" || fail "the GUI's export differs from the CLI's"
 cmp "$work/started.txt" "$work/cli_export.txt" ||
     fail "the export of \"ferlo FILE1 FILE2\" differs from the CLI's"
+# In Aligned mode the export is what ferlo-cli compare --aligned -o writes.
+status=0
+"$cli" compare --aligned "$file1" "$file2" -o "$work/cli_aligned.txt" >/dev/null || status=$?
+[[ $status == 1 ]] || fail "ferlo-cli compare --aligned gave $status, expected 1 (differences)"
+cmp "$work/aligned.txt" "$work/cli_aligned.txt" ||
+    fail "the GUI's Aligned mode export differs from the CLI's"
+[[ -s $work/aligned.png ]] || fail "no screenshot of the Aligned mode run"
 read -r width height <"$work/size.txt"
 grep -q "^Width=$width" "$work/bin/option.ini" || fail "option.ini does not keep the width $width"
 grep -qF "Pair1_File1=\"$file1\"" "$work/bin/option.ini" || fail "option.ini has no recent pair"
 grep -qF "$work/export.txt" "$work/opened.txt" || fail "the export file was not opened"
 grep -q '^Compare_Single_Section=00000000' "$work/bin/option.ini" ||
     fail "option.ini was not written at close"
+grep -q '^Compare_Scan_Mode=00000001' "$work/bin/option.ini" &&
+    grep -q '^Aligned_Mode=00000001' "$work/bin/option.ini" ||
+    fail "option.ini does not keep Normal mode beside Aligned mode"
 echo "ferlo_end_to_end: passed; screenshot in $work/ferlo.png"
