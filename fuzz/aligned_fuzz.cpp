@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/aligned/aligned_compare.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 
@@ -88,27 +89,6 @@ std::vector<std::uint8_t> Image(std::span<const std::uint8_t> code, bool pe32Plu
     return b;
 }
 
-std::unique_ptr<ferlo::LoadedFile> MakeFile(std::span<const std::uint8_t> bytes) {
-    auto file = std::make_unique<ferlo::LoadedFile>();
-    if (bytes.empty()) return file;
-    file->path = "fuzz.exe";
-    file->length = static_cast<std::uint32_t>(bytes.size());
-    file->bytes = std::make_unique<std::uint8_t[]>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), file->bytes.get());
-    file->kind = ferlo::ClassifyFile(*file);
-    return file;
-}
-
-std::vector<std::uint8_t> Patched(std::span<const std::uint8_t> base,
-                                  std::span<const std::uint8_t> patches) {
-    std::vector<std::uint8_t> bytes(base.begin(), base.end());
-    for (std::size_t k = 0; k + 3 <= patches.size() && !bytes.empty(); k += 3) {
-        const std::size_t offset = (std::size_t{patches[k]} | std::size_t{patches[k + 1]} << 8);
-        bytes[offset % bytes.size()] = patches[k + 2];
-    }
-    return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -120,15 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes1(rest.begin(),
                                      rest.begin() + static_cast<std::ptrdiff_t>(length1));
     std::vector<std::uint8_t> bytes2 =
-        (options & 1) ? Patched(bytes1, rest.subspan(length1))
+        (options & 1) ? ferlo::fuzz::Patched(bytes1, rest.subspan(length1))
                       : std::vector<std::uint8_t>(
                             rest.begin() + static_cast<std::ptrdiff_t>(length1), rest.end());
     if (options & 2) {
         bytes1 = Image(bytes1, (options & 4) != 0);
         bytes2 = Image(bytes2, (options & 4) != 0);
     }
-    const auto file1 = MakeFile(bytes1);
-    const auto file2 = MakeFile(bytes2);
+    const auto file1 = ferlo::fuzz::MakeFile(bytes1);
+    const auto file2 = ferlo::fuzz::MakeFile(bytes2);
     ferlo::aligned::AlignedOptions settings;
     settings.context = options >> 5;
     const ferlo::aligned::AlignedResult result =

@@ -15,31 +15,7 @@
 
 #include "engine/job.h"
 #include "engine/run.h"
-
-namespace {
-
-std::unique_ptr<ferlo::LoadedFile> MakeFile(std::span<const std::uint8_t> bytes) {
-    auto file = std::make_unique<ferlo::LoadedFile>();
-    if (bytes.empty()) return file;
-    file->path = "fuzz.exe";
-    file->length = static_cast<std::uint32_t>(bytes.size());
-    file->bytes = std::make_unique<std::uint8_t[]>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), file->bytes.get());
-    file->kind = ferlo::ClassifyFile(*file);
-    return file;
-}
-
-std::vector<std::uint8_t> Patched(std::span<const std::uint8_t> base,
-                                  std::span<const std::uint8_t> patches) {
-    std::vector<std::uint8_t> bytes(base.begin(), base.end());
-    for (std::size_t k = 0; k + 3 <= patches.size() && !bytes.empty(); k += 3) {
-        const std::size_t offset = (std::size_t{patches[k]} | std::size_t{patches[k + 1]} << 8);
-        bytes[offset % bytes.size()] = patches[k + 2];
-    }
-    return bytes;
-}
-
-}  // namespace
+#include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
@@ -55,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.singleSection = (options >> 1) & 1;
     job.section1 = (options >> 2) & 3;
     job.section2 = (options >> 4) & 3;
-    job.file1 = MakeFile(first);
-    job.file2 = (options & 0x40) ? MakeFile(Patched(first, second)) : MakeFile(second);
+    job.file1 = ferlo::fuzz::MakeFile(first);
+    job.file2 = (options & 0x40) ? ferlo::fuzz::MakeFile(ferlo::fuzz::Patched(first, second))
+                                 : ferlo::fuzz::MakeFile(second);
     if (options & 0x80) {
         const std::int32_t kind = (split & 0x8000) ? ferlo::KindPE32Plus : ferlo::KindPE32;
         job.file1->kind = kind;
