@@ -1,0 +1,61 @@
+#include "engine/aligned/functions.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/aligned/code_listing.h"
+#include "tests/aligned/case_name.h"
+
+namespace ferlo::aligned {
+namespace {
+
+constexpr std::uint32_t kRva = 0x1000;
+
+struct SplitCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;    // 32-bit code at kRva
+    std::vector<std::uint32_t> starts;  // offsets of known starts
+    std::vector<std::uint32_t> functionOffsets;
+};
+
+class SplitFunctionsAt : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitFunctionsAt, PaddingSplitsOnlyWhereNoJumpCrosses) {
+    const SplitCase& c = GetParam();
+    const SectionBytes section{c.bytes, kRva, false};
+    const AddressSpace space{0x400000, 0x10000, {}};
+    std::vector<std::uint32_t> rvas;
+    std::vector<NamedStart> starts;
+    for (const std::uint32_t offset : c.starts) {
+        rvas.push_back(kRva + offset);
+        starts.push_back({kRva + offset, {}});
+    }
+    const Listing listing = ListCodeSection(section, space, rvas, {}, nullptr);
+    std::vector<std::uint32_t> offsets;
+    for (const Function& f : SplitFunctions(listing, starts)) offsets.push_back(f.rva - kRva);
+    EXPECT_EQ(offsets, c.functionOffsets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitFunctionsAt,
+    ::testing::Values(
+        // ret; CC CC CC; inc eax; ret
+        SplitCase{"padding behind ret", {0xC3, 0xCC, 0xCC, 0xCC, 0x40, 0xC3}, {}, {0, 4}},
+        // jmp 6; CC x4; 6: inc eax; jne 6; ret: an aligned loop head
+        SplitCase{"loop head jumped to across padding",
+                  {0xEB, 0x04, 0xCC, 0xCC, 0xCC, 0xCC, 0x40, 0x75, 0xFD, 0xC3},
+                  {},
+                  {0}},
+        // xor eax, eax; 2: inc eax; ret; CC x4; 8: dec eax; jmp 2; ret: a cold block
+        SplitCase{"block jumping back across padding",
+                  {0x31, 0xC0, 0x40, 0xC3, 0xCC, 0xCC, 0xCC, 0xCC, 0x48, 0xEB, 0xF7, 0xC3},
+                  {},
+                  {0}},
+        // the loop head above, but a known start: a tail jump to another function
+        SplitCase{"jump to a known start",
+                  {0xEB, 0x04, 0xCC, 0xCC, 0xCC, 0xCC, 0x40, 0x75, 0xFD, 0xC3},
+                  {0, 6},
+                  {0, 6}}),
+    CaseName<SplitCase>);
+
+}  // namespace
+}  // namespace ferlo::aligned
