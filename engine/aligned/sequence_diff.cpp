@@ -144,11 +144,12 @@ class Aligner {
             return static_cast<std::size_t>(d) * static_cast<std::size_t>(d) +
                    static_cast<std::size_t>(k + d);
         };
-        // Each step writes its entries before the next reads them: the trace needs no clearing.
-        if (trace_.size() < at(limit + 1, -(limit + 1))) trace_.resize(at(limit + 1, -(limit + 1)));
+        // Each step writes its entries before the next reads them: the trace needs no clearing,
+        // and grows only as far as the walk goes (most parts need few edits).
         // The walk may cost no more than this (as many steps per line as the budget allows).
         std::uint64_t allowed = kStepsPerLine * static_cast<std::uint64_t>(n + m);
         for (std::int32_t d = 0; d <= limit; ++d) {
+            if (trace_.size() < at(d + 1, -(d + 1))) trace_.resize(at(d + 1, -(d + 1)));
             std::uint64_t steps = static_cast<std::uint64_t>(2 * d + 1);
             for (std::int32_t k = -d; k <= d; k += 2) {
                 std::int32_t x = 0;
