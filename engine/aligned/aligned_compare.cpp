@@ -555,6 +555,13 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
             differs[t] = builder.AddCode(w, inOrder[tasks[t].work], 0, 0, first, last, part);
         }
     });
+    std::size_t hunkCount = 0, functionCount = 0;
+    for (const AlignedResult& part : parts) {
+        hunkCount += part.hunks.size();
+        functionCount += part.functions.size();
+    }
+    result.hunks.reserve(hunkCount + work.size());  // a section beyond sense adds one
+    result.functions.reserve(functionCount);
     std::size_t t = 0;
     for (std::size_t k = 0; k < work.size(); ++k) {
         const PairWork* w = work[k].get();

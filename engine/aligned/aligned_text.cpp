@@ -49,20 +49,24 @@ class TextOut {
     // The two ranges side by side, the shorter one evened out with fillers.
     void Sides(const LineStore& lines, LineRange left, LineRange right, std::string_view indent) {
         const std::uint32_t rows = std::max(left.count, right.count);
-        std::string l, r;
-        for (std::uint32_t k = 0; k < rows; ++k) {
-            l = k < left.count ? std::string(indent).append(lines[left.first + k])
-                               : std::string(kFiller);
-            r = k < right.count ? std::string(indent).append(lines[right.first + k])
-                                : std::string(kFiller);
-            Pair(l, r);
-        }
+        for (std::uint32_t k = 0; k < rows; ++k)
+            Pair(k < left.count ? Indented(indent, lines[left.first + k], left_) : kFiller,
+                 k < right.count ? Indented(indent, lines[right.first + k], right_) : kFiller);
     }
     std::string Take() { return std::move(out_); }
 
   private:
+    // `line` behind `indent`, in `buffer` when there is an indent.
+    static std::string_view Indented(std::string_view indent, std::string_view line,
+                                     std::string& buffer) {
+        if (indent.empty()) return line;
+        buffer.assign(indent).append(line);
+        return buffer;
+    }
+
     std::string_view end_;
     std::string out_;
+    std::string left_, right_;  // indented lines, kept to spare an allocation per line
 };
 
 std::string Counted(std::size_t n, const char* what) {

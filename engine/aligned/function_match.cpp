@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/aligned/parallel.h"
+
 namespace ferlo::aligned {
 namespace {
 
@@ -13,6 +15,9 @@ constexpr double kMinSimilarityOneToOne = 0.25;
 constexpr double kMinSimilarityInGap = 0.5;
 // Gaps with more unmatched functions than this on a side are left to the other rounds.
 constexpr std::size_t kMaxGapPairs = 4096;
+// Newly matched pairs are aligned in this many pieces at once when there are this many.
+constexpr std::size_t kAlignPieces = 4;
+constexpr std::size_t kMinPairsAtOnce = 64;
 
 std::vector<std::uint64_t> Keys(const Listing& listing, const Function& f) {
     std::vector<std::uint64_t> keys;
@@ -97,29 +102,54 @@ class Matcher {
     }
 
     // Aligns every newly matched pair; the branches of its aligned instructions to functions
-    // still unmatched on both sides match those functions.
+    // still unmatched on both sides match those functions. The pairs matched so far are
+    // aligned at once, then their branches followed in the order they were matched.
     void Propagate() {
         while (!queue_.empty() && !Cancelled()) {
-            const std::size_t a = queue_.front();
-            queue_.pop_front();
-            const std::size_t b = static_cast<std::size_t>(match_.counterpart1[a]);
-            match_.runs[a] = AlignFunctionPair(l1_, f1_[a], l2_, f2_[b], budget_);
-            if (progress_ != nullptr) progress_->pos.fetch_add(1, std::memory_order_relaxed);
-            for (const MatchedRun& run : match_.runs[a]) {
-                for (std::uint32_t k = 0; k < run.length; ++k) {
-                    const ListItem& x = l1_.items[run.first1 + k];
-                    const ListItem& y = l2_.items[run.first2 + k];
-                    const std::uint8_t slots = std::min(x.slotCount, y.slotCount);
-                    for (std::uint8_t s = 0; s < slots; ++s) {
-                        const Slot& sx = l1_.slots[x.firstSlot + s];
-                        const Slot& sy = l2_.slots[y.firstSlot + s];
-                        if (sx.role != SlotRole::Branch) continue;
-                        const std::size_t ta = StartAt(f1_, sx.target);
-                        const std::size_t tb = StartAt(f2_, sy.target);
-                        if (ta < f1_.size() && tb < f2_.size() && match_.counterpart1[ta] < 0 &&
-                            match_.counterpart2[tb] < 0)
-                            Pair(ta, tb);
-                    }
+            const std::vector<std::size_t> batch(queue_.begin(), queue_.end());
+            queue_.clear();
+            AlignAll(batch);
+            for (const std::size_t a : batch) FollowBranches(a);
+        }
+    }
+
+    void AlignAll(std::span<const std::size_t> batch) {
+        const std::size_t pieces = batch.size() < kMinPairsAtOnce ? 1 : kAlignPieces;
+        // Each piece spends from a copy of the budget; their sum is then spent from it.
+        std::vector<DiffBudget> budgets(pieces, budget_);
+        OnThreads(pieces, [&](std::size_t p) {
+            for (std::size_t k = batch.size() * p / pieces; k < batch.size() * (p + 1) / pieces;
+                 ++k) {
+                const std::size_t a = batch[k];
+                const std::size_t b = static_cast<std::size_t>(match_.counterpart1[a]);
+                match_.runs[a] = AlignFunctionPair(l1_, f1_[a], l2_, f2_[b], budgets[p]);
+                if (progress_ != nullptr) progress_->pos.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        std::uint64_t spent = 0;
+        for (const DiffBudget& b : budgets) {
+            spent += budget_.steps - b.steps;
+            budget_.exhausted = budget_.exhausted || b.exhausted;
+        }
+        budget_.exhausted = budget_.exhausted || spent > budget_.steps;
+        budget_.steps -= std::min(spent, budget_.steps);
+    }
+
+    void FollowBranches(std::size_t a) {
+        for (const MatchedRun& run : match_.runs[a]) {
+            for (std::uint32_t k = 0; k < run.length; ++k) {
+                const ListItem& x = l1_.items[run.first1 + k];
+                const ListItem& y = l2_.items[run.first2 + k];
+                const std::uint8_t slots = std::min(x.slotCount, y.slotCount);
+                for (std::uint8_t s = 0; s < slots; ++s) {
+                    const Slot& sx = l1_.slots[x.firstSlot + s];
+                    const Slot& sy = l2_.slots[y.firstSlot + s];
+                    if (sx.role != SlotRole::Branch) continue;
+                    const std::size_t ta = StartAt(f1_, sx.target);
+                    const std::size_t tb = StartAt(f2_, sy.target);
+                    if (ta < f1_.size() && tb < f2_.size() && match_.counterpart1[ta] < 0 &&
+                        match_.counterpart2[tb] < 0)
+                        Pair(ta, tb);
                 }
             }
         }
