@@ -16,10 +16,10 @@
 
 #include "cli/cmd_compare_folders.h"
 #include "cli/commands.h"
-#include "cli/html_report.h"
 #include "cli/json_text.h"
 #include "cli/process_text.h"
 #include "cli/progress_bar.h"
+#include "engine/html/report_files.h"
 #include "engine/job.h"
 #include "engine/report.h"
 #include "engine/run.h"
@@ -141,8 +141,8 @@ int RunCompare(const CompareCommand& command) {
     const std::int32_t code = RunWithProgress(job);
     const bool differences = code == CmpOk && !job.lines1.empty() && !job.lines2.empty();
     if (code == CmpOk && !command.html.empty() &&
-        !WriteListingReport(PathFromUtf8(command.html), command.file1, command.file2, command.hard,
-                            job.lines1, job.lines2)) {
+        !html::WriteListingReport(PathFromUtf8(command.html), command.file1, command.file2,
+                                  command.hard, job.lines1, job.lines2)) {
         ReportFileError(command.html, "cannot write the report");
         return 2;
     }

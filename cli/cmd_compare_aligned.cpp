@@ -6,10 +6,10 @@
 
 #include "cli/aligned_report.h"
 #include "cli/commands.h"
-#include "cli/html_report.h"
 #include "cli/process_text.h"
 #include "engine/aligned/aligned_compare.h"
 #include "engine/aligned/aligned_text.h"
+#include "engine/html/report_files.h"
 #include "engine/loaded_file.h"
 
 namespace ferlo::cli {
@@ -30,8 +30,8 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
         std::cerr << "ferlo-cli: " << aligned::AlignedMessage(result.code) << '\n';
         return 2;
     }
-    if (!request.html.empty() &&
-        !WriteAlignedReport(PathFromUtf8(request.html), request.file1, request.file2, result)) {
+    if (!request.html.empty() && !html::WriteAlignedReport(PathFromUtf8(request.html),
+                                                           request.file1, request.file2, result)) {
         ReportFileError(request.html, "cannot write the report");
         return 2;
     }

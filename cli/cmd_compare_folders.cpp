@@ -22,13 +22,13 @@
 #include <variant>
 #include <vector>
 
-#include "cli/html_report.h"
 #include "cli/json_text.h"
 #include "cli/process_text.h"
 #include "cli/progress_bar.h"
 #include "engine/folder/folder_pairing.h"
 #include "engine/folder/folder_scan.h"
 #include "engine/html/index_page.h"
+#include "engine/html/report_files.h"
 #include "engine/report.h"
 
 namespace ferlo::cli {
@@ -124,9 +124,9 @@ class FolderRun {
                    const folder::PairDetail& detail) const {
         constexpr std::string_view kBack = "../index.html";
         if (request_.method == folder::Method::Aligned)
-            return WriteAlignedReport(out, path1, path2, detail.aligned, kBack);
-        return WriteListingReport(out, path1, path2, request_.method == folder::Method::Hard,
-                                  detail.lines1, detail.lines2, kBack);
+            return html::WriteAlignedReport(out, path1, path2, detail.aligned, kBack);
+        return html::WriteListingReport(out, path1, path2, request_.method == folder::Method::Hard,
+                                        detail.lines1, detail.lines2, kBack);
     }
 
     const FolderCompareRequest& request_;

@@ -1,4 +1,4 @@
-#include "cli/html_report.h"
+#include "engine/html/report_files.h"
 
 #include <cctype>
 #include <fstream>
@@ -9,23 +9,23 @@
 #include "engine/html/aligned_page.h"
 #include "engine/html/listing_page.h"
 
-namespace ferlo::cli {
+namespace ferlo::html {
 
 bool WriteListingReport(const std::filesystem::path& out, std::string_view path1,
                         std::string_view path2, bool hard, const LineStore& lines1,
                         const LineStore& lines2, std::string_view backHref) {
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     if (!file) return false;
-    html::PageHead head{.title = "Comparison",
-                        .path1 = path1,
-                        .path2 = path2,
-                        .method = hard ? "Hard" : "Normal",
-                        .summary = {},
-                        .backHref = backHref,
-                        .lists = {}};
+    PageHead head{.title = "Comparison",
+                  .path1 = path1,
+                  .path2 = path2,
+                  .method = hard ? "Hard" : "Normal",
+                  .summary = {},
+                  .backHref = backHref,
+                  .lists = {}};
     if (!lines1.empty())
         head.summary.push_back(folder::ListingSummary(folder::CountListing(lines1)));
-    return html::WriteListingPage(file, head, lines1, lines2);
+    return WriteListingPage(file, head, lines1, lines2);
 }
 
 namespace {
@@ -67,28 +67,28 @@ bool WriteAlignedReport(const std::filesystem::path& out, std::string_view path1
     const std::string summary = result.Same()
                                     ? "same but for build noise"
                                     : folder::AlignedSummary(aligned::CountResult(result));
-    const html::PageHead head{.title = "Comparison",
-                              .path1 = path1,
-                              .path2 = path2,
-                              .method = "Aligned",
-                              .summary = {summary},
-                              .backHref = backHref,
-                              .lists = {}};
-    const std::vector<std::size_t> pages = html::SplitIntoPages(result);
+    const PageHead head{.title = "Comparison",
+                        .path1 = path1,
+                        .path2 = path2,
+                        .method = "Aligned",
+                        .summary = {summary},
+                        .backHref = backHref,
+                        .lists = {}};
+    const std::vector<std::size_t> pages = SplitIntoPages(result);
     std::size_t before = 0;
     for (std::size_t k = 0; k < pages.size(); ++k) {
         std::ofstream file(PagePath(out, k), std::ios::binary | std::ios::trunc);
-        const html::PagePart part{
+        const PagePart part{
             .index = k,
             .count = pages.size(),
             .blocksBefore = before,
             .blocks = pages[k],
             .previous = k == 0 ? std::string() : PageLink(PagePath(out, k - 1)),
             .next = k + 1 == pages.size() ? std::string() : PageLink(PagePath(out, k + 1))};
-        if (!file || !html::WriteAlignedPage(file, head, result, part)) return false;
+        if (!file || !WriteAlignedPage(file, head, result, part)) return false;
         before += pages[k];
     }
     return true;
 }
 
-}  // namespace ferlo::cli
+}  // namespace ferlo::html

@@ -1,5 +1,5 @@
 #pragma once
-// Report pages written to files, for compare --html.
+// Report pages written to files, for compare --html and the window's export.
 
 #include <filesystem>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include "engine/aligned/aligned_result.h"
 #include "engine/line_store.h"
 
-namespace ferlo::cli {
+namespace ferlo::html {
 
 // The page of a Normal or Hard mode result; `backHref` links back to a folder's index (empty
 // for none). False when the file cannot be written.
@@ -21,4 +21,4 @@ bool WriteAlignedReport(const std::filesystem::path& out, std::string_view path1
                         std::string_view path2, const aligned::AlignedResult& result,
                         std::string_view backHref = {});
 
-}  // namespace ferlo::cli
+}  // namespace ferlo::html
