@@ -129,6 +129,9 @@ class CFerloDlg : public QDialog {
     void TakeRegions(std::int32_t status);
     void TakeAligned();
     void ShowResult();
+    // The shown result as the text export or, for a name ending in .html / .htm, as the
+    // HTML report; false when the file cannot be written.
+    bool WriteShownResult(const QString& path) const;
     void ShowRunning(bool running);
     void ShowPlace(core::Place place);
     void ShowHunk(std::size_t hunk);
@@ -150,7 +153,8 @@ class CFerloDlg : public QDialog {
     CompareJob m_job;
     LineStore m_display1;
     LineStore m_display2;
-    std::thread m_worker;  // joined before the job is touched again, and at destruction
+    bool m_displayHard = false;  // the display lists come from Hard mode
+    std::thread m_worker;        // joined before the job is touched again, and at destruction
     // Aligned mode's run: its files, progress and result belong to the worker while it runs.
     bool m_runAligned = false;
     std::unique_ptr<LoadedFile> m_alignedFile1;

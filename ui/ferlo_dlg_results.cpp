@@ -1,10 +1,12 @@
 // The result side of the main window: the timer tick that ends a comparison (Normal, Hard or
 // Aligned mode), the two panes and the export.
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <fstream>
 
 #include "engine/aligned/aligned_text.h"
+#include "engine/html/report_files.h"
 #include "engine/pe_image.h"
 #include "engine/report.h"
 #include "ui/core/aligned_model.h"
@@ -18,6 +20,13 @@ namespace ferlo {
 namespace {
 
 constexpr const char* kExportFilter = "文本文件|*.txt||";
+constexpr const char* kHtmlExportFilter = "HTML|*.html;*.htm||";
+
+bool NamesHtmlFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0;
+}
 
 // The text `ferlo-cli compare --aligned -o` writes, with its CRLF line ends.
 bool WriteAlignedExport(const std::filesystem::path& path, std::string_view path1,
@@ -58,6 +67,7 @@ void CFerloDlg::OnTimer() {
 void CFerloDlg::TakeRegions(std::int32_t status) {
     if (status == CmpOk) {
         m_showsAligned = false;
+        m_displayHard = m_job.scanMode == 0;
         m_display1 = m_job.lines1;
         m_display2 = m_job.lines2;
         const std::uint64_t listingBase = ImageBaseForListing(*m_job.file1);
@@ -110,20 +120,30 @@ void CFerloDlg::ShowResult() {
     SetNote({});
 }
 
-void CFerloDlg::OnBnClickedExport() {
-    if (m_display1.empty() || m_display2.empty()) return;
-    const std::optional<QString> path = m_platform.SaveFileDialog(
-        this, {QStringLiteral("txt"), QStringLiteral("Compare_result.txt"),
-               ParseFilterText(QString::fromUtf8(kExportFilter))});
-    if (!path) return;
+bool CFerloDlg::WriteShownResult(const QString& path) const {
     const QByteArray path1 = m_strFile1.toUtf8();
     const QByteArray path2 = m_strFile2.toUtf8();
     const std::string_view text1(path1.constData(), static_cast<std::size_t>(path1.size()));
     const std::string_view text2(path2.constData(), static_cast<std::size_t>(path2.size()));
-    const bool written = m_showsAligned
-                             ? WriteAlignedExport(ToPath(*path), text1, text2, m_alignedShown)
-                             : WriteExportFile(ToPath(*path), text1, text2, m_display1, m_display2);
-    if (!written) {
+    const std::filesystem::path out = ToPath(path);
+    if (NamesHtmlFile(path)) {
+        return m_showsAligned ? html::WriteAlignedReport(out, text1, text2, m_alignedShown)
+                              : html::WriteListingReport(out, text1, text2, m_displayHard,
+                                                         m_display1, m_display2);
+    }
+    return m_showsAligned ? WriteAlignedExport(out, text1, text2, m_alignedShown)
+                          : WriteExportFile(out, text1, text2, m_display1, m_display2);
+}
+
+void CFerloDlg::OnBnClickedExport() {
+    if (m_display1.empty() || m_display2.empty()) return;
+    std::vector<FileFilter> filters = ParseFilterText(QString::fromUtf8(kExportFilter));
+    for (FileFilter& filter : ParseFilterText(QString::fromUtf8(kHtmlExportFilter)))
+        filters.push_back(std::move(filter));
+    const std::optional<QString> path = m_platform.SaveFileDialog(
+        this, {QStringLiteral("txt"), QStringLiteral("Compare_result.txt"), std::move(filters)});
+    if (!path) return;
+    if (!WriteShownResult(*path)) {
         m_platform.MessageBox(this, QStringLiteral("Failed to create file."));
         return;
     }

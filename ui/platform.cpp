@@ -16,6 +16,15 @@ std::vector<FileFilter> ParseFilterText(const QString& text) {
     return filters;
 }
 
+QString FilterExtension(const FileFilter& filter, const QString& fallback) {
+    const QString first = filter.patterns.section(QLatin1Char(';'), 0, 0);
+    const QString extension = first.mid(2);
+    const bool single = first.startsWith(QLatin1String("*.")) && !extension.isEmpty() &&
+                        !extension.contains(QLatin1Char('*')) &&
+                        !extension.contains(QLatin1Char('?'));
+    return single ? extension : fallback;
+}
+
 QString ApplicationCaption() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }

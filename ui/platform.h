@@ -27,6 +27,10 @@ struct FileFilter {
 // ("Text files|*.txt||") into its entries.
 std::vector<FileFilter> ParseFilterText(const QString& text);
 
+// The extension a save dialog adds while `filter` is chosen: that of its first pattern
+// ("*.html;*.htm" gives "html"), or `fallback` when that pattern names no single extension.
+QString FilterExtension(const FileFilter& filter, const QString& fallback);
+
 struct FileDialogRequest {
     QString defaultExtension;         // added when the typed name has none
     QString initialName;              // empty: none

@@ -34,7 +34,17 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
                                                        : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setDefaultSuffix(request.defaultExtension);
-    dialog.setNameFilters(QtNameFilters(request.filters));
+    const QStringList names = QtNameFilters(request.filters);
+    dialog.setNameFilters(names);
+    // Qt hands back only the path: the chosen filter decides the extension a bare name gets.
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, &request, &names](const QString& chosen) {
+            const qsizetype index = names.indexOf(chosen);
+            if (index < 0) return;
+            dialog.setDefaultSuffix(FilterExtension(
+                request.filters[static_cast<std::size_t>(index)], request.defaultExtension));
+        });
     if (!request.initialName.isEmpty()) dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -280,9 +280,10 @@ void MainWindowTest::resultIsShownAndExported() {
     const FileDialogRequest& request = fixture.platform.saveRequests.at(0);
     QCOMPARE(request.initialName, QStringLiteral("Compare_result.txt"));
     QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
-    QCOMPARE(request.filters.size(), std::size_t{1});
-    QCOMPARE(request.filters[0].shown, QString::fromUtf8("文本文件"));
-    QCOMPARE(request.filters[0].patterns, QStringLiteral("*.txt"));
+    QStringList filters;
+    for (const FileFilter& filter : request.filters)
+        filters << filter.shown + "=" + filter.patterns;
+    QCOMPARE(filters, QStringList({QString::fromUtf8("文本文件=*.txt"), "HTML=*.html;*.htm"}));
     const std::string written =
         FormatExport(a.toStdString(), b.toStdString(), expected1, expected2, "\r\n");
     QCOMPARE(ReadBytes(out), QByteArray::fromStdString(written));

@@ -56,6 +56,7 @@ class PanesTest : public QObject {
     void everyScrollPathMovesBothPanes();
     void paneShowsLinesAndCopiesTheSelection();
     void filterTextSplitsIntoPairs();
+    void chosenFilterGivesTheExtension();
     void progressFitsTheBar_data();
     void progressFitsTheBar();
 };
@@ -136,6 +137,15 @@ void PanesTest::filterTextSplitsIntoPairs() {
     QCOMPARE(filters[1].shown, QStringLiteral("All"));
     QCOMPARE(filters[1].patterns, QStringLiteral("*.*"));
     QVERIFY(ParseFilterText(QString()).empty());
+}
+
+void PanesTest::chosenFilterGivesTheExtension() {
+    // The first pattern's single extension, else the request's own.
+    const QString fallback = QStringLiteral("txt");
+    QCOMPARE(FilterExtension({"HTML", "*.html;*.htm"}, fallback), QStringLiteral("html"));
+    QCOMPARE(FilterExtension({"All", "*.*"}, fallback), fallback);
+    QCOMPARE(FilterExtension({"Any", "*"}, fallback), fallback);
+    QCOMPARE(FilterExtension({"Logs", "log?.txt"}, fallback), fallback);
 }
 
 void PanesTest::progressFitsTheBar_data() {
