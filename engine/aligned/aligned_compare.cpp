@@ -475,8 +475,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     };
     for (auto& w : work)
         if (listed(*w, true)) ListCode(*w, *a, *b, progress);
-    a->SortObjectStarts();
-    b->SortObjectStarts();
+    OnBothSides([&] { a->SortObjectStarts(); }, [&] { b->SortObjectStarts(); });
     OnBothSides(
         [&] {
             for (auto& w : work)

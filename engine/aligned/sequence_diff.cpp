@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/aligned/parallel.h"
+
 namespace ferlo::aligned {
 namespace {
 
@@ -15,6 +17,9 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::int32_t kMaxEdits = 1024;
 constexpr std::uint64_t kStepsPerLine = 64;
 constexpr std::int32_t kOffGrid = -(1 << 30);  // a diagonal's reach that no path takes
+// Sequences this long have the parts between their first anchors aligned in pieces at once.
+constexpr std::size_t kLinesAtOnce = std::size_t{1} << 16;
+constexpr std::size_t kPieces = 4;
 
 struct Region {
     std::uint32_t begin1, end1, begin2, end2;
@@ -75,35 +80,82 @@ class Aligner {
     std::vector<MatchedRun> Run() {
         std::vector<Region> pending{
             {0, static_cast<std::uint32_t>(a_.size()), 0, static_cast<std::uint32_t>(b_.size())}};
-        while (!pending.empty()) {
-            Region r = pending.back();
-            pending.pop_back();
-            TrimCommon(r);
-            if (r.begin1 == r.end1 || r.begin2 == r.end2) continue;
-            if (!Spend(std::uint64_t{r.end1 - r.begin1} + (r.end2 - r.begin2))) break;
-            if ((r.end1 - r.begin1) + (r.end2 - r.begin2) <= budget_.exactLines && Exact(r))
-                continue;
-            std::vector<MatchedRun> anchors = UniqueAnchors(r);
-            if (anchors.empty()) {
-                const MatchedRun rare = RarestAnchor(r);
-                if (rare.length == 0) continue;
-                anchors.push_back(rare);
-            }
-            // The parts between the anchors, last first so that the stack does the first next.
-            std::uint32_t end1 = r.end1, end2 = r.end2;
-            for (std::size_t k = anchors.size(); k-- > 0;) {
-                const MatchedRun& anchor = anchors[k];
-                runs_.push_back(anchor);
-                pending.push_back(
-                    {anchor.first1 + anchor.length, end1, anchor.first2 + anchor.length, end2});
-                end1 = anchor.first1;
-                end2 = anchor.first2;
-            }
-            pending.push_back({r.begin1, end1, r.begin2, end2});
+        if (a_.size() + b_.size() >= kLinesAtOnce) {
+            if (Step(pending)) InPieces(pending);
+        } else {
+            Drain(pending);
         }
         std::sort(runs_.begin(), runs_.end(),
                   [](const MatchedRun& x, const MatchedRun& y) { return x.first1 < y.first1; });
         return Merged();
+    }
+
+  private:
+    void Drain(std::vector<Region>& pending) {
+        while (!pending.empty() && Step(pending)) {
+        }
+    }
+
+    // Aligns the region on top of `pending`: its runs recorded, the parts between them pushed
+    // (the first on top). False when the budget ran out.
+    bool Step(std::vector<Region>& pending) {
+        Region r = pending.back();
+        pending.pop_back();
+        TrimCommon(r);
+        if (r.begin1 == r.end1 || r.begin2 == r.end2) return true;
+        if (!Spend(std::uint64_t{r.end1 - r.begin1} + (r.end2 - r.begin2))) return false;
+        if ((r.end1 - r.begin1) + (r.end2 - r.begin2) <= budget_.exactLines && Exact(r))
+            return true;
+        std::vector<MatchedRun> anchors = UniqueAnchors(r);
+        if (anchors.empty()) {
+            const MatchedRun rare = RarestAnchor(r);
+            if (rare.length == 0) return true;
+            anchors.push_back(rare);
+        }
+        // The parts between the anchors, last first so that the stack does the first next.
+        std::uint32_t end1 = r.end1, end2 = r.end2;
+        for (std::size_t k = anchors.size(); k-- > 0;) {
+            const MatchedRun& anchor = anchors[k];
+            runs_.push_back(anchor);
+            pending.push_back(
+                {anchor.first1 + anchor.length, end1, anchor.first2 + anchor.length, end2});
+            end1 = anchor.first1;
+            end2 = anchor.first2;
+        }
+        pending.push_back({r.begin1, end1, r.begin2, end2});
+        return true;
+    }
+
+    // The parts aligned in kPieces groups of about equal lines at once, each spending from a
+    // copy of the budget; their sum is then spent from it.
+    void InPieces(const std::vector<Region>& pending) {
+        std::uint64_t total = 0;
+        for (const Region& r : pending) total += LinesOf(r);
+        std::vector<std::vector<Region>> groups(kPieces);
+        std::uint64_t seen = 0;
+        for (const Region& r : pending) {
+            groups[std::min<std::uint64_t>(kPieces - 1,
+                                           seen * kPieces / std::max<std::uint64_t>(total, 1))]
+                .push_back(r);
+            seen += LinesOf(r);
+        }
+        std::vector<DiffBudget> budgets(kPieces, budget_);
+        std::vector<Aligner> aligners;
+        aligners.reserve(kPieces);
+        for (DiffBudget& b : budgets) aligners.emplace_back(a_, b_, b);
+        OnThreads(kPieces, [&](std::size_t p) { aligners[p].Drain(groups[p]); });
+        std::uint64_t spent = 0;
+        for (std::size_t p = 0; p < kPieces; ++p) {
+            spent += budget_.steps - budgets[p].steps;
+            budget_.exhausted = budget_.exhausted || budgets[p].exhausted;
+            runs_.insert(runs_.end(), aligners[p].runs_.begin(), aligners[p].runs_.end());
+        }
+        budget_.exhausted = budget_.exhausted || spent > budget_.steps;
+        budget_.steps -= std::min(spent, budget_.steps);
+    }
+
+    static std::uint64_t LinesOf(const Region& r) {
+        return std::uint64_t{r.end1 - r.begin1} + (r.end2 - r.begin2);
     }
 
   private:

@@ -66,5 +66,30 @@ TEST(SequenceDiffBudget, AnExhaustedBudgetLeavesTheRestUnmatched) {
     EXPECT_LT(matched, 6667u);
 }
 
+// Long sequences have their parts aligned in pieces at once: the same runs, the same budget.
+TEST(SequenceDiffLong, PartsAlignedInPiecesKeepEveryEqualRun) {
+    std::vector<std::uint64_t> a, b;
+    for (std::uint64_t k = 0; k < 50000; ++k) {
+        a.push_back(k % 7 == 0 ? 1 : k * 2);  // a repeated line among unique ones
+        b.push_back(k % 1000 == 500 ? k * 2 + 1 : a.back());
+    }
+    DiffBudget budget{100'000'000, false};
+    const auto runs = AlignSequences(a, b, budget);
+    EXPECT_FALSE(budget.exhausted);
+    EXPECT_LT(budget.steps, 100'000'000u);
+    ASSERT_EQ(runs.size(), 51u);
+    std::size_t matched = 0;
+    for (const MatchedRun& r : runs) {
+        EXPECT_EQ(r.first1, r.first2);
+        matched += r.length;
+    }
+    EXPECT_EQ(matched, 49950u);
+
+    // One step short of what the pieces spent together, though each piece alone has enough.
+    DiffBudget small{100'000'000 - budget.steps - 1, false};
+    AlignSequences(a, b, small);
+    EXPECT_TRUE(small.exhausted);
+}
+
 }  // namespace
 }  // namespace ferlo::aligned
