@@ -28,6 +28,7 @@ constexpr std::size_t kColumnWidth = 50;
 constexpr std::string_view kRule =
     "---------------------------------------------------------------------------------";
 constexpr std::string_view kFiller = " ";
+constexpr std::size_t kHeaderGuess = 16;  // bytes of a row beside its lines, over a column
 
 std::string Hex(std::uint64_t va) {
     return aligned::Hex(va, 8);
@@ -53,6 +54,7 @@ class TextOut {
             Pair(k < left.count ? Indented(indent, lines[left.first + k], left_) : kFiller,
                  k < right.count ? Indented(indent, lines[right.first + k], right_) : kFiller);
     }
+    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
     std::string Take() { return std::move(out_); }
 
   private:
@@ -115,6 +117,12 @@ std::string AlignedText(std::string_view path1, std::string_view path2, const Al
     out.Line("");
     Summary(out, result);
     if (result.hunks.empty()) return out.Take();
+    // Room for the rows at once: the text grows by no copies of itself.
+    std::size_t rows = 0;
+    for (const AlignedHunk& h : result.hunks)
+        rows += 1 + std::max(h.before1.count, h.before2.count) +
+                std::max(h.lines1.count, h.lines2.count) + std::max(h.after1.count, h.after2.count);
+    out.Reserve(result.lines.TextBytes() + rows * (kColumnWidth + kHeaderGuess + lineEnd.size()));
     out.Line(kRule);
     out.Pair("File 1", "File 2");
     out.Line(kRule);
