@@ -1,6 +1,8 @@
 #include "engine/aligned/aligned_result.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 namespace ferlo::aligned {
 
@@ -40,6 +42,35 @@ bool AlignedResult::Same() const {
     const bool headersSame =
         std::all_of(headers.begin(), headers.end(), [](const HeaderChange& h) { return h.noise; });
     return sectionsSame && headersSame && functions.empty() && hunks.empty();
+}
+
+}  // namespace ferlo::aligned
+
+namespace ferlo::aligned {
+
+namespace {
+
+std::string HexValue(const std::string& decimal) {
+    std::uint64_t value = 0;
+    for (const char c : decimal) {
+        if (c < '0' || c > '9') return decimal;  // not a number after all: as it stands
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, value > 0xFFFFFFFFu ? "%016llX" : "%08llX",
+                  static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string HeaderChange::Description() const {
+    std::string text = field;
+    text += ": ";
+    text += numeric ? HexValue(value1) : value1;
+    text += " -> ";
+    text += numeric ? HexValue(value2) : value2;
+    return text;
 }
 
 }  // namespace ferlo::aligned

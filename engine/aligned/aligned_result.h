@@ -72,6 +72,10 @@ struct HeaderChange {
     std::string value1, value2;  // numbers in decimal, texts as they are
     bool numeric = true;
     bool noise = false;  // differs between builds of one source
+
+    // "field: old -> new" as the text, the window and the HTML show it: numbers in eight (or,
+    // past 32 bits, sixteen) upper-case hexadecimal digits like every other number shown.
+    std::string Description() const;
 };
 
 struct AlignedResult {

@@ -103,8 +103,7 @@ void Summary(TextOut& out, const AlignedResult& result) {
         out.Line(line);
     }
     for (const HeaderChange& h : result.headers)
-        out.Line("header " + h.field + ": " + h.value1 + " -> " + h.value2 +
-                 (h.noise ? " (build noise)" : ""));
+        out.Line("header " + h.Description() + (h.noise ? " (build noise)" : ""));
 }
 
 }  // namespace

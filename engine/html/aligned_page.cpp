@@ -53,11 +53,11 @@ std::vector<std::string> SectionItems(const AlignedResult& result) {
     return items;
 }
 
-// "CheckSum: 91911 -> 46002", the build-noise fields or the others.
+// "CheckSum: 00016707 -> 0000B3B2", the build-noise fields or the others.
 std::vector<std::string> HeaderItems(const AlignedResult& result, bool noise) {
     std::vector<std::string> items;
     for (const HeaderChange& h : result.headers)
-        if (h.noise == noise) items.push_back(h.field + ": " + h.value1 + " -> " + h.value2);
+        if (h.noise == noise) items.push_back(h.Description());
     return items;
 }
 

@@ -120,7 +120,7 @@ TEST(AlignedModel, TheListNamesFunctionsAndOtherHunksThenWhatHasNoHunk) {
     const std::vector<std::pair<std::string, std::optional<std::size_t>>> entries{
         {"changed main", 0},           {"changed .data+4", 2},
         {"moved sub_401200", 3},       {"added helper", 4},
-        {"section .rsrc removed", {}}, {"header MajorImageVersion: 1 -> 2", {}}};
+        {"section .rsrc removed", {}}, {"header MajorImageVersion: 00000001 -> 00000002", {}}};
     ASSERT_EQ(model.Entries().size(), entries.size());
     for (std::size_t e = 0; e < entries.size(); ++e) {
         EXPECT_EQ(model.EntryText(e), entries[e].first);

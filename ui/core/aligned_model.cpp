@@ -92,8 +92,7 @@ std::vector<ListEntry> Entries(const AlignedResult& result) {
     }
     for (const aligned::HeaderChange& header : result.headers) {
         if (header.noise) continue;
-        entries.push_back(
-            {"header " + header.field + ": " + header.value1 + " -> " + header.value2, {}});
+        entries.push_back({"header " + header.Description(), {}});
     }
     return entries;
 }
