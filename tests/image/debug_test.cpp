@@ -17,11 +17,11 @@ using test::ModelOf;
 
 constexpr std::uint8_t kGuid[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
-ImageModel ModelWithDebug(DebugSpec spec) {
+ImageModel ModelWithDebug(DebugSpec table) {
     return ModelOf(
         PeBuilder::Pe32()
             .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(0x10, 0xC3)})
-            .Debug(0x2000, std::move(spec)));
+            .Debug(0x2000, std::move(table)));
 }
 
 TEST(ImageDebug, CodeViewAndOtherEntries) {
@@ -45,7 +45,7 @@ TEST(ImageDebug, CodeViewAndOtherEntries) {
 TEST(ImageDebug, EachLieGivesABoundedResultAndAWarning) {
     struct Case {
         const char* what;
-        DebugSpec spec;
+        DebugSpec table;
         std::size_t entries;
         const char* warning;
     };
@@ -64,7 +64,7 @@ TEST(ImageDebug, EachLieGivesABoundedResultAndAWarning) {
          "entries run out of the file"},
     };
     for (const Case& c : cases) {
-        const ImageModel model = ModelWithDebug(c.spec);
+        const ImageModel model = ModelWithDebug(c.table);
         EXPECT_GE(model.debug.size(), c.entries) << c.what;
         EXPECT_LE(model.debug.size(), model.fileLength / 28) << c.what;
         EXPECT_TRUE(HasWarning(model, c.warning)) << c.what << "\n" << test::Warnings(model);

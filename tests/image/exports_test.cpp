@@ -19,10 +19,10 @@ using test::ModelOf;
 
 constexpr std::uint32_t kEdata = 0x3000;
 
-PeBuilder WithExports(ExportSpec spec) {
+PeBuilder WithExports(ExportSpec table) {
     return PeBuilder::Pe32()
         .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(0x100, 0xC3)})
-        .Exports(kEdata, std::move(spec));
+        .Exports(kEdata, std::move(table));
 }
 
 ExportSpec Healthy() {
@@ -60,14 +60,14 @@ TEST(ImageExports, NamesOrdinalsAndForwarders) {
 TEST(ImageExports, EachLieGivesABoundedTableAndAWarning) {
     struct Case {
         const char* what;
-        ExportSpec spec;
+        ExportSpec table;
         std::vector<std::string> entries;
         const char* warning;
     };
     const auto lie = [](auto change) {
-        ExportSpec spec = Healthy();
-        change(spec);
-        return spec;
+        ExportSpec table = Healthy();
+        change(table);
+        return table;
     };
     const std::vector<std::string> all = {"Open@5=1010", "OpenA@5=1010", "-@6=1020",
                                           "Alloc@8->NTDLL.RtlAllocateHeap", "Close@9=1030"};
@@ -96,7 +96,7 @@ TEST(ImageExports, EachLieGivesABoundedTableAndAWarning) {
          "names refer past the address table"},
     };
     for (const Case& c : cases) {
-        const ImageModel model = ModelOf(WithExports(c.spec));
+        const ImageModel model = ModelOf(WithExports(c.table));
         if (c.entries.empty()) {
             EXPECT_LE(model.exports.entries.size(), model.fileLength / 4) << c.what;
         } else {
@@ -109,21 +109,21 @@ TEST(ImageExports, EachLieGivesABoundedTableAndAWarning) {
 TEST(ImageExports, OnlyAnAddressInsideTheDirectoryIsAForwarder) {
     // The directory entry covers 0x10 bytes of the header; byte 0x0F (the Name RVA's top
     // byte) is a NUL, so a "forwarder" there has empty text.
-    const ExportSpec spec{.functions = {{.rva = kEdata - 1, .names = {"Before"}},
-                                        {.rva = kEdata, .names = {"First"}},
-                                        {.rva = kEdata + 0xF, .names = {"Last"}},
-                                        {.rva = kEdata + 0x10, .names = {"After"}}}};
-    const ImageModel model = ModelOf(WithExports(spec).Directory(0, kEdata, 0x10));
+    const ExportSpec table{.functions = {{.rva = kEdata - 1, .names = {"Before"}},
+                                         {.rva = kEdata, .names = {"First"}},
+                                         {.rva = kEdata + 0xF, .names = {"Last"}},
+                                         {.rva = kEdata + 0x10, .names = {"After"}}}};
+    const ImageModel model = ModelOf(WithExports(table).Directory(0, kEdata, 0x10));
     const std::vector<std::string> expected = {"Before@1=2FFF", "First@2->", "Last@3->",
                                                "After@4=3010"};
     EXPECT_EQ(Entries(model), expected);
 }
 
 TEST(ImageExports, AMillionExportsAreReadWhole) {
-    ExportSpec spec{.dllName = "big.dll"};
-    spec.functions.assign(1000000, {.rva = kEdata});  // data, so no function starts
-    spec.functions[65535].names = {"last"};           // name ordinals are 16 bits
-    const ImageModel model = ModelOf(WithExports(std::move(spec)));
+    ExportSpec table{.dllName = "big.dll"};
+    table.functions.assign(1000000, {.rva = kEdata});  // data, so no function starts
+    table.functions[65535].names = {"last"};           // name ordinals are 16 bits
+    const ImageModel model = ModelOf(WithExports(std::move(table)));
     ASSERT_EQ(model.exports.entries.size(), 1000000u);
     EXPECT_EQ(model.exports.entries[65535].name, "last");
     EXPECT_EQ(model.exports.entries.back().ordinal, 1000000u);

@@ -45,7 +45,7 @@ std::vector<std::string> Starts(const ImageModel& model) {
 TEST(ImageFunctions, ExceptionEntriesFollowChainsToThePrimaryFunction) {
     struct Case {
         const char* what;
-        ExceptionSpec spec;
+        ExceptionSpec table;
         std::vector<std::string> starts;
         const char* warning;  // nullptr: none
     };
@@ -77,7 +77,7 @@ TEST(ImageFunctions, ExceptionEntriesFollowChainsToThePrimaryFunction) {
          "taken as functions of their own"},
     };
     for (const Case& c : cases) {
-        const ImageModel model = ModelOf(Code64().Exceptions(0x4000, c.spec));
+        const ImageModel model = ModelOf(Code64().Exceptions(0x4000, c.table));
         EXPECT_EQ(Starts(model), c.starts) << c.what;
         if (c.warning != nullptr) {
             EXPECT_TRUE(HasWarning(model, c.warning)) << c.what << "\n" << test::Warnings(model);
@@ -138,7 +138,7 @@ TEST(ImageFunctions, ACopyOfTheModelKeepsItsNamesAfterTheOriginalIsGone) {
 TEST(ImageFunctions, EachSymbolTableLieGivesABoundedTableAndAWarning) {
     struct Case {
         const char* what;
-        SymbolSpec spec;
+        SymbolSpec table;
         std::vector<std::string> names;
         const char* warning;
     };
@@ -162,7 +162,7 @@ TEST(ImageFunctions, EachSymbolTableLieGivesABoundedTableAndAWarning) {
          "268435456 symbols declared"},
     };
     for (const Case& c : cases) {
-        const ImageModel model = ModelOf(Code64().Symbols(c.spec));
+        const ImageModel model = ModelOf(Code64().Symbols(c.table));
         if (!c.names.empty()) {
             std::vector<std::string> names;
             for (const NamedSymbol& s : model.symbols) names.emplace_back(s.name);

@@ -72,7 +72,7 @@ TEST(ImageImports, NamesOrdinalsAndSlotsInBothLayouts) {
 TEST(ImageImports, EachLieGivesABoundedTableAndAWarning) {
     struct Case {
         const char* what;
-        ImportSpec spec;
+        ImportSpec table;
         std::vector<std::string> slots;  // the import directory's, by name
         const char* warning;
     };
@@ -110,7 +110,7 @@ TEST(ImageImports, EachLieGivesABoundedTableAndAWarning) {
          "the name table runs out of the file"},
     };
     for (const Case& c : cases) {
-        const ImageModel model = ModelOf(Base(false).Imports(kIdata, c.spec));
+        const ImageModel model = ModelOf(Base(false).Imports(kIdata, c.table));
         std::vector<std::string> names;
         for (const auto& slot : Slots(model, false)) names.push_back(slot.first);
         EXPECT_EQ(names, c.slots) << c.what;

@@ -52,12 +52,12 @@ std::uint64_t NameBytes(const ImageModel& model) {
 PeBuilder NamePointersAtOneUnterminatedRun() {
     std::vector<std::uint8_t> pointers(4 * kEntries);
     for (std::size_t i = 0; i < kEntries; ++i) ferlo::test::PatchU32(pointers, 4 * i, 0x8000);
-    ExportSpec spec{.addressOfNames = 0x7000};
+    ExportSpec table{.addressOfNames = 0x7000};
     for (std::size_t i = 0; i < kEntries; ++i) {
-        spec.functions.push_back({.rva = 0x1000, .names = {"f" + std::to_string(1000 + i)}});
+        table.functions.push_back({.rva = 0x1000, .names = {"f" + std::to_string(1000 + i)}});
     }
     return Base()
-        .Exports(0x3000, std::move(spec))
+        .Exports(0x3000, std::move(table))
         .AddSection({.name = ".names", .virtualAddress = 0x7000, .bytes = pointers})
         .AddSection({.name = ".run", .virtualAddress = 0x8000, .bytes = Bytes(kLongRun, 'A')});
 }
@@ -82,11 +82,11 @@ PeBuilder DebugEntriesSharingOneUnterminatedPath() {
         RsdsRecord(kGuid, 1, std::string(kLongRun, 'P'), false);
     const std::uint32_t recordOffset =
         PeBuilder(Base()).Debug(0x2000, {}).RawDataOffset(1) + 28 * kEntries;
-    DebugSpec spec;
-    spec.entries.push_back({.data = record});
-    spec.entries.resize(kEntries, {.sizeOfData = static_cast<std::uint32_t>(record.size()),
-                                   .pointerToRawData = recordOffset});
-    return Base().Debug(0x2000, std::move(spec));
+    DebugSpec table;
+    table.entries.push_back({.data = record});
+    table.entries.resize(kEntries, {.sizeOfData = static_cast<std::uint32_t>(record.size()),
+                                    .pointerToRawData = recordOffset});
+    return Base().Debug(0x2000, std::move(table));
 }
 
 TEST(ImageNameBudget, EntriesPointingAtOneLongRunAreChargedForIt) {

@@ -23,10 +23,10 @@ constexpr std::uint16_t Dir64(std::uint16_t offset) {
     return 0xA000 | offset;
 }
 
-PeBuilder WithRelocations(RelocationSpec spec) {
+PeBuilder WithRelocations(RelocationSpec table) {
     return PeBuilder::Pe32Plus()
         .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(0x2000, 0x90)})
-        .Relocations(0x4000, std::move(spec));
+        .Relocations(0x4000, std::move(table));
 }
 
 std::vector<RelocationSpec::Block> Repeated(RelocationSpec::Block block, std::size_t times) {
@@ -36,7 +36,7 @@ std::vector<RelocationSpec::Block> Repeated(RelocationSpec::Block block, std::si
 TEST(ImageRelocations, EachLieGivesABoundedTableAndAWarning) {
     struct Case {
         const char* what;
-        RelocationSpec spec;
+        RelocationSpec table;
         std::vector<std::uint32_t> rvas;
         const char* warning;  // nullptr: none
     };
@@ -79,7 +79,7 @@ TEST(ImageRelocations, EachLieGivesABoundedTableAndAWarning) {
          nullptr},
     };
     for (const Case& c : cases) {
-        const ImageModel model = ModelOf(WithRelocations(c.spec));
+        const ImageModel model = ModelOf(WithRelocations(c.table));
         EXPECT_EQ(model.relocations.rvas, c.rvas) << c.what;
         EXPECT_EQ(model.relocations.widths.size(), model.relocations.rvas.size()) << c.what;
         if (c.warning != nullptr) {

@@ -95,47 +95,47 @@ PeBuilder& PeBuilder::AddTable(const char* name, std::uint32_t index, std::uint3
     tableDirectories_.back() = index;
     return *this;
 }
-PeBuilder& PeBuilder::Exports(std::uint32_t rva, ExportSpec spec) {
+PeBuilder& PeBuilder::Exports(std::uint32_t rva, ExportSpec table) {
     return AddTable(".edata", 0, rva,
-                    [table = std::make_shared<const ExportSpec>(std::move(spec)),
+                    [table = std::make_shared<const ExportSpec>(std::move(table)),
                      rva](std::uint32_t) { return WriteExports(*table, rva); });
 }
-PeBuilder& PeBuilder::Imports(std::uint32_t rva, ImportSpec spec) {
+PeBuilder& PeBuilder::Imports(std::uint32_t rva, ImportSpec table) {
     const bool plus = pe32Plus_;
     return AddTable(".idata", 1, rva,
-                    [table = std::make_shared<const ImportSpec>(std::move(spec)), rva,
+                    [table = std::make_shared<const ImportSpec>(std::move(table)), rva,
                      plus](std::uint32_t) { return WriteImports(*table, rva, plus, false); });
 }
-PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, ImportSpec spec) {
+PeBuilder& PeBuilder::DelayImports(std::uint32_t rva, ImportSpec table) {
     const bool plus = pe32Plus_;
     return AddTable(".didat", 13, rva,
-                    [table = std::make_shared<const ImportSpec>(std::move(spec)), rva,
+                    [table = std::make_shared<const ImportSpec>(std::move(table)), rva,
                      plus](std::uint32_t) { return WriteImports(*table, rva, plus, true); });
 }
-PeBuilder& PeBuilder::Relocations(std::uint32_t rva, RelocationSpec spec) {
+PeBuilder& PeBuilder::Relocations(std::uint32_t rva, RelocationSpec table) {
     return AddTable(".reloc", 5, rva,
-                    [table = std::make_shared<const RelocationSpec>(std::move(spec)),
+                    [table = std::make_shared<const RelocationSpec>(std::move(table)),
                      rva](std::uint32_t) { return WriteRelocations(*table, rva); });
 }
-PeBuilder& PeBuilder::Exceptions(std::uint32_t rva, ExceptionSpec spec) {
+PeBuilder& PeBuilder::Exceptions(std::uint32_t rva, ExceptionSpec table) {
     return AddTable(".pdata", 3, rva,
-                    [table = std::make_shared<const ExceptionSpec>(std::move(spec)),
+                    [table = std::make_shared<const ExceptionSpec>(std::move(table)),
                      rva](std::uint32_t) { return WriteExceptions(*table, rva); });
 }
-PeBuilder& PeBuilder::Tls(std::uint32_t rva, TlsSpec spec) {
+PeBuilder& PeBuilder::Tls(std::uint32_t rva, TlsSpec table) {
     const bool plus = pe32Plus_;
     const std::uint64_t base = imageBase_;
     return AddTable(".tls", 9, rva,
-                    [table = std::make_shared<const TlsSpec>(std::move(spec)), rva, plus,
+                    [table = std::make_shared<const TlsSpec>(std::move(table)), rva, plus,
                      base](std::uint32_t) { return WriteTls(*table, rva, plus, base); });
 }
-PeBuilder& PeBuilder::Debug(std::uint32_t rva, DebugSpec spec) {
+PeBuilder& PeBuilder::Debug(std::uint32_t rva, DebugSpec table) {
     return AddTable(".debug", 6, rva,
-                    [table = std::make_shared<const DebugSpec>(std::move(spec)), rva](
+                    [table = std::make_shared<const DebugSpec>(std::move(table)), rva](
                         std::uint32_t fileOffset) { return WriteDebug(*table, rva, fileOffset); });
 }
-PeBuilder& PeBuilder::Symbols(SymbolSpec spec) {
-    symbols_ = std::move(spec);
+PeBuilder& PeBuilder::Symbols(SymbolSpec table) {
+    symbols_ = std::move(table);
     return *this;
 }
 

@@ -29,9 +29,9 @@
 // the table where a PE32 reader does not look); Lfanew(x) moves the NT headers anywhere;
 // Patch* overwrite any bytes of a built image.
 //
-// Data directories: Exports(rva, spec), Imports, DelayImports, Relocations, Exceptions, Tls
-// and Debug each add a data section at `rva` holding the table the spec describes
-// (pe_tables.h) and point the directory at it; Symbols(spec) appends a COFF symbol table and
+// Data directories: Exports(rva, table), Imports, DelayImports, Relocations, Exceptions, Tls
+// and Debug each add a data section at `rva` holding the table so described
+// (pe_tables.h) and point the directory at it; Symbols(table) appends a COFF symbol table and
 // string table to the file and points the file header at them. Directory(index, rva, size)
 // writes a directory entry as given, over whatever a table put there; NumberOfRvaAndSizes
 // and EntryPoint set those header fields (default: 16 and the first section's address).
@@ -75,14 +75,14 @@ class PeBuilder {
     PeBuilder& NumberOfRvaAndSizes(std::uint32_t count);
     PeBuilder& Directory(std::uint32_t index, std::uint32_t rva, std::uint32_t size);
 
-    PeBuilder& Exports(std::uint32_t rva, ExportSpec spec);
-    PeBuilder& Imports(std::uint32_t rva, ImportSpec spec);
-    PeBuilder& DelayImports(std::uint32_t rva, ImportSpec spec);
-    PeBuilder& Relocations(std::uint32_t rva, RelocationSpec spec);
-    PeBuilder& Exceptions(std::uint32_t rva, ExceptionSpec spec);
-    PeBuilder& Tls(std::uint32_t rva, TlsSpec spec);
-    PeBuilder& Debug(std::uint32_t rva, DebugSpec spec);
-    PeBuilder& Symbols(SymbolSpec spec);
+    PeBuilder& Exports(std::uint32_t rva, ExportSpec table);
+    PeBuilder& Imports(std::uint32_t rva, ImportSpec table);
+    PeBuilder& DelayImports(std::uint32_t rva, ImportSpec table);
+    PeBuilder& Relocations(std::uint32_t rva, RelocationSpec table);
+    PeBuilder& Exceptions(std::uint32_t rva, ExceptionSpec table);
+    PeBuilder& Tls(std::uint32_t rva, TlsSpec table);
+    PeBuilder& Debug(std::uint32_t rva, DebugSpec table);
+    PeBuilder& Symbols(SymbolSpec table);
 
     // File offset of the section table as this builder lays it out.
     std::uint32_t SectionTableOffset() const;

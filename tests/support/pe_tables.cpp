@@ -50,15 +50,15 @@ std::uint32_t At(std::uint32_t rva, std::size_t offset) {
 
 }  // namespace
 
-TableBytes WriteExports(const ExportSpec& spec, std::uint32_t rva) {
+TableBytes WriteExports(const ExportSpec& table, std::uint32_t rva) {
     Writer w;
     w.PadTo(40);
     const std::size_t addresses = w.Size();
-    for (std::size_t i = 0; i < spec.functions.size(); ++i) w.Put(0, 4);
+    for (std::size_t i = 0; i < table.functions.size(); ++i) w.Put(0, 4);
     // Names sorted as the loader's binary search wants them.
     std::vector<std::pair<std::string, std::uint16_t>> names;
-    for (std::size_t i = 0; i < spec.functions.size(); ++i) {
-        for (const std::string& name : spec.functions[i].names) {
+    for (std::size_t i = 0; i < table.functions.size(); ++i) {
+        for (const std::string& name : table.functions[i].names) {
             names.emplace_back(name, static_cast<std::uint16_t>(i));
         }
     }
@@ -67,36 +67,36 @@ TableBytes WriteExports(const ExportSpec& spec, std::uint32_t rva) {
     for (std::size_t i = 0; i < names.size(); ++i) w.Put(0, 4);
     const std::size_t ordinals = w.Size();
     for (const auto& entry : names) w.Put(entry.second, 2);
-    const std::size_t dllName = w.Text(spec.dllName);
+    const std::size_t dllName = w.Text(table.dllName);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::size_t at = w.Text(names[i].first);
         w.Set(namePointers + 4 * i,
-              i == 0 ? spec.nameRvaOfFirst.value_or(At(rva, at)) : At(rva, at), 4);
+              i == 0 ? table.nameRvaOfFirst.value_or(At(rva, at)) : At(rva, at), 4);
     }
-    for (std::size_t i = 0; i < spec.functions.size(); ++i) {
-        const ExportSpec::Function& f = spec.functions[i];
+    for (std::size_t i = 0; i < table.functions.size(); ++i) {
+        const ExportSpec::Function& f = table.functions[i];
         const std::uint32_t target = f.forwarder ? At(rva, w.Text(*f.forwarder)) : f.rva;
         w.Set(addresses + 4 * i, target, 4);
     }
-    w.Set(12, spec.nameRva.value_or(At(rva, dllName)), 4);
-    w.Set(16, spec.ordinalBase, 4);
-    w.Set(20, spec.numberOfFunctions.value_or(static_cast<std::uint32_t>(spec.functions.size())),
+    w.Set(12, table.nameRva.value_or(At(rva, dllName)), 4);
+    w.Set(16, table.ordinalBase, 4);
+    w.Set(20, table.numberOfFunctions.value_or(static_cast<std::uint32_t>(table.functions.size())),
           4);
-    w.Set(24, spec.numberOfNames.value_or(static_cast<std::uint32_t>(names.size())), 4);
-    w.Set(28, spec.addressOfFunctions.value_or(At(rva, addresses)), 4);
-    w.Set(32, spec.addressOfNames.value_or(At(rva, namePointers)), 4);
-    w.Set(36, spec.addressOfNameOrdinals.value_or(At(rva, ordinals)), 4);
+    w.Set(24, table.numberOfNames.value_or(static_cast<std::uint32_t>(names.size())), 4);
+    w.Set(28, table.addressOfFunctions.value_or(At(rva, addresses)), 4);
+    w.Set(32, table.addressOfNames.value_or(At(rva, namePointers)), 4);
+    w.Set(36, table.addressOfNameOrdinals.value_or(At(rva, ordinals)), 4);
     const auto size = static_cast<std::uint32_t>(w.Size());
     return {w.Take(), rva, size};
 }
 
-TableBytes WriteImports(const ImportSpec& spec, std::uint32_t rva, bool pe32Plus, bool delay) {
+TableBytes WriteImports(const ImportSpec& table, std::uint32_t rva, bool pe32Plus, bool delay) {
     const std::size_t width = pe32Plus ? 8 : 4;
     const std::uint64_t ordinalFlag = pe32Plus ? 1ull << 63 : 1ull << 31;
     const std::size_t descriptorSize = delay ? 32 : 20;
     Writer w;
     std::vector<std::size_t> iats;
-    for (const ImportSpec::Module& m : spec.modules) {
+    for (const ImportSpec::Module& m : table.modules) {
         iats.push_back(w.Size());
         for (std::size_t i = 0; i <= m.functions.size(); ++i) w.Put(0, width);
     }
@@ -104,8 +104,8 @@ TableBytes WriteImports(const ImportSpec& spec, std::uint32_t rva, bool pe32Plus
         std::uint32_t name, lookup, iat;
     };
     std::vector<Fields> fields;
-    for (std::size_t m = 0; m < spec.modules.size(); ++m) {
-        const ImportSpec::Module& module = spec.modules[m];
+    for (std::size_t m = 0; m < table.modules.size(); ++m) {
+        const ImportSpec::Module& module = table.modules[m];
         w.Align(8);
         const std::size_t lookup = w.Size();
         for (std::size_t i = 0; i < module.functions.size(); ++i) w.Put(0, width);
@@ -131,18 +131,18 @@ TableBytes WriteImports(const ImportSpec& spec, std::uint32_t rva, bool pe32Plus
     }
     w.Align(4);
     const std::size_t descriptors = w.Size();
-    const std::size_t directorySize = descriptorSize * (spec.modules.size() + 1);
-    const std::size_t end = spec.unterminated
-                                ? std::max(spec.sectionSize, descriptors + directorySize)
+    const std::size_t directorySize = descriptorSize * (table.modules.size() + 1);
+    const std::size_t end = table.unterminated
+                                ? std::max(table.sectionSize, descriptors + directorySize)
                                 : descriptors + directorySize;
     // Unterminated: the descriptors again and again, through the rest of the section.
     for (std::size_t d = 0; descriptors + descriptorSize * (d + 1) <= end; ++d) {
-        if (!spec.unterminated && d == spec.modules.size()) break;
-        const std::size_t m = d % std::max<std::size_t>(spec.modules.size(), 1);
+        if (!table.unterminated && d == table.modules.size()) break;
+        const std::size_t m = d % std::max<std::size_t>(table.modules.size(), 1);
         const std::size_t at = w.Size();
         w.PadTo(at + descriptorSize);
-        if (spec.modules.empty()) continue;
-        const ImportSpec::Module& module = spec.modules[m];
+        if (table.modules.empty()) continue;
+        const ImportSpec::Module& module = table.modules[m];
         if (delay) {
             w.Set(at, 1, 4);  // RVA-based
             w.Set(at + 4, fields[m].name, 4);
@@ -156,28 +156,28 @@ TableBytes WriteImports(const ImportSpec& spec, std::uint32_t rva, bool pe32Plus
             w.Set(at + 16, fields[m].iat, 4);
         }
     }
-    w.PadTo(std::max<std::size_t>(spec.sectionSize, descriptors + directorySize));
+    w.PadTo(std::max<std::size_t>(table.sectionSize, descriptors + directorySize));
     return {w.Take(), At(rva, descriptors), static_cast<std::uint32_t>(directorySize)};
 }
 
-TableBytes WriteRelocations(const RelocationSpec& spec, std::uint32_t rva) {
+TableBytes WriteRelocations(const RelocationSpec& table, std::uint32_t rva) {
     Writer w;
-    for (const RelocationSpec::Block& block : spec.blocks) {
+    for (const RelocationSpec::Block& block : table.blocks) {
         w.Put(block.page, 4);
         w.Put(block.sizeOfBlock.value_or(static_cast<std::uint32_t>(8 + 2 * block.entries.size())),
               4);
         for (std::uint16_t entry : block.entries) w.Put(entry, 2);
     }
     const auto size = static_cast<std::uint32_t>(w.Size());
-    return {w.Take(), rva, spec.directorySize.value_or(size)};
+    return {w.Take(), rva, table.directorySize.value_or(size)};
 }
 
-TableBytes WriteExceptions(const ExceptionSpec& spec, std::uint32_t rva) {
+TableBytes WriteExceptions(const ExceptionSpec& table, std::uint32_t rva) {
     Writer w;
-    const std::size_t count = spec.functions.size();
+    const std::size_t count = table.functions.size();
     w.PadTo(12 * count);
     std::vector<std::size_t> infos;  // each entry's unwind info
-    for (const ExceptionSpec::Function& f : spec.functions) {
+    for (const ExceptionSpec::Function& f : table.functions) {
         w.Align(4);
         // UNWIND_INFO version 1, no codes; with UNW_FLAG_CHAININFO the target's
         // RUNTIME_FUNCTION follows (its UnwindInfoAddress set below).
@@ -186,36 +186,36 @@ TableBytes WriteExceptions(const ExceptionSpec& spec, std::uint32_t rva) {
         if (f.chainTo) w.PadTo(w.Size() + 12);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const ExceptionSpec::Function& f = spec.functions[i];
+        const ExceptionSpec::Function& f = table.functions[i];
         w.Set(12 * i, f.begin, 4);
         w.Set(12 * i + 4, f.end, 4);
         w.Set(12 * i + 8, f.unwindRva.value_or(At(rva, infos[i])), 4);
         if (!f.chainTo) continue;
         const std::size_t target = *f.chainTo;
-        w.Set(infos[i] + 4, spec.functions.at(target).begin, 4);
-        w.Set(infos[i] + 8, spec.functions[target].end, 4);
-        w.Set(infos[i] + 12, spec.functions[target].unwindRva.value_or(At(rva, infos[target])), 4);
+        w.Set(infos[i] + 4, table.functions.at(target).begin, 4);
+        w.Set(infos[i] + 8, table.functions[target].end, 4);
+        w.Set(infos[i] + 12, table.functions[target].unwindRva.value_or(At(rva, infos[target])), 4);
     }
     return {w.Take(), rva, static_cast<std::uint32_t>(12 * count)};
 }
 
-TableBytes WriteTls(const TlsSpec& spec, std::uint32_t rva, bool pe32Plus,
+TableBytes WriteTls(const TlsSpec& table, std::uint32_t rva, bool pe32Plus,
                     std::uint64_t imageBase) {
     const std::size_t width = pe32Plus ? 8 : 4;
     Writer w;
     w.PadTo(4 * width + 8);
     const std::size_t list = w.Size();
-    for (std::uint64_t va : spec.callbacks) w.Put(va, width);
+    for (std::uint64_t va : table.callbacks) w.Put(va, width);
     w.Put(0, width);
-    w.Set(3 * width, spec.addressOfCallBacks.value_or(imageBase + At(rva, list)), width);
+    w.Set(3 * width, table.addressOfCallBacks.value_or(imageBase + At(rva, list)), width);
     return {w.Take(), rva, static_cast<std::uint32_t>(4 * width + 8)};
 }
 
-TableBytes WriteDebug(const DebugSpec& spec, std::uint32_t rva, std::uint32_t fileOffset) {
+TableBytes WriteDebug(const DebugSpec& table, std::uint32_t rva, std::uint32_t fileOffset) {
     Writer w;
-    w.PadTo(28 * spec.entries.size());
-    for (std::size_t i = 0; i < spec.entries.size(); ++i) {
-        const DebugSpec::Entry& e = spec.entries[i];
+    w.PadTo(28 * table.entries.size());
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        const DebugSpec::Entry& e = table.entries[i];
         w.Align(4);
         const std::size_t data = w.Raw(e.data);
         const std::size_t d = 28 * i;
@@ -226,7 +226,7 @@ TableBytes WriteDebug(const DebugSpec& spec, std::uint32_t rva, std::uint32_t fi
         w.Set(d + 24, e.pointerToRawData.value_or(At(fileOffset, data)), 4);
     }
     return {w.Take(), rva,
-            spec.directorySize.value_or(static_cast<std::uint32_t>(28 * spec.entries.size()))};
+            table.directorySize.value_or(static_cast<std::uint32_t>(28 * table.entries.size()))};
 }
 
 std::vector<std::uint8_t> RsdsRecord(const std::uint8_t (&guid)[16], std::uint32_t age,
@@ -239,15 +239,15 @@ std::vector<std::uint8_t> RsdsRecord(const std::uint8_t (&guid)[16], std::uint32
     return w.Take();
 }
 
-std::vector<std::uint8_t> WriteSymbols(const SymbolSpec& spec) {
+std::vector<std::uint8_t> WriteSymbols(const SymbolSpec& table) {
     Writer records;
     Writer strings;
     strings.Put(0, 4);
-    for (const SymbolSpec::Symbol& s : spec.symbols) {
+    for (const SymbolSpec::Symbol& s : table.symbols) {
         if (s.name.size() > 8 || s.stringOffset) {
             records.Put(0, 4);
             records.Put(s.stringOffset.value_or(static_cast<std::uint32_t>(
-                            strings.Text(s.name, spec.terminated || &s != &spec.symbols.back()))),
+                            strings.Text(s.name, table.terminated || &s != &table.symbols.back()))),
                         4);
         } else {
             const std::size_t at = records.Text(s.name, false);
@@ -260,10 +260,10 @@ std::vector<std::uint8_t> WriteSymbols(const SymbolSpec& spec) {
         records.Put(s.auxCount, 1);
         records.PadTo(records.Size() + 18 * std::size_t{s.auxCount});
     }
-    strings.Set(0, spec.stringTableSize.value_or(static_cast<std::uint32_t>(strings.Size())), 4);
+    strings.Set(0, table.stringTableSize.value_or(static_cast<std::uint32_t>(strings.Size())), 4);
     std::vector<std::uint8_t> bytes = records.Take();
-    const std::vector<std::uint8_t> table = strings.Take();
-    bytes.insert(bytes.end(), table.begin(), table.end());
+    const std::vector<std::uint8_t> stringTable = strings.Take();
+    bytes.insert(bytes.end(), stringTable.begin(), stringTable.end());
     return bytes;
 }
 

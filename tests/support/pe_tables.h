@@ -109,15 +109,16 @@ struct TableBytes {
     std::uint32_t directorySize = 0;
 };
 
-TableBytes WriteExports(const ExportSpec& spec, std::uint32_t rva);
+TableBytes WriteExports(const ExportSpec& table, std::uint32_t rva);
 // IATs first, from the section start, module after module, each ending in a zero slot (so
 // module m's slots are easy to predict); then name tables and names; the descriptors last.
-TableBytes WriteImports(const ImportSpec& spec, std::uint32_t rva, bool pe32Plus, bool delay);
-TableBytes WriteRelocations(const RelocationSpec& spec, std::uint32_t rva);
-TableBytes WriteExceptions(const ExceptionSpec& spec, std::uint32_t rva);
-TableBytes WriteTls(const TlsSpec& spec, std::uint32_t rva, bool pe32Plus, std::uint64_t imageBase);
-TableBytes WriteDebug(const DebugSpec& spec, std::uint32_t rva, std::uint32_t fileOffset);
+TableBytes WriteImports(const ImportSpec& table, std::uint32_t rva, bool pe32Plus, bool delay);
+TableBytes WriteRelocations(const RelocationSpec& table, std::uint32_t rva);
+TableBytes WriteExceptions(const ExceptionSpec& table, std::uint32_t rva);
+TableBytes WriteTls(const TlsSpec& table, std::uint32_t rva, bool pe32Plus,
+                    std::uint64_t imageBase);
+TableBytes WriteDebug(const DebugSpec& table, std::uint32_t rva, std::uint32_t fileOffset);
 // The symbol records and the string table, placed at the end of the file.
-std::vector<std::uint8_t> WriteSymbols(const SymbolSpec& spec);
+std::vector<std::uint8_t> WriteSymbols(const SymbolSpec& table);
 
 }  // namespace ferlo::test
