@@ -164,14 +164,7 @@ class CodeLister {
     }
 
     ListItem& Push(std::uint32_t pos, std::uint32_t length, ItemKind kind, std::uint64_t key) {
-        ListItem item;
-        item.rva = s_.rva + pos;
-        item.length = length;
-        item.kind = kind;
-        item.key = key;
-        item.firstSlot = static_cast<std::uint32_t>(listing_.slots.size());
-        listing_.items.push_back(item);
-        return listing_.items.back();
+        return listing_.Append(s_.rva + pos, length, kind, key);
     }
 
     std::uint32_t Padding(std::uint32_t pos, std::uint32_t length) {

@@ -49,6 +49,17 @@ struct Listing {
 
     // Index of the item holding `rva`; items.size() when none does.
     std::size_t ItemAt(std::uint32_t rva) const;
+    // Appends an item at `rva` whose slots (if any) are the ones appended next.
+    ListItem& Append(std::uint32_t rva, std::uint32_t length, ItemKind kind, std::uint64_t key) {
+        ListItem item;
+        item.rva = rva;
+        item.length = length;
+        item.kind = kind;
+        item.key = key;
+        item.firstSlot = static_cast<std::uint32_t>(slots.size());
+        items.push_back(item);
+        return items.back();
+    }
 };
 
 }  // namespace ferlo::aligned
