@@ -6,19 +6,44 @@ namespace ferlo::aligned {
 
 namespace {
 
-// Appends the targets of the jumps of items [begin, end) that are no start of their own
-// (`hard`: known starts and call targets, sorted).
-void AddJumpTargets(const Listing& listing, std::uint32_t begin, std::uint32_t end,
-                    std::span<const std::uint32_t> hard, std::vector<std::uint32_t>& targets) {
-    for (std::uint32_t i = begin; i < end; ++i) {
-        const ListItem& item = listing.items[i];
-        for (std::uint8_t s = 0; s < item.slotCount; ++s) {
-            const Slot& slot = listing.slots[item.firstSlot + s];
-            if (slot.role == SlotRole::Branch &&
-                !std::binary_search(hard.begin(), hard.end(), slot.target))
-                targets.push_back(slot.target);
+// Per piece: whether it joins the one before it. A piece opened by padding alone joins when
+// a jump crosses its start without leaving the known starts' region it lies in: compilers
+// align loop heads and cold blocks inside a function too. Jumps to known starts or call
+// targets (`hard`, sorted) are tail calls and cross nothing.
+std::vector<bool> JoinsBefore(const Listing& listing, std::span<const Function> pieces,
+                              const std::vector<bool>& soft, std::span<const std::uint32_t> hard) {
+    std::vector<std::uint32_t> region(pieces.size(), 0);
+    for (std::size_t k = 1; k < pieces.size(); ++k) region[k] = region[k - 1] + (soft[k] ? 0 : 1);
+    const auto pieceAt = [&](std::uint32_t rva) {
+        const auto it =
+            std::upper_bound(pieces.begin(), pieces.end(), rva,
+                             [](std::uint32_t value, const Function& f) { return value < f.rva; });
+        return static_cast<std::size_t>(it - pieces.begin());  // one past the holder; 0: none
+    };
+    std::vector<std::int32_t> crossings(pieces.size() + 1, 0);  // starts crossed, as a difference
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        for (std::uint32_t i = pieces[k].firstItem; i < pieces[k].endItem; ++i) {
+            const ListItem& item = listing.items[i];
+            for (std::uint8_t s = 0; s < item.slotCount; ++s) {
+                const Slot& slot = listing.slots[item.firstSlot + s];
+                if (slot.role != SlotRole::Branch ||
+                    std::binary_search(hard.begin(), hard.end(), slot.target))
+                    continue;
+                const std::size_t holder = pieceAt(slot.target);
+                if (holder == 0 || region[holder - 1] != region[k]) continue;
+                const std::size_t t = holder - 1;
+                ++crossings[std::min(k, t) + 1];
+                --crossings[std::max(k, t) + 1];
+            }
         }
     }
+    std::vector<bool> joins(pieces.size(), false);
+    std::int32_t open = 0;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        open += crossings[k];
+        joins[k] = soft[k] && open > 0;
+    }
+    return joins;
 }
 
 }  // namespace
@@ -66,35 +91,14 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
         }
     }
     functions.back().endItem = static_cast<std::uint32_t>(items.size());
-    // A piece opened by padding alone that jumps cross into or out of belongs to the function
-    // before it: compilers align loop heads and cold blocks inside a function too.
+    const std::vector<bool> joins = JoinsBefore(listing, functions, soft, hard);
     std::vector<Function> merged;
-    std::vector<std::uint32_t> ahead;  // jump targets of merged.back() not behind the piece
-    std::vector<std::uint32_t> own;    // those of the piece
     for (std::size_t k = 0; k < functions.size(); ++k) {
-        Function& f = functions[k];
-        const ListItem& last = items[f.endItem - 1];
-        const std::uint32_t end = last.rva + last.length;
-        own.clear();
-        AddJumpTargets(listing, f.firstItem, f.endItem, hard, own);
-        if (soft[k] && !merged.empty()) {
-            Function& before = merged.back();
-            const auto inside = [](std::uint32_t t, std::uint32_t lo, std::uint32_t hi) {
-                return t - lo < hi - lo;
-            };
-            if (std::any_of(ahead.begin(), ahead.end(),
-                            [&](std::uint32_t t) { return inside(t, f.rva, end); }) ||
-                std::any_of(own.begin(), own.end(),
-                            [&](std::uint32_t t) { return inside(t, before.rva + 1, f.rva); })) {
-                before.endItem = f.endItem;
-                ahead.insert(ahead.end(), own.begin(), own.end());
-                std::erase_if(ahead, [end](std::uint32_t t) { return t < end; });
-                continue;
-            }
+        if (joins[k]) {
+            merged.back().endItem = functions[k].endItem;
+        } else {
+            merged.push_back(std::move(functions[k]));
         }
-        merged.push_back(std::move(f));
-        ahead = own;
-        std::erase_if(ahead, [end](std::uint32_t t) { return t < end; });
     }
     for (Function& f : merged) {
         const ListItem& last = items[f.endItem - 1];

@@ -50,6 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x31, 0xC0, 0x40, 0xC3, 0xCC, 0xCC, 0xCC, 0xCC, 0x48, 0xEB, 0xF7, 0xC3},
                   {},
                   {0}},
+        // jmp 8; CC x2; 4: inc eax; ret; CC x2; 8: dec eax; jmp 4; ret: a loop head reached
+        // only from a cold block behind it, which the code before jumps to
+        SplitCase{"blocks joined by jumps over and back",
+                  {0xEB, 0x06, 0xCC, 0xCC, 0x40, 0xC3, 0xCC, 0xCC, 0x48, 0xEB, 0xF9, 0xC3},
+                  {},
+                  {0}},
         // the loop head above, but a known start: a tail jump to another function
         SplitCase{"jump to a known start",
                   {0xEB, 0x04, 0xCC, 0xCC, 0xCC, 0xCC, 0x40, 0x75, 0xFD, 0xC3},
