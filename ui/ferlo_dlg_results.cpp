@@ -13,7 +13,7 @@
 #include "ui/core/image_layout.h"
 #include "ui/ferlo_dlg.h"
 #include "ui/pane_link.h"
-#include "ui/progress_scale.h"
+#include "ui/core/progress_scale.h"
 
 namespace ferlo {
 
@@ -40,10 +40,10 @@ bool WriteAlignedExport(const std::filesystem::path& path, std::string_view path
 
 void CFerloDlg::OnTimer() {
     m_progress->show();
-    const ProgressSteps steps =
-        m_runAligned ? ScaleProgress(m_alignedProgress.range.load(std::memory_order_relaxed),
+    const core::ProgressSteps steps =
+        m_runAligned ? core::ScaleProgress(m_alignedProgress.range.load(std::memory_order_relaxed),
                                      m_alignedProgress.pos.load(std::memory_order_relaxed))
-                     : ScaleProgress(m_job.progressRange.load(std::memory_order_relaxed),
+                     : core::ScaleProgress(m_job.progressRange.load(std::memory_order_relaxed),
                                      m_job.progressPos.load(std::memory_order_relaxed));
     m_progress->setRange(0, steps.maximum);
     m_progress->setValue(steps.value);

@@ -6,7 +6,7 @@
 
 #include "ui/pane_link.h"
 #include "ui/platform.h"
-#include "ui/progress_scale.h"
+#include "ui/core/progress_scale.h"
 #include "ui/result_pane.h"
 
 using namespace ferlo;
@@ -164,7 +164,7 @@ void PanesTest::progressFitsTheBar() {
     QFETCH(quint32, position);
     QFETCH(int, maximum);
     QFETCH(int, value);
-    const ProgressSteps steps = ScaleProgress(range, position);
+    const core::ProgressSteps steps = core::ScaleProgress(range, position);
     QCOMPARE(steps.maximum, maximum);
     QCOMPARE(steps.value, value);
 }

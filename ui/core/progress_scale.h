@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace ferlo {
+namespace ferlo::core {
 
 struct ProgressSteps {
     int maximum;
@@ -22,4 +22,4 @@ constexpr ProgressSteps ScaleProgress(std::uint32_t range, std::uint32_t positio
     return {static_cast<int>(range), static_cast<int>(position)};
 }
 
-}  // namespace ferlo
+}  // namespace ferlo::core

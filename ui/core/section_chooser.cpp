@@ -1,0 +1,100 @@
+#include "ui/core/section_chooser.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/loaded_file.h"
+#include "engine/utf8.h"
+#include "ui/core/platform.h"
+#include "ui/core/texts.h"
+#include "ui/core/utf8_path.h"
+
+namespace ferlo::core {
+
+namespace {
+
+std::string Hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (static_cast<std::uint8_t>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(text, pos);
+        if (length == 0) return false;
+        pos += length;
+    }
+    return true;
+}
+
+bool SameImageKind(const LoadedFile& file1, const LoadedFile& file2) {
+    return (file1.kind == KindPE32 || file1.kind == KindPE32Plus) && file1.kind == file2.kind;
+}
+
+std::vector<SectionRow> RowsOf(const LoadedFile& file) {
+    std::vector<SectionRow> rows;
+    const std::uint32_t count = UsableSectionCount(file);
+    for (std::uint32_t index = 0; index < count; ++index) {
+        if (const std::optional<SectionHeader> header = ReadSectionHeader(file, index)) {
+            rows.push_back(SectionRowCells(*header));
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::string SectionNameText(const std::uint8_t (&name)[8]) {
+    const void* zero = std::memchr(name, 0, sizeof name);
+    const auto length =
+        zero == nullptr ? sizeof name
+                        : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - name);
+    std::string text(reinterpret_cast<const char*>(name), length);
+    return IsUtf8(text) ? text : std::string();
+}
+
+SectionRow SectionRowCells(const SectionHeader& header) {
+    const std::string gap = "  ";
+    return {SectionNameText(header.name) + gap, Hex8(header.virtualAddress) + gap,
+            Hex8(header.virtualSize) + gap,     Hex8(header.pointerToRawData) + gap,
+            Hex8(header.sizeOfRawData) + gap,   Hex8(header.characteristics)};
+}
+
+std::vector<std::string> SectionHeadings(std::string_view headerText) {
+    std::vector<std::string> headings;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = headerText.find('|', start);
+        headings.emplace_back(headerText.substr(start, bar - start));
+        if (bar == std::string_view::npos) return headings;
+        start = bar + 1;
+    }
+}
+
+std::string RowClipboardText(const std::vector<std::string>& cells) {
+    std::string text;
+    for (const std::string& cell : cells) text += cell + ' ';
+    return text;
+}
+
+bool SectionChooser::Open(Platform& platform) {
+    m_rows1.clear();
+    m_rows2.clear();
+    if (path1.empty() || path2.empty()) {
+        platform.MessageBox(std::string(text::kSelectFilesToCompare));
+        return false;
+    }
+    const std::unique_ptr<LoadedFile> file1 = LoadFile(PathFromUtf8(path1));
+    const std::unique_ptr<LoadedFile> file2 = LoadFile(PathFromUtf8(path2));
+    if (!SameImageKind(*file1, *file2)) return true;
+    m_rows1 = RowsOf(*file1);
+    m_rows2 = RowsOf(*file2);
+    return true;
+}
+
+}  // namespace ferlo::core
