@@ -6,27 +6,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ferlo_version.h"
 #include "ui/app_icon.h"
+#include "ui/core/texts.h"
+#include "ui/platform.h"
 
 namespace ferlo {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Ferlo+"));
+    setWindowTitle(ToQString(core::text::kAboutTitle));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcon().pixmap(48, 48));
-    auto* name = new QLabel(QStringLiteral(FERLO_TITLE), this);
+    auto* name = new QLabel(ToQString(core::text::kAboutName), this);
     name->setObjectName(QStringLiteral("staticVersion"));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    auto* purpose = new QLabel(
-        QStringLiteral("Compares two Windows PE files section by section and shows, side by "
-                       "side, the x86 / x86-64 instructions that differ."),
-        this);
+    auto* purpose = new QLabel(ToQString(core::text::kAboutPurpose), this);
     purpose->setObjectName(QStringLiteral("staticPurpose"));
     purpose->setWordWrap(true);
     purpose->setFixedWidth(purpose->fontMetrics().averageCharWidth() * 48);

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -14,28 +13,19 @@
 #include <QUrl>
 #include <array>
 
-#include "engine/aligned/aligned_compare.h"
-#include "engine/run.h"
-#include "ferlo_version.h"
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
+#include "ui/core/section_chooser.h"
+#include "ui/core/texts.h"
 #include "ui/dialog_template.h"
 #include "ui/pane_link.h"
 #include "ui/result_pane.h"
 #include "ui/select_section.h"
 #include "ui/setting_cmp.h"
-#include "ui/update_prompt.h"
 
 namespace ferlo {
 
 namespace {
-
-constexpr int kTimerPeriodMs = 300;
-constexpr const char* kBrowseTip = "Browse file / drag n drop file";
-constexpr const char* kBrowseFilter =
-    "*.exe,*.dll,*.ilc,*.ocx,*.cpl,*.sys,*.mpd,*.dmp|"
-    "*.exe;*.dll;*.ilc;*.ocx;*.cpl;*.sys;*.mpd;*.dmp|"
-    "*.exe|*.exe|*.dll|*.dll|*.ocx|*.ocx|*.sys|*.sys|*.* (所有文件)|*.*||";
 
 constexpr std::array<ControlSpec, 14> kMainTemplate{{
     {0, ControlKind::GroupBox, "Select File:", 7, 2, 328, 40},
@@ -45,7 +35,7 @@ constexpr std::array<ControlSpec, 14> kMainTemplate{{
     {1017, ControlKind::ReadOnlyEdit, "", 38, 25, 270, 12},
     {1052, ControlKind::PushButton, "...", 312, 12, 18, 12},
     {1053, ControlKind::PushButton, "...", 312, 25, 18, 12},
-    {1056, ControlKind::PushButton, "Compare", 213, 215, 49, 14},
+    {1056, ControlKind::PushButton, core::text::kCompare.data(), 213, 215, 49, 14},
     {1057, ControlKind::PushButton, "Export", 265, 215, 49, 14},
     {1009, ControlKind::ResultPane, "", 7, 43, 163, 167},
     {1010, ControlKind::ResultPane, "", 172, 43, 163, 167},
@@ -76,16 +66,12 @@ constexpr std::array<core::Anchor, kMainTemplate.size()> kMainAnchors{{
 
 }  // namespace
 
-std::filesystem::path ToPath(const QString& text) {
-    return std::filesystem::path(text.toStdU16String());
-}
-
 CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWidget* parent)
     : QDialog(parent),
       m_platform(platform),
-      m_settingsFile(std::move(settingsFile)),
-      m_hIcon(AppIcon()) {
-    setWindowTitle(QStringLiteral(FERLO_TITLE));
+      m_hIcon(AppIcon()),
+      m_core(platform, *this, std::move(settingsFile)) {
+    setWindowTitle(ToQString(core::text::kWindowTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -113,32 +99,31 @@ CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWi
     m_progress = findChild<QProgressBar*>(QStringLiteral("progress1011"));
     m_paneLink = new PaneLink(*m_pane1, *m_pane2, this);
 
-    const auto onClick = [this](const char* name, void (CFerloDlg::*handler)()) {
+    const auto onClick = [this](const char* name, core::Command command) {
         auto* button = findChild<QPushButton*>(QLatin1String(name));
-        button->setAutoDefault(
-            false);  // the window has no default button; keyPressEvent routes Enter
-        connect(button, &QPushButton::clicked, this, handler);
+        // The window has no default button; keyPressEvent routes Enter.
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this,
+                [this, command] { m_core.OnCommand(command); });
         return button;
     };
-    onClick("button1058", &CFerloDlg::OnBnClickedOptions);
-    onClick("button1056", &CFerloDlg::OnBnClickedCompare);
-    for (QPushButton* browse : {onClick("button1052", &CFerloDlg::OnBnClickedBrowse1),
-                                onClick("button1053", &CFerloDlg::OnBnClickedBrowse2)}) {
-        browse->setToolTip(QLatin1String(kBrowseTip));
+    onClick("button1058", core::Command::Options);
+    onClick("button1056", core::Command::Compare);
+    for (QPushButton* browse : {onClick("button1052", core::Command::Browse1),
+                                onClick("button1053", core::Command::Browse2)}) {
+        browse->setToolTip(ToQString(core::text::kBrowseTip));
         browse->setToolTipDuration(10 * kToolTipDelayMs);
     }
-    onClick("button1057", &CFerloDlg::OnBnClickedExport);
-    onClick("button1014", &CFerloDlg::OnBnClickedAbout);
+    onClick("button1057", core::Command::Export);
+    onClick("button1014", core::Command::About);
     for (ResultPane* pane : {m_pane1, m_pane2}) {
         connect(pane, &ResultPane::copyRequested, this,
-                [this](const QString& text) { m_platform.SetClipboardText(text); });
+                [this](const QString& text) { m_platform.SetClipboardText(ToUtf8(text)); });
     }
     BuildExtras();
 }
 
-CFerloDlg::~CFerloDlg() {
-    if (m_worker.joinable()) m_worker.join();
-}
+CFerloDlg::~CFerloDlg() = default;
 
 int CFerloDlg::DoModal() {
     OnInitDialog();
@@ -147,174 +132,65 @@ int CFerloDlg::DoModal() {
 
 void CFerloDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
-    m_pOptions = m_settingsFile.empty() ? std::make_unique<CompareOptions>()
-                                        : std::make_unique<CompareOptions>(m_settingsFile);
-    if (m_pOptions->autoCheckUpdate != 0) {
-        StartUpdateCheckThread(m_platform, m_pOptions->updatePageUrl);
-    }
-    m_status.store(0, std::memory_order_relaxed);
     m_editFile1->setFocus();
-    m_windowSettings = WindowSettings::Load(m_pOptions->iniPath);
-    RestoreGeometry();
-    FillRecentMenu();
-    if (!m_startPaths.isEmpty()) {
-        m_strFile1 = m_startPaths.value(0);
-        m_strFile2 = m_startPaths.value(1);
-        PushPaths();
-        // Once the window is up, so that a message box has it as its owner.
-        if (m_startPaths.size() >= 2) {
-            QTimer::singleShot(0, this, &CFerloDlg::OnBnClickedCompare);
-        }
-    }
+    std::vector<std::string> paths;
+    for (const QString& path : m_startPaths) paths.push_back(ToUtf8(path));
+    m_core.OnInitDialog(paths);
 }
 
-void CFerloDlg::PushPaths() {
-    m_editFile1->setText(m_strFile1);
-    m_editFile2->setText(m_strFile2);
+void CFerloDlg::ShowPaths(std::string_view file1, std::string_view file2) {
+    m_editFile1->setText(ToQString(file1));
+    m_editFile2->setText(ToQString(file2));
 }
 
-void CFerloDlg::ClearPanes() {
-    m_paneLink->Show(nullptr, nullptr);
-    ShowModel(nullptr);
-    m_model = {};
-    SetNote({});
+void CFerloDlg::SetCompareCaption(std::string_view caption) {
+    m_compare->setText(ToQString(caption));
 }
 
-void CFerloDlg::Browse(QString& target) {
-    const std::optional<QString> path = m_platform.OpenFileDialog(
-        this,
-        {QStringLiteral("exe"), QString(), ParseFilterText(QString::fromUtf8(kBrowseFilter))});
-    if (!path) return;
-    target = *path;
-    PushPaths();
+void CFerloDlg::SetTimer(int periodMs) {
+    m_timer.Set(this, periodMs);
 }
 
-void CFerloDlg::OnBnClickedBrowse1() {
-    Browse(m_strFile1);
+void CFerloDlg::KillTimer() {
+    m_timer.Kill();
 }
 
-void CFerloDlg::OnBnClickedBrowse2() {
-    Browse(m_strFile2);
+void CFerloDlg::RunOptions(CompareOptions& options) {
+    CSettingCmp settings(m_platform, this);
+    settings.options = &options;
+    settings.DoModal();
 }
 
-void CFerloDlg::OnDropFiles(const QStringList& paths) {
-    if (paths.isEmpty()) return;
-    const QFileInfo first(paths.constFirst());
-    if (paths.constFirst().isEmpty() || !first.exists() || first.isDir()) return;
-    ClearPanes();
-    if (paths.size() == 1) {
-        (m_strFile1.isEmpty() ? m_strFile1 : m_strFile2) = paths.constFirst();
-    } else {
-        m_strFile1 = paths[0];
-        m_strFile2 = paths[1];
-    }
-    PushPaths();
+bool CFerloDlg::RunSectionChooser(core::SectionChooser& chooser) {
+    CSelectSection select(m_platform, chooser, this);
+    return select.DoModal() == kModalOk;
 }
 
-void CFerloDlg::OnBnClickedCompare() {
-    // The job belongs to the worker while it runs; meanwhile the button stops it.
-    if (Comparing()) {
-        OnStop();
-        return;
-    }
-    if (m_strFile1.isEmpty() || m_strFile2.isEmpty() || m_strFile1 == m_strFile2) {
-        m_platform.MessageBox(this, QStringLiteral("Please select files at first."));
-        return;
-    }
-    ClearPanes();
-    if (m_worker.joinable()) m_worker.join();  // already past its last act
-    m_runAligned = m_pOptions->alignedMode != 0;
-    if (!(m_runAligned ? StartAligned() : StartNormalOrHard())) return;
-    m_windowSettings.RememberPair(m_strFile1.toStdString(), m_strFile2.toStdString());
-    FillRecentMenu();
-    m_timer.Set(this, kTimerPeriodMs);
-    ShowRunning(true);
-}
-
-bool CFerloDlg::StartNormalOrHard() {
-    m_job.FreeFiles();
-    m_job.Reset();
-    if (m_pOptions->singleSection != 0) {
-        CSelectSection select(m_platform, this);
-        select.path1 = m_strFile1;
-        select.path2 = m_strFile2;
-        if (select.DoModal() != kModalOk) return false;
-        m_job.section1 = select.section1;
-        m_job.section2 = select.section2;
-    }
-    m_job.singleSection = m_pOptions->singleSection;
-    m_job.scanMode = m_pOptions->scanMode;
-    if (!m_job.OpenFiles(ToPath(m_strFile1), ToPath(m_strFile2))) {
-        m_platform.MessageBox(this, QStringLiteral("Failed to open File."));
-        return false;
-    }
-    m_status.store(CmpRunning, std::memory_order_relaxed);
-    m_worker = m_platform.StartWorker([this] { CompareThreadProc(m_job, m_status); });
-    return true;
-}
-
-// Aligned mode compares the whole images: the compare range does not apply.
-bool CFerloDlg::StartAligned() {
-    m_alignedFile1 = LoadFile(ToPath(m_strFile1));
-    m_alignedFile2 = LoadFile(ToPath(m_strFile2));
-    if (m_alignedFile1->length == 0 || m_alignedFile2->length == 0) {
-        m_platform.MessageBox(this, QStringLiteral("Failed to open File."));
-        return false;
-    }
-    m_alignedProgress.pos.store(0, std::memory_order_relaxed);
-    m_alignedProgress.range.store(0, std::memory_order_relaxed);
-    m_alignedProgress.cancel.store(false, std::memory_order_relaxed);
-    m_status.store(CmpRunning, std::memory_order_relaxed);
-    m_worker = m_platform.StartWorker([this] {
-        m_alignedRun =
-            aligned::CompareAligned(*m_alignedFile1, *m_alignedFile2, {}, &m_alignedProgress);
-        m_status.store(m_alignedRun.code == aligned::AlignedCode::Cancelled ? CmpCancelled : CmpOk,
-                       std::memory_order_release);
-    });
-    return true;
-}
-
-void CFerloDlg::OnStop() {
-    m_job.cancel.store(true, std::memory_order_relaxed);
-    m_alignedProgress.cancel.store(true, std::memory_order_relaxed);
-}
-
-void CFerloDlg::OnClose() {
-    if (Status() == CmpRunning) {
-        m_platform.MessageBox(this, QStringLiteral("Comparing...\nPatient..."));
-        return;
-    }
-    if (m_pOptions) {
-        m_pOptions->Save();
-        KeepGeometry();
-        m_windowSettings.Save(m_pOptions->iniPath);
-        m_pOptions.reset();
-    }
-    QDialog::done(QDialog::Rejected);
-}
-
-void CFerloDlg::OnBnClickedAbout() {
+void CFerloDlg::RunAbout() {
     CAboutDlg about(this);
     m_platform.RunModal(about);
 }
 
-void CFerloDlg::OnBnClickedOptions() {
-    CSettingCmp settings(m_platform, this);
-    settings.options = m_pOptions.get();
-    settings.DoModal();
+void CFerloDlg::Post(std::function<void()> task) {
+    QTimer::singleShot(0, this, std::move(task));
+}
+
+void CFerloDlg::EndWindow() {
+    QDialog::done(QDialog::Rejected);
 }
 
 void CFerloDlg::accept() {
-    OnClose();
+    m_core.OnCommand(core::Command::Close);
 }
 
+// Escape.
 void CFerloDlg::reject() {
-    OnClose();
+    m_core.OnCommand(core::Command::Cancel);
 }
 
 void CFerloDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
-    OnClose();
+    m_core.OnCommand(core::Command::Close);
 }
 
 void CFerloDlg::keyPressEvent(QKeyEvent* event) {
@@ -325,15 +201,11 @@ void CFerloDlg::keyPressEvent(QKeyEvent* event) {
         if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
             button->click();
         } else {
-            OnClose();
+            m_core.OnCommand(core::Command::Close);
         }
         return;
     }
-    if (event->matches(QKeySequence::Cancel) && Comparing()) {
-        OnStop();
-        return;
-    }
-    QDialog::keyPressEvent(event);  // Escape: reject(), the guarded close
+    QDialog::keyPressEvent(event);  // Escape: reject()
 }
 
 void CFerloDlg::dragEnterEvent(QDragEnterEvent* event) {
@@ -345,15 +217,15 @@ void CFerloDlg::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CFerloDlg::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
-    OnDropFiles(paths);
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls()) paths.push_back(ToUtf8(url.toLocalFile()));
+    m_core.OnDropFiles(paths);
     event->acceptProposedAction();
 }
 
 void CFerloDlg::timerEvent(QTimerEvent* event) {
     if (m_timer.Owns(event->timerId())) {
-        OnTimer();
+        m_core.OnTimer();
     } else {
         QDialog::timerEvent(event);
     }

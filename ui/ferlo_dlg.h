@@ -1,28 +1,18 @@
 #pragma once
-// The main window: the two paths, the two result panes, the progress bar and the commands
-// Compare, Export, Options and About. It owns the comparison job and its status word, the
-// display lists shown in the panes, and the options record.
+// The main window on Qt: the two paths, the two result panes, the progress bar, the buttons,
+// the list of differences and the overview strip, drawn after the template and resizable. It
+// is the view of the window logic (core::MainWindow), which owns the job, the status word, the
+// display lists, the model and the options: every action goes there, and it says what to show.
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/aligned/aligned_result.h"
-#include "engine/aligned/progress.h"
-#include "engine/job.h"
-#include "engine/loaded_file.h"
-#include "settings/compare_options.h"
-#include "settings/window_settings.h"
-#include "ui/core/find.h"
-#include "ui/core/navigation.h"
-#include "ui/core/result_model.h"
+#include "ui/core/main_view.h"
+#include "ui/core/main_window.h"
 #include "ui/core/window_geometry.h"
 #include "ui/platform.h"
 
@@ -45,7 +35,7 @@ class ResultPane;
 // A browse button's tip shows after this delay and stays ten times as long.
 inline constexpr int kToolTipDelayMs = 150;
 
-class CFerloDlg : public QDialog {
+class CFerloDlg : public QDialog, private core::MainView {
     Q_OBJECT
 
   public:
@@ -56,47 +46,13 @@ class CFerloDlg : public QDialog {
 
     // OnInitDialog, then the modal run; ends when the window has closed.
     int DoModal();
-    // Paths from the command line, set at the end of OnInitDialog: one sets File 1, two set
-    // both and start a comparison.
+    // Paths from the command line, handed on by OnInitDialog: one sets File 1, two set both
+    // and start a comparison.
     void SetStartPaths(const QStringList& paths) { m_startPaths = paths; }
-    // Reads the options and the window's own settings, starts the automatic update check,
-    // status word 0.
     void OnInitDialog();
 
-    void OnBnClickedOptions();
-    void OnBnClickedCompare();
-    void OnClose();
-    void OnBnClickedBrowse1();
-    void OnBnClickedBrowse2();
-    // Local paths of the dropped items, in the drop's order.
-    void OnDropFiles(const QStringList& paths);
-    void OnBnClickedExport();
-    void OnTimer();
-    void OnBnClickedAbout();
-    void FillPanes();
-    // Compare's other face while a comparison runs (also Escape): asks the worker to stop.
-    void OnStop();
-    // F8 / Shift+F8 and the two arrow buttons.
-    void OnStepDifference(core::Direction direction);
-    void OnGoToAddress();
-    // Ctrl+F asks for the text; F3 / Shift+F3 find it again.
-    void OnFind();
-    void OnFindAgain(core::Direction direction);
-    // Ctrl+V in a path field.
-    void OnPastePath(QString& target);
-
-    std::int32_t Status() const { return m_status.load(std::memory_order_acquire); }
-    const QString& File1() const { return m_strFile1; }
-    const QString& File2() const { return m_strFile2; }
-    const LineStore& Display1() const { return m_display1; }
-    const LineStore& Display2() const { return m_display2; }
-    const CompareOptions* Options() const { return m_pOptions.get(); }
-    const core::ResultModel& Model() const { return m_model; }
-    const WindowSettings& Settings() const { return m_windowSettings; }
-    // True from the start of a comparison to the tick that sees its end.
-    bool Comparing() const { return m_timer.IsActive(); }
-    // The short note in the bottom-left corner ("Comparison stopped.").
-    QString Note() const;
+    core::MainWindow& Core() { return m_core; }
+    const core::MainWindow& Core() const { return m_core; }
 
     void accept() override;
     void reject() override;
@@ -112,59 +68,38 @@ class CFerloDlg : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Browse(QString& target);
-    // Pushes the path members into their edits.
-    void PushPaths();
-    void ClearPanes();
+    // core::MainView
+    void ShowPaths(std::string_view file1, std::string_view file2) override;
+    void ShowResult(const LineStore* lines1, const LineStore* lines2,
+                    const core::ResultModel* model) override;
+    void ShowAddressForm(core::AddressForm form) override;
+    void ShowNote(std::string_view text) override;
+    void EnableSteps(bool enabled) override;
+    void SetCompareCaption(std::string_view caption) override;
+    void ShowIdleControls(bool shown) override;
+    void ShowProgress(bool shown) override;
+    void SetProgress(int maximum, int value) override;
+    void SetTimer(int periodMs) override;
+    void KillTimer() override;
+    void ShowRecent(const std::vector<RecentFiles>& pairs) override;
+    core::Place CurrentPlace() const override;
+    void ShowPlace(core::Place place, std::optional<std::size_t> entry) override;
+    void RunOptions(CompareOptions& options) override;
+    bool RunSectionChooser(core::SectionChooser& chooser) override;
+    void RunAbout() override;
+    void RestorePlace(const WindowSettings& settings) override;
+    void KeepPlace(WindowSettings& settings) override;
+    void Post(std::function<void()> task) override;
+    void EndWindow() override;
+
     // The window's own controls beside the template's, the splitter, the keys.
     void BuildExtras();
     void PlaceControls();
-    void RestoreGeometry();
-    void KeepGeometry();
-    void FillRecentMenu();
-    // Starts the worker on the chosen method; false when a file could not be opened.
-    bool StartNormalOrHard();
-    bool StartAligned();
-    // The finished run's result into the display lists, or its message.
-    void TakeRegions(std::int32_t status);
-    void TakeAligned();
-    void ShowResult();
-    // The shown result as the text export or, for a name ending in .html / .htm, as the
-    // HTML report; false when the file cannot be written.
-    bool WriteShownResult(const QString& path) const;
-    void ShowRunning(bool running);
-    void ShowPlace(core::Place place);
-    void ShowHunk(std::size_t hunk);
-    // The difference of a row of the list, if it has one.
-    void ShowEntry(int entry);
-    void SetNote(const QString& text);
-    // F8's result etc. shown in both panes and the strip; the address column in both panes.
-    void ShowModel(const core::ResultModel* model);
-    void CycleAddressForm();
-    core::Place CurrentPlace() const;
 
     Platform& m_platform;
-    std::filesystem::path m_settingsFile;
     QIcon m_hIcon;
-    std::unique_ptr<CompareOptions> m_pOptions;
-    QString m_strFile2;
-    QString m_strFile1;
-    StatusWord m_status{0};
-    CompareJob m_job;
-    LineStore m_display1;
-    LineStore m_display2;
-    bool m_displayHard = false;  // the display lists come from Hard mode
-    std::thread m_worker;        // joined before the job is touched again, and at destruction
-    // Aligned mode's run: its files, progress and result belong to the worker while it runs.
-    bool m_runAligned = false;
-    std::unique_ptr<LoadedFile> m_alignedFile1;
-    std::unique_ptr<LoadedFile> m_alignedFile2;
-    aligned::AlignedProgress m_alignedProgress;
-    aligned::AlignedResult m_alignedRun;
-    // The shown result when it is an aligned one (the export writes it).
-    bool m_showsAligned = false;
-    aligned::AlignedResult m_alignedShown;
     WindowTimer m_timer;
+    core::AddressForm m_addressForm = core::AddressForm::VA;
 
     QLineEdit* m_editFile1 = nullptr;
     QLineEdit* m_editFile2 = nullptr;
@@ -195,15 +130,8 @@ class CFerloDlg : public QDialog {
     bool m_listSized = false;  // the list has had a width, stored or default
 
     QStringList m_startPaths;
-    WindowSettings m_windowSettings;
-    // The shown result: the model over the display lists and the layouts of their files.
-    core::ResultModel m_model;
-    core::ImageLayout m_displayLayout1;
-    core::ImageLayout m_displayLayout2;
-    QString m_findText;
+    // Last, so that it goes first: it waits for a worker still running.
+    core::MainWindow m_core;
 };
-
-// The path of a window's text, for the engine.
-std::filesystem::path ToPath(const QString& text);
 
 }  // namespace ferlo

@@ -18,9 +18,8 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 
-#include "ui/core/line_marker.h"
+#include "ui/core/texts.h"
 #include "ui/dialog_template.h"
 #include "ui/difference_list.h"
 #include "ui/ferlo_dlg.h"
@@ -55,15 +54,20 @@ core::Box Pixels(const DialogUnits& units, core::Box box) {
     return ToBox(units.Rect(box.x, box.y, box.width, box.height));
 }
 
-// A path from the clipboard: its first line, without enclosing quotes; a file:// address
-// becomes its local path.
-QString PathFromClipboard(const QString& text) {
-    QString path = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"'))) {
-        path = path.mid(1, path.size() - 2);
+Qt::Key QtKey(core::Key key) {
+    switch (key) {
+        case core::Key::F3:
+            return Qt::Key_F3;
+        case core::Key::F8:
+            return Qt::Key_F8;
+        case core::Key::G:
+            return Qt::Key_G;
+        case core::Key::F:
+            return Qt::Key_F;
+        case core::Key::Escape:
+            return Qt::Key_Escape;
     }
-    if (path.startsWith(QLatin1String("file://"))) path = QUrl(path).toLocalFile();
-    return path;
+    return Qt::Key_unknown;
 }
 
 }  // namespace
@@ -102,23 +106,23 @@ void CFerloDlg::BuildExtras() {
         return placed.widget == m_pane1 || placed.widget == m_pane2;
     });
     // Enter on the list is taken in eventFilter: passed on, it would close the window.
-    connect(m_list, &QListView::clicked, this,
-            [this](const QModelIndex& index) { ShowEntry(index.row()); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        m_core.OnListEntry(static_cast<std::size_t>(index.row()));
+    });
     m_list->installEventFilter(this);
 
     m_strip = new OverviewStrip(*m_pane2->verticalScrollBar());
     m_pane2->AttachStrip(m_strip, std::max(6, units.X(4)));
-    connect(m_strip, &OverviewStrip::rowRequested, this, [this](std::size_t row) {
-        ShowPlace({row, CurrentPlace().side});
-    });
+    connect(m_strip, &OverviewStrip::rowRequested, this,
+            [this](std::size_t row) { m_core.OnOverviewRow(row); });
     for (ResultPane* pane : {m_pane1, m_pane2}) {
-        connect(pane, &ResultPane::gutterClicked, this, &CFerloDlg::CycleAddressForm);
+        connect(pane, &ResultPane::gutterClicked, this, [this] { m_core.OnCycleAddressForm(); });
     }
 
     m_recent = new QToolButton(this);
     m_recent->setObjectName(QStringLiteral("recentPairs"));
-    m_recent->setText(QStringLiteral("Recent"));
-    m_recent->setToolTip(QStringLiteral("The last pairs of files compared"));
+    m_recent->setText(ToQString(core::text::kRecent));
+    m_recent->setToolTip(ToQString(core::text::kRecentTip));
     m_recent->setPopupMode(QToolButton::InstantPopup);
     m_recent->setAutoRaise(true);
     m_recent->setAutoFillBackground(true);  // over the group box's frame, as its title is
@@ -127,22 +131,22 @@ void CFerloDlg::BuildExtras() {
     place(m_recent, kRecentUnits, {Follow::Far, Follow::Near});
 
     const auto arrow = [this, &place](const char* name, QStyle::StandardPixmap icon,
-                                      const char* tip, core::Box box, core::Direction direction) {
+                                      std::string_view tip, core::Box box, core::Command command) {
         auto* button = new QPushButton(this);
         button->setObjectName(QLatin1String(name));
         button->setIcon(style()->standardIcon(icon));
-        button->setToolTip(QLatin1String(tip));
+        button->setToolTip(ToQString(tip));
         button->setAutoDefault(false);
         button->setEnabled(false);
         connect(button, &QPushButton::clicked, this,
-                [this, direction] { OnStepDifference(direction); });
+                [this, command] { m_core.OnCommand(command); });
         place(button, box, {Follow::Near, Follow::Far});
         return button;
     };
-    m_previous = arrow("previousDifference", QStyle::SP_ArrowUp, "Previous difference (Shift+F8)",
-                       kPreviousUnits, core::Direction::Backward);
-    m_next = arrow("nextDifference", QStyle::SP_ArrowDown, "Next difference (F8)", kNextUnits,
-                   core::Direction::Forward);
+    m_previous = arrow("previousDifference", QStyle::SP_ArrowUp, core::text::kPreviousTip,
+                       kPreviousUnits, core::Command::PreviousDifference);
+    m_next = arrow("nextDifference", QStyle::SP_ArrowDown, core::text::kNextTip, kNextUnits,
+                   core::Command::NextDifference);
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("note"));
     place(m_note, kNoteUnits, {Follow::Grow, Follow::Far});
@@ -156,36 +160,18 @@ void CFerloDlg::BuildExtras() {
     chain << m_recent << m_previous << m_next << m_list;
     for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 
-    const auto key = [this](QKeySequence sequence, auto handler) {
-        auto* shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, this, handler);
-    };
-    key(QKeySequence(Qt::Key_F8), [this] { OnStepDifference(core::Direction::Forward); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_F8),
-        [this] { OnStepDifference(core::Direction::Backward); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { OnGoToAddress(); });
-    key(QKeySequence::Find, [this] { OnFind(); });
-    key(QKeySequence(Qt::Key_F3), [this] { OnFindAgain(core::Direction::Forward); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { OnFindAgain(core::Direction::Backward); });
+    // Escape reaches reject(), as in every dialog.
+    for (const core::KeyBinding& binding : core::kKeyBindings) {
+        if (binding.key == core::Key::Escape) continue;
+        const QKeyCombination combination(
+            (binding.shift ? Qt::ShiftModifier : Qt::NoModifier) |
+                (binding.control ? Qt::ControlModifier : Qt::NoModifier),
+            QtKey(binding.key));
+        auto* shortcut = new QShortcut(QKeySequence(combination), this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, command = binding.command] { m_core.OnCommand(command); });
+    }
     for (QLineEdit* edit : {m_editFile1, m_editFile2}) edit->installEventFilter(this);
-}
-
-void CFerloDlg::ShowModel(const core::ResultModel* model) {
-    const auto form = static_cast<core::AddressForm>(m_windowSettings.addressForm);
-    m_pane1->SetModel(model, core::Side::Left);
-    m_pane2->SetModel(model, core::Side::Right);
-    m_pane1->SetAddressForm(form);
-    m_pane2->SetAddressForm(form);
-    m_strip->SetModel(model);
-    m_entries->SetModel(model);
-}
-
-void CFerloDlg::CycleAddressForm() {
-    const core::AddressForm next =
-        core::NextAddressForm(static_cast<core::AddressForm>(m_windowSettings.addressForm));
-    m_windowSettings.addressForm = static_cast<int>(next);
-    m_pane1->SetAddressForm(next);
-    m_pane2->SetAddressForm(next);
 }
 
 void CFerloDlg::PlaceControls() {
@@ -212,19 +198,10 @@ void CFerloDlg::resizeEvent(QResizeEvent* event) {
     PlaceControls();
 }
 
-void CFerloDlg::ShowRunning(bool running) {
-    m_compare->setText(running ? QStringLiteral("Stop") : QStringLiteral("Compare"));
-    for (QWidget* idle : {static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_next),
-                          static_cast<QWidget*>(m_note)}) {
-        idle->setVisible(!running);
-    }
-    if (running) SetNote({});
-}
-
-void CFerloDlg::RestoreGeometry() {
-    if (!m_windowSettings.place) return;
-    const std::vector<int>& sizes = m_windowSettings.splitter;
-    const WindowPlace& stored = *m_windowSettings.place;
+void CFerloDlg::RestorePlace(const WindowSettings& settings) {
+    if (!settings.place) return;
+    const std::vector<int>& sizes = settings.splitter;
+    const WindowPlace& stored = *settings.place;
     std::vector<core::Box> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
         screens.push_back(ToBox(screen->availableGeometry()));
@@ -242,46 +219,37 @@ void CFerloDlg::RestoreGeometry() {
     if (stored.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void CFerloDlg::KeepGeometry() {
+void CFerloDlg::KeepPlace(WindowSettings& settings) {
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
-    m_windowSettings.place =
+    settings.place =
         WindowPlace{normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()};
-    m_windowSettings.splitter.clear();
-    for (const int size : m_splitter->sizes()) m_windowSettings.splitter.push_back(size);
+    settings.splitter.clear();
+    for (const int size : m_splitter->sizes()) settings.splitter.push_back(size);
 }
 
-void CFerloDlg::FillRecentMenu() {
+void CFerloDlg::ShowRecent(const std::vector<RecentFiles>& pairs) {
     m_recentMenu->clear();
-    for (const RecentFiles& pair : m_windowSettings.recent) {
-        const QString file1 = QString::fromStdString(pair.file1);
-        const QString file2 = QString::fromStdString(pair.file2);
-        QAction* action = m_recentMenu->addAction(file1 + QStringLiteral("   |   ") + file2);
-        connect(action, &QAction::triggered, this, [this, file1, file2] {
-            m_strFile1 = file1;
-            m_strFile2 = file2;
-            PushPaths();
-        });
+    for (std::size_t index = 0; index < pairs.size(); ++index) {
+        QAction* action = m_recentMenu->addAction(ToQString(pairs[index].file1) +
+                                                  ToQString(core::text::kRecentSeparator) +
+                                                  ToQString(pairs[index].file2));
+        connect(action, &QAction::triggered, this, [this, index] { m_core.OnRecentPair(index); });
     }
-    m_recent->setEnabled(!m_windowSettings.recent.empty());
-}
-
-void CFerloDlg::OnPastePath(QString& target) {
-    const QString path = PathFromClipboard(m_platform.ClipboardText());
-    if (path.isEmpty()) return;
-    target = path;
-    PushPaths();
+    m_recent->setEnabled(!pairs.empty());
 }
 
 bool CFerloDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == m_list && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        ShowEntry(m_list->currentIndex().row());
+        if (m_list->currentIndex().isValid()) {
+            m_core.OnListEntry(static_cast<std::size_t>(m_list->currentIndex().row()));
+        }
         return true;
     }
     if (key->matches(QKeySequence::Paste)) {
-        if (watched == m_editFile1) OnPastePath(m_strFile1);
-        if (watched == m_editFile2) OnPastePath(m_strFile2);
+        if (watched == m_editFile1) m_core.OnPastePath(core::PathField::File1);
+        if (watched == m_editFile2) m_core.OnPastePath(core::PathField::File2);
         return watched == m_editFile1 || watched == m_editFile2;
     }
     return QDialog::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "ui/core/section_chooser.h"
 #include "ui/platform.h"
 
 namespace ferlo {
@@ -20,10 +21,11 @@ CMyListCtrl::CMyListCtrl(Platform& platform, QWidget* parent)
     connect(this, &QTableWidget::cellDoubleClicked, this, &CMyListCtrl::CopyRowToClipboard);
 }
 
-void CMyListCtrl::AddColumns(const QString& headerText) {
-    const QStringList headings = headerText.split(QLatin1Char('|'));
-    setColumnCount(static_cast<int>(headings.size()));
-    setHorizontalHeaderLabels(headings);
+void CMyListCtrl::AddColumns(const std::vector<std::string>& headings) {
+    QStringList labels;
+    for (const std::string& heading : headings) labels << ToQString(heading);
+    setColumnCount(static_cast<int>(labels.size()));
+    setHorizontalHeaderLabels(labels);
 }
 
 void CMyListCtrl::AddRow(const QStringList& cells) {
@@ -50,12 +52,13 @@ int CMyListCtrl::FirstSelectedRow() const {
 void CMyListCtrl::CopyRowToClipboard() {
     const int row = FirstSelectedRow();
     if (row < 0) return;
-    QString text;
+    std::vector<std::string> cells;
     for (int column = 0; column < columnCount(); ++column) {
         const QTableWidgetItem* cell = item(row, column);
-        text += (cell != nullptr ? cell->text() : QString()) + QLatin1Char(' ');
+        cells.push_back(cell != nullptr ? ToUtf8(cell->text()) : std::string());
     }
-    if (!text.isEmpty()) m_platform.SetClipboardText(text);
+    const std::string text = core::RowClipboardText(cells);
+    if (!text.empty()) m_platform.SetClipboardText(text);
 }
 
 }  // namespace ferlo

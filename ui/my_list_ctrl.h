@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <QTableWidget>
+#include <string>
+#include <vector>
 
 namespace ferlo {
 
@@ -15,15 +17,15 @@ class CMyListCtrl : public QTableWidget {
   public:
     CMyListCtrl(Platform& platform, QWidget* parent = nullptr);
 
-    // One left-aligned column per "|"-separated heading.
-    void AddColumns(const QString& headerText);
+    // One left-aligned column per heading.
+    void AddColumns(const std::vector<std::string>& headings);
     // A new last row holding `cells`, one per column.
     void AddRow(const QStringList& cells);
     // Every column as wide as its heading and its widest cell.
     void AutoSizeColumns();
     // The first selected row, or -1.
     int FirstSelectedRow() const;
-    // Puts the first selected row's cells, each followed by a blank, on the clipboard.
+    // Puts the first selected row's text (core::RowClipboardText) on the clipboard.
     void CopyRowToClipboard();
 
   private:

@@ -15,25 +15,31 @@ namespace ferlo {
 
 namespace {
 
-QStringList QtNameFilters(const std::vector<FileFilter>& filters) {
+QStringList QtNameFilters(const std::vector<core::FileFilter>& filters) {
     QStringList names;
-    for (const FileFilter& filter : filters) {
+    for (const core::FileFilter& filter : filters) {
         // Qt reads the patterns from the last parenthesised group, separated by blanks.
-        QString patterns = filter.patterns;
+        QString patterns = ToQString(filter.patterns);
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        names << filter.shown + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        names << ToQString(filter.shown) + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     return names;
 }
 
-std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request,
-                                     QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(owner);
+// The window a modal box or dialog belongs to.
+QWidget* Owner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+std::optional<std::string> RunFileDialog(const core::FileDialogRequest& request,
+                                         QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(Owner());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setDefaultSuffix(request.defaultExtension);
+    dialog.setDefaultSuffix(ToQString(request.defaultExtension));
     const QStringList names = QtNameFilters(request.filters);
     dialog.setNameFilters(names);
     // Qt hands back only the path: the chosen filter decides the extension a bare name gets.
@@ -42,73 +48,74 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
         [&dialog, &request, &names](const QString& chosen) {
             const qsizetype index = names.indexOf(chosen);
             if (index < 0) return;
-            dialog.setDefaultSuffix(FilterExtension(
-                request.filters[static_cast<std::size_t>(index)], request.defaultExtension));
+            dialog.setDefaultSuffix(ToQString(core::FilterExtension(
+                request.filters[static_cast<std::size_t>(index)], request.defaultExtension)));
         });
-    if (!request.initialName.isEmpty()) dialog.selectFile(request.initialName);
+    if (!request.initialName.empty()) dialog.selectFile(ToQString(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    return ToUtf8(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace
 
-void QtPlatform::MessageBox(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, ApplicationCaption(), text, QMessageBox::Ok, owner);
+void QtPlatform::MessageBox(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, ApplicationCaption(), ToQString(text), QMessageBox::Ok,
+                    Owner());
     box.exec();
 }
 
-void QtPlatform::NoticeBox(const QString& text, const QString& caption,
+void QtPlatform::NoticeBox(const std::string& text, const std::string& caption,
                            std::function<void(bool confirmed)> closed) {
     // Widgets live on the window's thread; the box is built there, whoever asks for it.
-    QMetaObject::invokeMethod(qApp, [text, caption, closed = std::move(closed)] {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::NonModal);
-        QObject::connect(box, &QMessageBox::finished, box, [box, closed] {
-            if (closed) closed(box->clickedButton() == box->button(QMessageBox::Ok));
+    QMetaObject::invokeMethod(
+        qApp, [text = ToQString(text), caption = ToQString(caption), closed = std::move(closed)] {
+            auto* box = new QMessageBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            QObject::connect(box, &QMessageBox::finished, box, [box, closed] {
+                if (closed) closed(box->clickedButton() == box->button(QMessageBox::Ok));
+            });
+            box->show();
         });
-        box->show();
-    });
 }
 
-std::optional<QString> QtPlatform::OpenFileDialog(QWidget* owner,
-                                                  const FileDialogRequest& request) {
-    return RunFileDialog(owner, request, QFileDialog::AcceptOpen);
+std::optional<std::string> QtPlatform::OpenFileDialog(const core::FileDialogRequest& request) {
+    return RunFileDialog(request, QFileDialog::AcceptOpen);
 }
 
-std::optional<QString> QtPlatform::SaveFileDialog(QWidget* owner,
-                                                  const FileDialogRequest& request) {
-    return RunFileDialog(owner, request, QFileDialog::AcceptSave);
+std::optional<std::string> QtPlatform::SaveFileDialog(const core::FileDialogRequest& request) {
+    return RunFileDialog(request, QFileDialog::AcceptSave);
 }
 
 int QtPlatform::RunModal(QDialog& dialog) {
     return dialog.exec() == QDialog::Accepted ? kModalOk : kModalCancel;
 }
 
-void QtPlatform::SetClipboardText(const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
+void QtPlatform::SetClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(ToQString(text));
 }
 
-QString QtPlatform::ClipboardText() {
-    return QGuiApplication::clipboard()->text();
+std::string QtPlatform::ClipboardText() {
+    return ToUtf8(QGuiApplication::clipboard()->text());
 }
 
-std::optional<QString> QtPlatform::AskText(QWidget* owner, const QString& title,
-                                           const QString& label, const QString& initial) {
+std::optional<std::string> QtPlatform::AskText(const std::string& title, const std::string& label,
+                                               const std::string& initial) {
     bool accepted = false;
-    const QString text =
-        QInputDialog::getText(owner, title, label, QLineEdit::Normal, initial, &accepted);
+    const QString text = QInputDialog::getText(Owner(), ToQString(title), ToQString(label),
+                                               QLineEdit::Normal, ToQString(initial), &accepted);
     if (!accepted) return std::nullopt;
-    return text;
+    return ToUtf8(text);
 }
 
-void QtPlatform::ShellOpen(const QString& pathOrAddress) {
-    const QUrl address(pathOrAddress);
+void QtPlatform::ShellOpen(const std::string& pathOrAddress) {
+    const QString text = ToQString(pathOrAddress);
+    const QUrl address(text);
     const bool isWebAddress =
         address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
-    const QUrl target = isWebAddress ? address : QUrl::fromLocalFile(pathOrAddress);
+    const QUrl target = isWebAddress ? address : QUrl::fromLocalFile(text);
     QMetaObject::invokeMethod(qApp, [target] { QDesktopServices::openUrl(target); });
 }
 

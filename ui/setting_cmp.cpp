@@ -10,9 +10,10 @@
 
 #include "settings/compare_options.h"
 #include "ui/app_icon.h"
+#include "ui/core/options_states.h"
+#include "ui/core/texts.h"
 #include "ui/dialog_template.h"
 #include "ui/platform.h"
-#include "ui/update_prompt.h"
 
 namespace ferlo {
 
@@ -32,11 +33,6 @@ constexpr std::array<ControlSpec, 10> kSettingTemplate{{
     {2, ControlKind::PushButton, "Check For Updates", 7, 118, 74, 14},
     {1012, ControlKind::CheckBox, "Check for updates automatically", 7, 106, 117, 10},
 }};
-
-// The method group's positions.
-constexpr int kHardPosition = 0;
-constexpr int kNormalPosition = 1;
-constexpr int kAlignedPosition = 2;
 
 // A radio group in template order: the value is the button's position, not its id.
 QButtonGroup* RadioGroup(QDialog& dialog, std::initializer_list<const char*> names) {
@@ -58,7 +54,7 @@ void SetCheckedPosition(QButtonGroup& group, std::int32_t position) {
 
 CSettingCmp::CSettingCmp(Platform& platform, QWidget* parent)
     : QDialog(parent), m_platform(platform) {
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(ToQString(core::text::kOptionsTitle));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     BuildDialog(*this, 128, 139, kSettingTemplate);
@@ -83,18 +79,15 @@ void CSettingCmp::OnInitDialog() {
 
 void CSettingCmp::DoDataExchange(bool saveAndValidate) {
     if (saveAndValidate) {
-        options->singleSection = m_range->checkedId() == 1 ? 1 : 0;
-        const int method = m_method->checkedId();
-        options->alignedMode = method == kAlignedPosition ? 1 : 0;
-        // Aligned mode leaves the Normal / Hard choice as it was.
-        if (method != kAlignedPosition) options->scanMode = method == kNormalPosition ? 1 : 0;
-        options->autoCheckUpdate = m_autoCheck->isChecked() ? 1 : 0;
+        core::TakeStates(
+            {m_range->checkedId() == 1 ? 1 : 0,
+             static_cast<core::MethodButton>(m_method->checkedId()), m_autoCheck->isChecked()},
+            *options);
     } else {
-        SetCheckedPosition(*m_range, options->singleSection);
-        SetCheckedPosition(*m_method, options->alignedMode != 0 ? kAlignedPosition
-                                      : options->scanMode != 0  ? kNormalPosition
-                                                                : kHardPosition);
-        m_autoCheck->setChecked(options->autoCheckUpdate != 0);
+        const core::OptionStates states = core::StatesOf(*options);
+        SetCheckedPosition(*m_range, states.range);
+        SetCheckedPosition(*m_method, static_cast<std::int32_t>(states.method));
+        m_autoCheck->setChecked(states.autoCheck);
     }
 }
 
@@ -104,7 +97,7 @@ void CSettingCmp::OnOK() {
 }
 
 void CSettingCmp::OnCheckForUpdates() {
-    StartUpdateCheckThread(m_platform, options->updatePageUrl);
+    core::CheckForUpdatesNow(m_platform, *options);
 }
 
 void CSettingCmp::reject() {

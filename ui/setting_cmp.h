@@ -1,6 +1,7 @@
 #pragma once
-// The Options dialog: compare range, compare method (Hard, Normal or Aligned) and the automatic update check, edited
-// in place in the main window's options record; "Check For Updates" starts a check at once.
+// The Options dialog: compare range, compare method (Hard, Normal or Aligned) and the
+// automatic update check, edited in place in the main window's options record; "Check For
+// Updates" starts a check at once. What the states mean is ui/core/options_states.h.
 
 #include <QDialog>
 

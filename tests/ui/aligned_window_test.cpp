@@ -59,7 +59,7 @@ void AlignedWindowTest::hunksShowAsHeaderAndLineRows() {
     QVERIFY(compared.ok);
     QVERIFY(compared.platform.modalTitles.isEmpty());  // no section dialog
     QVERIFY(compared.platform.messages.isEmpty());
-    const core::ResultModel& model = compared.window->Model();
+    const core::ResultModel& model = compared.window->Core().Model();
     QVERIFY(model.Hunks().size() >= 3);
     bool inserted = false;
     for (const core::Hunk& hunk : model.Hunks()) {
@@ -87,7 +87,7 @@ void AlignedWindowTest::hunksShowAsHeaderAndLineRows() {
 void AlignedWindowTest::f8AndGoToWalkBothFiles() {
     AlignedCompared compared;
     QVERIFY(compared.ok);
-    const core::ResultModel& model = compared.window->Model();
+    const core::ResultModel& model = compared.window->Core().Model();
     for (std::size_t hunk = 1; hunk <= 3; ++hunk) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
         QCOMPARE(static_cast<std::size_t>(compared.left->CaretLine()), model.Hunks()[hunk].first);
@@ -99,7 +99,7 @@ void AlignedWindowTest::f8AndGoToWalkBothFiles() {
     QVERIFY(compared.right->hasFocus());
     QCOMPARE(compared.right->LineText(static_cast<std::size_t>(compared.right->CaretLine())),
              QStringLiteral("00401644 call 00408080h"));
-    QVERIFY(compared.window->Note().isEmpty());
+    QVERIFY(ToQString(compared.window->Core().Note()).isEmpty());
 }
 
 void AlignedWindowTest::exportWritesWhatTheCommandLineWrites() {
@@ -112,8 +112,9 @@ void AlignedWindowTest::exportWritesWhatTheCommandLineWrites() {
     QCOMPARE(compared.platform.opened, QStringList{window});
     QProcess run;
     run.start(QStringLiteral(FERLO_TEST_CLI),
-              {QStringLiteral("compare"), QStringLiteral("--aligned"), compared.window->File1(),
-               compared.window->File2(), QStringLiteral("-o"), cli});
+              {QStringLiteral("compare"), QStringLiteral("--aligned"),
+               ToQString(compared.window->Core().File1()),
+               ToQString(compared.window->Core().File2()), QStringLiteral("-o"), cli});
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 1);  // the two differ
     const QByteArray written = ReadBytes(window);
@@ -125,17 +126,17 @@ void AlignedWindowTest::stopLeavesTheAlignedResult() {
     AlignedCompared compared;
     QVERIFY(compared.ok);
     const std::size_t shown = compared.left->LineCount();
-    const std::size_t hunks = compared.window->Model().Hunks().size();
+    const std::size_t hunks = compared.window->Core().Model().Hunks().size();
     compared.platform.HoldWorkers();
     compared.Click("button1056");
     QCOMPARE(Child<QPushButton>(*compared.window, "button1056")->text(), QStringLiteral("Stop"));
     compared.Click("button1056");
     compared.platform.ReleaseWorkers();
     QVERIFY(compared.WaitForEnd());
-    QCOMPARE(compared.window->Status(), CmpCancelled);
+    QCOMPARE(compared.window->Core().Status(), CmpCancelled);
     QCOMPARE(compared.left->LineCount(), shown);
-    QCOMPARE(compared.window->Model().Hunks().size(), hunks);
-    QCOMPARE(compared.window->Note(), QStringLiteral("Comparison stopped."));
+    QCOMPARE(compared.window->Core().Model().Hunks().size(), hunks);
+    QCOMPARE(ToQString(compared.window->Core().Note()), QStringLiteral("Comparison stopped."));
     QVERIFY(compared.platform.messages.isEmpty());
 
     // The kept result still exports as the aligned text.
@@ -153,7 +154,7 @@ void AlignedWindowTest::aFileThatIsNoImageShowsTheMessage() {
     QCOMPARE(
         fixture.platform.messages,
         QStringList{QString::fromLatin1(aligned::AlignedMessage(aligned::AlignedCode::NotImage))});
-    QVERIFY(fixture.window->Model().Empty());
+    QVERIFY(fixture.window->Core().Model().Empty());
 }
 
 QTEST_MAIN(AlignedWindowTest)

@@ -11,10 +11,11 @@
 #include "settings/compare_options.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/about_dlg.h"
+#include "ui/core/update_prompt.h"
+#include "ui/core/utf8_path.h"
 #include "ui/my_list_ctrl.h"
 #include "ui/select_section.h"
 #include "ui/setting_cmp.h"
-#include "ui/update_prompt.h"
 
 using namespace ferlo;
 using namespace ferlo::test;
@@ -47,14 +48,13 @@ PeBuilder WithSections(PeBuilder builder, const std::vector<std::string>& names)
 
 struct SectionDialog {
     SectionDialog(const std::vector<std::uint8_t>& image1, const std::vector<std::uint8_t>& image2)
-        : dialog(platform) {
-        dialog.path1 =
-            QString::fromStdU16String(WriteFile(dir.Path() / "1.exe", image1).u16string());
-        dialog.path2 =
-            QString::fromStdU16String(WriteFile(dir.Path() / "2.exe", image2).u16string());
+        : dialog(platform, chooser) {
+        chooser.path1 = core::Utf8FromPath(WriteFile(dir.Path() / "1.exe", image1));
+        chooser.path2 = core::Utf8FromPath(WriteFile(dir.Path() / "2.exe", image2));
     }
     TempDir dir;
     ScriptedPlatform platform;
+    core::SectionChooser chooser;
     CSelectSection dialog;
 };
 
@@ -156,7 +156,8 @@ void DialogsTest::windowsShowTheirTextsUncut() {
     ScriptedPlatform platform;
     TempDir dir;
     CFerloDlg main(platform, dir.Path() / "option.ini");
-    CSelectSection select(platform);
+    core::SectionChooser chooser;
+    CSelectSection select(platform, chooser);
     CSettingCmp options(platform);
     CAboutDlg about;
     QApplication::setFont(systemFont);
@@ -211,8 +212,8 @@ void DialogsTest::sectionListsShowEachTableInOrder() {
         QTest::mouseClick(Child<QPushButton>(dialog, "button1"), Qt::LeftButton);
     });
     QCOMPARE(fixture.platform.RunModal(fixture.dialog), int{kModalOk});
-    QCOMPARE(fixture.dialog.section1, 2);
-    QCOMPARE(fixture.dialog.section2, 4);
+    QCOMPARE(fixture.chooser.section1, 2);
+    QCOMPARE(fixture.chooser.section2, 4);
 }
 
 void DialogsTest::sectionCellsComeFromTheHeaderFields() {
@@ -267,7 +268,7 @@ void DialogsTest::sectionDialogOkNeedsARowInBothLists() {
         SectionDialog fixture(image, image);
         QVERIFY(fixture.dialog.OnInitDialog());
         (first ? fixture.dialog.list1 : fixture.dialog.list2)->selectRow(1);
-        QCOMPARE(first ? fixture.dialog.section1 : fixture.dialog.section2, 1);
+        QCOMPARE(first ? fixture.chooser.section1 : fixture.chooser.section2, 1);
         fixture.dialog.OnBnClickedOk();
         QCOMPARE(fixture.dialog.result(), int{QDialog::Rejected});
         QVERIFY(fixture.platform.messages.isEmpty());
@@ -276,8 +277,9 @@ void DialogsTest::sectionDialogOkNeedsARowInBothLists() {
 
 void DialogsTest::sectionDialogWithAnEmptyPathEndsAtOnce() {
     ScriptedPlatform platform;
-    CSelectSection dialog(platform);
-    dialog.path1 = QStringLiteral("/x/a.exe");
+    core::SectionChooser chooser;
+    CSelectSection dialog(platform, chooser);
+    chooser.path1 = "/x/a.exe";
     QCOMPARE(dialog.DoModal(), int{kModalCancel});
     QCOMPARE(platform.messages, QStringList{"Please select files to be compared."});
     QVERIFY(platform.modalTitles.isEmpty());
@@ -399,7 +401,7 @@ void DialogsTest::optionsAlignedModeLeavesTheNormalOrHardChoice() {
 
 void DialogsTest::updatePromptAsksInAnOwnerlessBoxAndOpensThePage() {
     ScriptedPlatform platform;
-    GuiUpdatePrompt prompt(platform);
+    core::PlatformUpdatePrompt prompt(platform);
     for (bool answer : {true, false}) {
         platform.noticeAnswer = answer;
         bool confirmed = !answer;

@@ -168,7 +168,7 @@ void DiffViewerTest::sizeAndSplitterComeBackAtTheNextStart() {
 void DiffViewerTest::lineKindsAreTheModelsRoles() {
     Compared compared;
     QVERIFY(compared.ok);
-    const core::ResultModel& model = compared.window->Model();
+    const core::ResultModel& model = compared.window->Core().Model();
     QCOMPARE(model.RowCount(), std::size_t{14});
     QCOMPARE(model.Hunks().size(), std::size_t{3});
     QCOMPARE(model.SideKind(0, Side::Left), LineKind::Changed);
@@ -192,10 +192,10 @@ void DiffViewerTest::lineKindsAreTheModelsRoles() {
     QCOMPARE(compared.right->GutterText(1), QStringLiteral("+ 00001041"));
     QTest::mouseClick(compared.right->viewport(), Qt::LeftButton, {}, gutter);
     const std::uint32_t raw =
-        compared.window->Model().Layout(Side::Left).sections[0].pointerToRawData;
+        compared.window->Core().Model().Layout(Side::Left).sections[0].pointerToRawData;
     QCOMPARE(compared.left->GutterText(0),
              QStringLiteral("~ %1").arg(raw + 0x40, 8, 16, QLatin1Char('0')).toUpper());
-    QCOMPARE(compared.window->Settings().addressForm, 2);
+    QCOMPARE(compared.window->Core().Settings().addressForm, 2);
 
     // The strip beside the right scroll bar: changed and inserted rows at the top, the rows of
     // the next two hunks further down.
@@ -216,7 +216,7 @@ void DiffViewerTest::differencesAreWalkedInOrderAndWrapAround() {
     for (int i = 0; i < 4; ++i) {
         compared.Key(Qt::Key_F8);
         rows << compared.left->CaretLine();
-        notes << compared.window->Note();
+        notes << ToQString(compared.window->Core().Note());
     }
     QCOMPARE(rows, QList<int>({kHunkStarts[1], kHunkStarts[2], kHunkStarts[0], kHunkStarts[1]}));
     QVERIFY(notes[0].isEmpty());
@@ -227,7 +227,8 @@ void DiffViewerTest::differencesAreWalkedInOrderAndWrapAround() {
     QCOMPARE(compared.left->CaretLine(), kHunkStarts[0]);
     compared.Key(Qt::Key_F8, Qt::ShiftModifier);
     QCOMPARE(compared.left->CaretLine(), kHunkStarts[2]);
-    QCOMPARE(compared.window->Note(), QStringLiteral("Went on from the last difference."));
+    QCOMPARE(ToQString(compared.window->Core().Note()),
+             QStringLiteral("Went on from the last difference."));
 
     // The two arrow buttons do the same.
     compared.Click("previousDifference");
@@ -276,7 +277,7 @@ void DiffViewerTest::goToFindsAddressesOfBothFiles() {
         compared.platform.textAnswers = {QString::fromLatin1(c.typed)};
         compared.Key(Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(compared.left->CaretLine(), c.row);
-        QCOMPARE(compared.window->Note(), QString::fromLatin1(c.note));
+        QCOMPARE(ToQString(compared.window->Core().Note()), QString::fromLatin1(c.note));
     }
     QCOMPARE(compared.platform.prompts.size(), 6);
     compared.platform.textAnswers = {std::nullopt};  // cancelled: nothing moves
@@ -296,16 +297,17 @@ void DiffViewerTest::findWalksBothPanes() {
     compared.Key(Qt::Key_F3);
     QCOMPARE(compared.left->CaretLine(), 6);
     QCOMPARE(QApplication::focusWidget(), compared.left);
-    QVERIFY(compared.window->Note().isEmpty());
+    QVERIFY(ToQString(compared.window->Core().Note()).isEmpty());
     compared.Key(Qt::Key_F3);
     QCOMPARE(compared.right->CaretLine(), 0);
-    QCOMPARE(compared.window->Note(), QStringLiteral("Searched on from the other end."));
+    QCOMPARE(ToQString(compared.window->Core().Note()),
+             QStringLiteral("Searched on from the other end."));
     compared.Key(Qt::Key_F3, Qt::ShiftModifier);
     QCOMPARE(compared.left->CaretLine(), 6);
     compared.platform.textAnswers = {QStringLiteral("jmp")};
     compared.Key(Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(compared.left->CaretLine(), 6);
-    QCOMPARE(compared.window->Note(), QStringLiteral("\"jmp\" was not found."));
+    QCOMPARE(ToQString(compared.window->Core().Note()), QStringLiteral("\"jmp\" was not found."));
 }
 
 void DiffViewerTest::commandLinePathsSetTheFilesAndCompare() {
@@ -317,12 +319,12 @@ void DiffViewerTest::commandLinePathsSetTheFilesAndCompare() {
     fixture.Restart({a, b});
     QVERIFY(fixture.WaitForEnd());
     QTRY_COMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), std::size_t{14});
-    QCOMPARE(fixture.window->File2(), b);
+    QCOMPARE(ToQString(fixture.window->Core().File2()), b);
     fixture.window->close();
 
     fixture.Restart({a});
-    QCOMPARE(fixture.window->File1(), a);
-    QVERIFY(fixture.window->File2().isEmpty());
+    QCOMPARE(ToQString(fixture.window->Core().File1()), a);
+    QVERIFY(ToQString(fixture.window->Core().File2()).isEmpty());
     QTest::qWait(50);
     QVERIFY(fixture.platform.messages.isEmpty());  // one path: nothing compared
     fixture.window->close();
@@ -338,12 +340,12 @@ void DiffViewerTest::ctrlVPastesAPath() {
     fixture.platform.clipboardText = QStringLiteral("\"/x/a b.exe\"\n/ignored");
     edit1->setFocus();
     QTest::keyClick(edit1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(fixture.window->File1(), QStringLiteral("/x/a b.exe"));
+    QCOMPARE(ToQString(fixture.window->Core().File1()), QStringLiteral("/x/a b.exe"));
     QCOMPARE(edit1->text(), QStringLiteral("/x/a b.exe"));
     fixture.platform.clipboardText = QStringLiteral("file:///x/two%20files.dll");
     edit2->setFocus();
     QTest::keyClick(edit2, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(fixture.window->File2(), QStringLiteral("/x/two files.dll"));
+    QCOMPARE(ToQString(fixture.window->Core().File2()), QStringLiteral("/x/two files.dll"));
     // Typing still changes nothing.
     QTest::keyClicks(edit2, "xyz");
     QCOMPARE(edit2->text(), QStringLiteral("/x/two files.dll"));
@@ -367,8 +369,8 @@ void DiffViewerTest::recentPairsAreOfferedAtTheNextStart() {
     QCOMPARE(actions.size(), 2);
     QCOMPARE(actions[0]->text(), c + "   |   " + a);
     actions[1]->trigger();
-    QCOMPARE(fixture.window->File1(), a);
-    QCOMPARE(fixture.window->File2(), b);
+    QCOMPARE(ToQString(fixture.window->Core().File1()), a);
+    QCOMPARE(ToQString(fixture.window->Core().File2()), b);
     QCOMPARE(Child<QLineEdit>(*fixture.window, "edit1017")->text(), b);
 }
 
@@ -394,11 +396,11 @@ void DiffViewerTest::stopEndsTheWorkerAndLeavesThePanes() {
     }
     compared.platform.ReleaseWorkers();
     QVERIFY(compared.WaitForEnd());
-    QCOMPARE(compared.window->Status(), CmpCancelled);
+    QCOMPARE(compared.window->Core().Status(), CmpCancelled);
     QCOMPARE(button->text(), QStringLiteral("Compare"));
     QCOMPARE(compared.left->LineCount(), shown);
-    QCOMPARE(compared.window->Model().Hunks().size(), std::size_t{3});
-    QCOMPARE(compared.window->Note(), QStringLiteral("Comparison stopped."));
+    QCOMPARE(compared.window->Core().Model().Hunks().size(), std::size_t{3});
+    QCOMPARE(ToQString(compared.window->Core().Note()), QStringLiteral("Comparison stopped."));
     QVERIFY(compared.platform.messages.isEmpty());
     QVERIFY(compared.window->isVisible());
 }

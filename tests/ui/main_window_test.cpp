@@ -12,6 +12,7 @@
 #include "engine/report.h"
 #include "engine/run.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/core/utf8_path.h"
 #include "ui/my_list_ctrl.h"
 #include "ui/result_pane.h"
 
@@ -23,7 +24,9 @@ namespace {
 LineStore EngineLines(const QString& path1, const QString& path2, bool left) {
     CompareJob job;
     job.singleSection = 0;
-    if (!job.OpenFiles(ToPath(path1), ToPath(path2)) || Run(job) != CmpOk) return {};
+    if (!job.OpenFiles(core::PathFromUtf8(ToUtf8(path1)), core::PathFromUtf8(ToUtf8(path2))) ||
+        Run(job) != CmpOk)
+        return {};
     return left ? job.lines1 : job.lines2;
 }
 
@@ -70,7 +73,7 @@ void MainWindowTest::setUpShowsTheWindowAndStartsTheCheck() {
     QCOMPARE(window.size(), window.minimumSize());
     QVERIFY(window.maximumSize().width() > window.minimumSize().width());
     QCOMPARE(checks.platform.threadsStarted, 1);
-    QCOMPARE(window.Status(), 0);
+    QCOMPARE(window.Core().Status(), 0);
     QVERIFY(!Child<QProgressBar>(window, "progress1011")->isVisible());
     for (const char* name : {"button1052", "button1053"}) {
         QCOMPARE(Child<QPushButton>(window, name)->toolTip(),
@@ -104,16 +107,16 @@ void MainWindowTest::browseSetsOnePathWithTheSixFilters() {
     fixture.Click("button1052");
     fixture.Click("button1052");  // cancelled: nothing changes
     fixture.Click("button1053");
-    QCOMPARE(fixture.window->File1(), QStringLiteral("/x/one.exe"));
-    QCOMPARE(fixture.window->File2(), QStringLiteral("/x/two.dll"));
+    QCOMPARE(ToQString(fixture.window->Core().File1()), QStringLiteral("/x/one.exe"));
+    QCOMPARE(ToQString(fixture.window->Core().File2()), QStringLiteral("/x/two.dll"));
     QCOMPARE(Child<QLineEdit>(*fixture.window, "edit1017")->text(), QStringLiteral("/x/two.dll"));
 
-    const FileDialogRequest& request = fixture.platform.openRequests.at(0);
-    QCOMPARE(request.defaultExtension, QStringLiteral("exe"));
-    QVERIFY(request.initialName.isEmpty());
+    const core::FileDialogRequest& request = fixture.platform.openRequests.at(0);
+    QCOMPARE(ToQString(request.defaultExtension), QStringLiteral("exe"));
+    QVERIFY(request.initialName.empty());
     QStringList filters;
-    for (const FileFilter& filter : request.filters)
-        filters << filter.shown + "=" + filter.patterns;
+    for (const core::FileFilter& filter : request.filters)
+        filters << ToQString(filter.shown + "=" + filter.patterns);
     QCOMPARE(filters, QStringList({"*.exe,*.dll,*.ilc,*.ocx,*.cpl,*.sys,*.mpd,*.dmp="
                                    "*.exe;*.dll;*.ilc;*.ocx;*.cpl;*.sys;*.mpd;*.dmp",
                                    "*.exe=*.exe", "*.dll=*.dll", "*.ocx=*.ocx", "*.sys=*.sys",
@@ -161,8 +164,8 @@ void MainWindowTest::dropRules() {
         if (auto* pane = qobject_cast<ResultPane*>(target)) target = pane->viewport();
         Drop(*target, paths);
     }
-    QCOMPARE(fixture.window->File1(), full(file1));
-    QCOMPARE(fixture.window->File2(), full(file2));
+    QCOMPARE(ToQString(fixture.window->Core().File1()), full(file1));
+    QCOMPARE(ToQString(fixture.window->Core().File2()), full(file2));
     QCOMPARE(Child<QLineEdit>(*fixture.window, "edit1016")->text(), full(file1));
 }
 
@@ -184,7 +187,7 @@ void MainWindowTest::compareNeedsTwoDifferentPaths() {
     }
     fixture.Click("button1056");
     QCOMPARE(fixture.platform.messages, QStringList{"Please select files at first."});
-    QCOMPARE(fixture.window->Status(), 0);
+    QCOMPARE(fixture.window->Core().Status(), 0);
 }
 
 void MainWindowTest::pathsDifferingInCaseAreCompared() {
@@ -216,7 +219,7 @@ void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing() {
     QVERIFY(fixture.CompareAndWait());
     auto* pane = Child<ResultPane>(*fixture.window, "edit1009");
     QVERIFY(pane->LineCount() != 0);
-    const LineStore shown = fixture.window->Display1();
+    const LineStore shown = fixture.window->Core().Display1();
 
     fixture.platform.modalScripts.push_back([chooseOne](QDialog& dialog) {
         if (!chooseOne) {
@@ -229,9 +232,9 @@ void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing() {
     fixture.Click("button1056");
     QCOMPARE(fixture.platform.modalTitles, QStringList(2, "Select sections to be compared"));
     QVERIFY(fixture.platform.messages.isEmpty());
-    QCOMPARE(fixture.window->Status(), 0);
+    QCOMPARE(fixture.window->Core().Status(), 0);
     QCOMPARE(pane->LineCount(), std::size_t{0});
-    QVERIFY(fixture.window->Display1() == shown);
+    QVERIFY(fixture.window->Core().Display1() == shown);
 }
 
 void MainWindowTest::sectionDialogHandsOverBothRows() {
@@ -251,7 +254,7 @@ void MainWindowTest::sectionDialogHandsOverBothRows() {
     QCOMPARE(fixture.platform.messages, QStringList{"No difference found."});
     QVERIFY(fixture.CompareAndWait());
     QCOMPARE(fixture.platform.messages.size(), 1);
-    QVERIFY(!fixture.window->Display1().empty());
+    QVERIFY(!fixture.window->Core().Display1().empty());
 }
 
 void MainWindowTest::resultIsShownAndExported() {
@@ -260,15 +263,15 @@ void MainWindowTest::resultIsShownAndExported() {
     const QString b = fixture.Write("b.exe", TwoSectionImage(1, 2));
     Drop(*fixture.window, {a, b});
     QVERIFY(fixture.CompareAndWait());
-    QCOMPARE(fixture.window->Status(), CmpOk);
+    QCOMPARE(fixture.window->Core().Status(), CmpOk);
     QVERIFY(fixture.platform.messages.isEmpty());
     QVERIFY(!Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());
 
     const LineStore expected1 = EngineLines(a, b, true);
     const LineStore expected2 = EngineLines(a, b, false);
     QVERIFY(!expected1.empty());
-    QVERIFY(fixture.window->Display1() == expected1);
-    QVERIFY(fixture.window->Display2() == expected2);
+    QVERIFY(fixture.window->Core().Display1() == expected1);
+    QVERIFY(fixture.window->Core().Display2() == expected2);
     auto* left = Child<ResultPane>(*fixture.window, "edit1009");
     auto* right = Child<ResultPane>(*fixture.window, "edit1010");
     QCOMPARE(left->LineCount(), expected1.size());
@@ -277,12 +280,12 @@ void MainWindowTest::resultIsShownAndExported() {
     const QString out = QString::fromStdU16String((fixture.dir.Path() / "out.txt").u16string());
     fixture.platform.saveAnswers = {out};
     fixture.Click("button1057");
-    const FileDialogRequest& request = fixture.platform.saveRequests.at(0);
-    QCOMPARE(request.initialName, QStringLiteral("Compare_result.txt"));
-    QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
+    const core::FileDialogRequest& request = fixture.platform.saveRequests.at(0);
+    QCOMPARE(ToQString(request.initialName), QStringLiteral("Compare_result.txt"));
+    QCOMPARE(ToQString(request.defaultExtension), QStringLiteral("txt"));
     QStringList filters;
-    for (const FileFilter& filter : request.filters)
-        filters << filter.shown + "=" + filter.patterns;
+    for (const core::FileFilter& filter : request.filters)
+        filters << ToQString(filter.shown + "=" + filter.patterns);
     QCOMPARE(filters, QStringList({QString::fromUtf8("文本文件=*.txt"), "HTML=*.html;*.htm"}));
     const std::string written =
         FormatExport(a.toStdString(), b.toStdString(), expected1, expected2, "\r\n");
@@ -307,15 +310,15 @@ void MainWindowTest::laterFailedComparisonKeepsTheExportedResult() {
     const QString b = fixture.Write("b.exe", TwoSectionImage(1, 0));
     Drop(*fixture.window, {a, b});
     QVERIFY(fixture.CompareAndWait());
-    const LineStore shown1 = fixture.window->Display1();
-    const LineStore shown2 = fixture.window->Display2();
+    const LineStore shown1 = fixture.window->Core().Display1();
+    const LineStore shown2 = fixture.window->Core().Display2();
     QVERIFY(!shown1.empty());
     // A drop whose first item is a folder changes nothing, not even the panes.
     std::filesystem::create_directory(fixture.dir.Path() / "folder");
     Drop(*fixture.window,
          {QString::fromStdU16String((fixture.dir.Path() / "folder").u16string()), a});
     QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), shown1.size());
-    QCOMPARE(fixture.window->File2(), b);
+    QCOMPARE(ToQString(fixture.window->Core().File2()), b);
 
     const QString wide = fixture.Write("wide.exe", TwoSectionImage64());
     Drop(*fixture.window, {a, wide});
@@ -350,7 +353,7 @@ void MainWindowTest::fileThatCannotBeLoadedStartsNothing() {
          {fixture.Write("a.exe", TwoSectionImage(0, 0)), fixture.Write("empty.exe", {})});
     fixture.Click("button1056");
     QCOMPARE(fixture.platform.messages, QStringList{"Failed to open File."});
-    QCOMPARE(fixture.window->Status(), 0);
+    QCOMPARE(fixture.window->Core().Status(), 0);
     QVERIFY(Child<QPushButton>(*fixture.window, "button1056")->isEnabled());
     QTest::qWait(400);  // longer than a timer period: no tick may come
     QVERIFY(!Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());
@@ -433,7 +436,7 @@ void MainWindowTest::closeIsRefusedWhileComparing() {
                            fixture.Write("b.exe", TwoSectionImage(1, 0))});
     fixture.platform.HoldWorkers();
     fixture.Click("button1056");
-    QCOMPARE(fixture.window->Status(), CmpRunning);
+    QCOMPARE(fixture.window->Core().Status(), CmpRunning);
     QCOMPARE(Child<QPushButton>(*fixture.window, "button1056")->text(), QStringLiteral("Stop"));
     QTRY_VERIFY(Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());  // ticking
 

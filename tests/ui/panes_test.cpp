@@ -4,9 +4,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "ui/core/progress_scale.h"
 #include "ui/pane_link.h"
 #include "ui/platform.h"
-#include "ui/core/progress_scale.h"
 #include "ui/result_pane.h"
 
 using namespace ferlo;
@@ -55,8 +55,6 @@ class PanesTest : public QObject {
     void everyScrollPathMovesBothPanes_data();
     void everyScrollPathMovesBothPanes();
     void paneShowsLinesAndCopiesTheSelection();
-    void filterTextSplitsIntoPairs();
-    void chosenFilterGivesTheExtension();
     void progressFitsTheBar_data();
     void progressFitsTheBar();
 };
@@ -129,23 +127,6 @@ void PanesTest::paneShowsLinesAndCopiesTheSelection() {
     panes.link.Show(nullptr, nullptr);
     QCOMPARE(panes.left.LineCount(), std::size_t{0});
     QCOMPARE(panes.left.verticalScrollBar()->maximum(), 0);
-}
-
-void PanesTest::filterTextSplitsIntoPairs() {
-    const std::vector<FileFilter> filters = ParseFilterText(QStringLiteral("Text|*.txt|All|*.*||"));
-    QCOMPARE(filters.size(), std::size_t{2});
-    QCOMPARE(filters[1].shown, QStringLiteral("All"));
-    QCOMPARE(filters[1].patterns, QStringLiteral("*.*"));
-    QVERIFY(ParseFilterText(QString()).empty());
-}
-
-void PanesTest::chosenFilterGivesTheExtension() {
-    // The first pattern's single extension, else the request's own.
-    const QString fallback = QStringLiteral("txt");
-    QCOMPARE(FilterExtension({"HTML", "*.html;*.htm"}, fallback), QStringLiteral("html"));
-    QCOMPARE(FilterExtension({"All", "*.*"}, fallback), fallback);
-    QCOMPARE(FilterExtension({"Any", "*"}, fallback), fallback);
-    QCOMPARE(FilterExtension({"Logs", "log?.txt"}, fallback), fallback);
 }
 
 void PanesTest::progressFitsTheBar_data() {

@@ -6,12 +6,12 @@ namespace ferlo::test {
 
 namespace {
 
-std::optional<QString> NextAnswer(std::deque<QString>& answers) {
+std::optional<std::string> NextAnswer(std::deque<QString>& answers) {
     if (answers.empty()) return std::nullopt;
     const QString answer = answers.front();
     answers.pop_front();
     if (answer.isEmpty()) return std::nullopt;
-    return answer;
+    return ToUtf8(answer);
 }
 
 }  // namespace
@@ -26,25 +26,25 @@ void ScriptedPlatform::ReleaseWorkers() {
     m_gate.reset();
 }
 
-void ScriptedPlatform::MessageBox(QWidget*, const QString& text) {
-    messages << text;
-    if (onMessage) onMessage(text);
+void ScriptedPlatform::MessageBox(const std::string& text) {
+    messages << ToQString(text);
+    if (onMessage) onMessage(ToQString(text));
 }
 
-void ScriptedPlatform::NoticeBox(const QString& text, const QString& caption,
+void ScriptedPlatform::NoticeBox(const std::string& text, const std::string& caption,
                                  std::function<void(bool)> closed) {
-    notices << caption + QLatin1Char(':') + text;
+    notices << ToQString(caption) + QLatin1Char(':') + ToQString(text);
     if (closed) closed(noticeAnswer);
 }
 
-std::optional<QString> ScriptedPlatform::OpenFileDialog(QWidget*,
-                                                        const FileDialogRequest& request) {
+std::optional<std::string> ScriptedPlatform::OpenFileDialog(
+    const core::FileDialogRequest& request) {
     openRequests.push_back(request);
     return NextAnswer(openAnswers);
 }
 
-std::optional<QString> ScriptedPlatform::SaveFileDialog(QWidget*,
-                                                        const FileDialogRequest& request) {
+std::optional<std::string> ScriptedPlatform::SaveFileDialog(
+    const core::FileDialogRequest& request) {
     saveRequests.push_back(request);
     return NextAnswer(saveAnswers);
 }
@@ -61,25 +61,26 @@ int ScriptedPlatform::RunModal(QDialog& dialog) {
     return dialog.result() == QDialog::Accepted ? kModalOk : kModalCancel;
 }
 
-void ScriptedPlatform::SetClipboardText(const QString& text) {
-    clipboard << text;
+void ScriptedPlatform::SetClipboardText(const std::string& text) {
+    clipboard << ToQString(text);
 }
 
-QString ScriptedPlatform::ClipboardText() {
-    return clipboardText;
+std::string ScriptedPlatform::ClipboardText() {
+    return ToUtf8(clipboardText);
 }
 
-std::optional<QString> ScriptedPlatform::AskText(QWidget*, const QString& title, const QString&,
-                                                 const QString&) {
-    prompts << title;
+std::optional<std::string> ScriptedPlatform::AskText(const std::string& title, const std::string&,
+                                                     const std::string&) {
+    prompts << ToQString(title);
     if (textAnswers.empty()) return std::nullopt;
     const std::optional<QString> answer = textAnswers.front();
     textAnswers.pop_front();
-    return answer;
+    if (!answer) return std::nullopt;
+    return ToUtf8(*answer);
 }
 
-void ScriptedPlatform::ShellOpen(const QString& pathOrAddress) {
-    opened << pathOrAddress;
+void ScriptedPlatform::ShellOpen(const std::string& pathOrAddress) {
+    opened << ToQString(pathOrAddress);
 }
 
 void ScriptedPlatform::StartThread(std::function<void()>) {

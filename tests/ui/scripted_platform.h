@@ -38,27 +38,25 @@ class ScriptedPlatform final : public Platform {
     QStringList clipboard;
     QStringList modalTitles;  // every dialog run modally, scripted or not
     QStringList prompts;      // the title of every text prompt
-    std::vector<FileDialogRequest> openRequests;
-    std::vector<FileDialogRequest> saveRequests;
+    std::vector<core::FileDialogRequest> openRequests;
+    std::vector<core::FileDialogRequest> saveRequests;
     int threadsStarted = 0;
 
     // Workers started from now on wait for ReleaseWorkers before they run.
     void HoldWorkers();
     void ReleaseWorkers();
 
-    void MessageBox(QWidget* owner, const QString& text) override;
-    void NoticeBox(const QString& text, const QString& caption,
+    void MessageBox(const std::string& text) override;
+    void NoticeBox(const std::string& text, const std::string& caption,
                    std::function<void(bool confirmed)> closed) override;
-    std::optional<QString> OpenFileDialog(QWidget* owner,
-                                          const FileDialogRequest& request) override;
-    std::optional<QString> SaveFileDialog(QWidget* owner,
-                                          const FileDialogRequest& request) override;
+    std::optional<std::string> OpenFileDialog(const core::FileDialogRequest& request) override;
+    std::optional<std::string> SaveFileDialog(const core::FileDialogRequest& request) override;
     int RunModal(QDialog& dialog) override;
-    void SetClipboardText(const QString& text) override;
-    QString ClipboardText() override;
-    std::optional<QString> AskText(QWidget* owner, const QString& title, const QString& label,
-                                   const QString& initial) override;
-    void ShellOpen(const QString& pathOrAddress) override;
+    void SetClipboardText(const std::string& text) override;
+    std::string ClipboardText() override;
+    std::optional<std::string> AskText(const std::string& title, const std::string& label,
+                                       const std::string& initial) override;
+    void ShellOpen(const std::string& pathOrAddress) override;
     void StartThread(std::function<void()> procedure) override;
     std::thread StartWorker(std::function<void()> procedure) override;
 

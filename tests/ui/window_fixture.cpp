@@ -101,7 +101,8 @@ bool WindowFixture::CompareAndWait() {
 
 bool WindowFixture::WaitForEnd() {
     return QTest::qWaitFor(
-        [this] { return window->Status() != CmpRunning && !window->Comparing(); }, 20000);
+        [this] { return window->Core().Status() != CmpRunning && !window->Core().Comparing(); },
+        20000);
 }
 
 QByteArray ReadBytes(const QString& path) {
