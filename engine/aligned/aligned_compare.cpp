@@ -71,9 +71,10 @@ void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress
         });
 }
 
-void MatchCode(PairWork& w, AlignedProgress* progress) {
+void MatchCode(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {
     DiffBudget budget = BudgetFor(w.l1, w.l2);
-    w.match = MatchFunctions(w.l1, w.f1, w.l2, w.f2, budget, progress);
+    w.match = MatchFunctions({w.l1, w.f1, w.s1->bytes, a.space}, {w.l2, w.f2, w.s2->bytes, b.space},
+                             budget, progress);
     w.beyondSense = budget.exhausted;
 }
 
@@ -479,7 +480,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     OnBothSides(
         [&] {
             for (auto& w : work)
-                if (listed(*w, true)) MatchCode(*w, progress);
+                if (listed(*w, true)) MatchCode(*w, *a, *b, progress);
         },
         [&] {
             for (auto& w : work)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -13,6 +15,14 @@ namespace {
 // Unmatched neighbours are paired only when they share at least this much.
 constexpr double kMinSimilarityOneToOne = 0.25;
 constexpr double kMinSimilarityInGap = 0.5;
+// Functions anywhere are paired only when each is the other's best loose match, they share
+// at least this much and have at least this many lines: small ones look too much alike.
+constexpr double kMinSimilarityAnywhere = 0.5;
+constexpr std::size_t kMinLinesAnywhere = 8;
+// A loose value found in more unmatched functions than this tells none of them apart; the
+// candidates for a function are the few that share the most of the others.
+constexpr std::size_t kMaxFunctionsPerValue = 16;
+constexpr std::size_t kCandidates = 4;
 // Gaps with more unmatched functions than this on a side are left to the other rounds.
 constexpr std::size_t kMaxGapPairs = 4096;
 // Newly matched pairs are aligned in this many pieces at once when there are this many.
@@ -26,22 +36,68 @@ std::vector<std::uint64_t> Keys(const Listing& listing, const Function& f) {
     return keys;
 }
 
+// The values of a function's lines but padding, sorted: exact, or loose.
+std::vector<std::uint64_t> SortedValues(const CodeSide& side, const Function& f, bool loose) {
+    std::vector<std::uint64_t> values;
+    values.reserve(f.endItem - f.firstItem);
+    for (std::uint32_t i = f.firstItem; i < f.endItem; ++i) {
+        const ListItem& item = side.listing.items[i];
+        if (IsFiller(item.kind)) continue;
+        values.push_back(
+            loose ? LooseKey(ItemText(side.section, side.space.imageBase, item), side.space)
+                  : item.key);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// Share of two sorted multisets that they have in common, 0..1.
+double SharedShare(std::span<const std::uint64_t> values1, std::span<const std::uint64_t> values2) {
+    if (values1.empty() || values2.empty()) return 0.0;
+    std::size_t common = 0;
+    for (std::size_t i = 0, j = 0; i < values1.size() && j < values2.size();) {
+        if (values1[i] == values2[j]) {
+            ++common, ++i, ++j;
+        } else if (values1[i] < values2[j]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return static_cast<double>(common) /
+           static_cast<double>(std::max(values1.size(), values2.size()));
+}
+
+enum class Evidence : std::uint8_t { Exact, Loose };
+
 class Matcher {
   public:
-    Matcher(const Listing& l1, std::span<const Function> f1, const Listing& l2,
-            std::span<const Function> f2, DiffBudget& budget, AlignedProgress* progress)
-        : l1_(l1), l2_(l2), f1_(f1), f2_(f2), budget_(budget), progress_(progress) {
-        match_.counterpart1.assign(f1.size(), -1);
-        match_.counterpart2.assign(f2.size(), -1);
-        match_.runs.resize(f1.size());
+    Matcher(const CodeSide& side1, const CodeSide& side2, DiffBudget& budget,
+            AlignedProgress* progress)
+        : side1_(side1),
+          side2_(side2),
+          l1_(side1.listing),
+          l2_(side2.listing),
+          f1_(side1.functions),
+          f2_(side2.functions),
+          budget_(budget),
+          progress_(progress) {
+        match_.counterpart1.assign(f1_.size(), -1);
+        match_.counterpart2.assign(f2_.size(), -1);
+        match_.runs.resize(f1_.size());
+        loose1_.resize(f1_.size());
+        loose2_.resize(f2_.size());
     }
 
+    // Each weaker round only when the stronger ones find nothing more.
     FunctionMatch Run() {
         ByNames();
         ByHashes();
         for (;;) {
             Propagate();
-            if (Cancelled() || !ByNeighbours()) break;
+            if (Cancelled()) break;
+            if (!ByNeighbours(Evidence::Exact) && !ByNeighbours(Evidence::Loose) && !Anywhere())
+                break;
         }
         return std::move(match_);
     }
@@ -157,7 +213,7 @@ class Matcher {
 
     // Between two matched pairs that keep their order, unmatched functions that share enough
     // of their lines. Returns whether anything was matched.
-    bool ByNeighbours() {
+    bool ByNeighbours(Evidence evidence) {
         bool found = false;
         std::size_t b0 = 0;  // first file-2 function of the current gap
         std::size_t a0 = 0;
@@ -167,14 +223,15 @@ class Matcher {
             const std::size_t b =
                 end ? f2_.size() : static_cast<std::size_t>(match_.counterpart1[a]);
             if (b < b0) continue;  // out of order: no neighbour of this gap
-            found = MatchGap(a0, a, b0, b) || found;
+            found = MatchGap(a0, a, b0, b, evidence) || found;
             a0 = a + 1;
             b0 = b + 1;
         }
         return found;
     }
 
-    bool MatchGap(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+    bool MatchGap(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1,
+                  Evidence evidence) {
         std::vector<std::size_t> left, right;
         for (std::size_t a = a0; a < a1; ++a)
             if (match_.counterpart1[a] < 0) left.push_back(a);
@@ -191,7 +248,9 @@ class Matcher {
             std::size_t pick = right.size();
             for (std::size_t k = from; k < right.size(); ++k) {
                 if (match_.counterpart2[right[k]] >= 0) continue;
-                const double s = Similarity(l1_, f1_[a], l2_, f2_[right[k]]);
+                const double s = evidence == Evidence::Exact
+                                     ? Similarity(l1_, f1_[a], l2_, f2_[right[k]])
+                                     : SharedShare(Loose1(a), Loose2(right[k]));
                 if (s >= best) {
                     best = s;
                     pick = k;
@@ -205,9 +264,101 @@ class Matcher {
         return found;
     }
 
+    const std::vector<std::uint64_t>& Loose1(std::size_t a) {
+        if (!loose1_[a]) loose1_[a] = SortedValues(side1_, f1_[a], true);
+        return *loose1_[a];
+    }
+    const std::vector<std::uint64_t>& Loose2(std::size_t b) {
+        if (!loose2_[b]) loose2_[b] = SortedValues(side2_, f2_[b], true);
+        return *loose2_[b];
+    }
+
+    // Per unmatched function of one side large enough: its best loose match among the other
+    // side's, found through the values they share; -1 where none is good enough or two are
+    // equally good.
+    template <typename Own, typename Other>
+    std::vector<std::int64_t> BestLoose(std::span<const std::size_t> own,
+                                        std::span<const std::size_t> other, Own&& ownValues,
+                                        Other&& otherValues) {
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> holders;  // into `other`
+        for (std::uint32_t k = 0; k < other.size(); ++k) {
+            const std::vector<std::uint64_t>& values = otherValues(other[k]);
+            for (std::size_t v = 0; v < values.size(); ++v) {
+                if (v > 0 && values[v] == values[v - 1]) continue;
+                std::vector<std::uint32_t>& list = holders[values[v]];
+                if (list.size() <= kMaxFunctionsPerValue) list.push_back(k);
+            }
+        }
+        std::vector<std::int64_t> best(own.size(), -1);
+        std::unordered_map<std::uint32_t, std::uint32_t> shared;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranked;  // (shared values, k)
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            const std::vector<std::uint64_t>& values = ownValues(own[i]);
+            shared.clear();
+            for (std::size_t v = 0; v < values.size(); ++v) {
+                if (v > 0 && values[v] == values[v - 1]) continue;
+                const auto it = holders.find(values[v]);
+                if (it == holders.end() || it->second.size() > kMaxFunctionsPerValue) continue;
+                for (const std::uint32_t k : it->second) ++shared[k];
+            }
+            ranked.assign(shared.begin(), shared.end());
+            for (auto& [k, count] : ranked) std::swap(k, count);
+            const std::size_t n = std::min(kCandidates, ranked.size());
+            std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(n),
+                              ranked.end(), std::greater<>());
+            double top = kMinSimilarityAnywhere, second = 0.0;
+            for (std::size_t c = 0; c < n; ++c) {
+                const double s = SharedShare(values, otherValues(other[ranked[c].second]));
+                if (s >= top) {
+                    second = top;
+                    top = s;
+                    best[i] = ranked[c].second;
+                } else {
+                    second = std::max(second, s);
+                }
+            }
+            if (best[i] >= 0 && second >= top) best[i] = -1;
+        }
+        return best;
+    }
+
+    // Unmatched functions anywhere that are each other's best loose match. Returns whether
+    // anything was matched.
+    bool Anywhere() {
+        std::vector<std::size_t> left, right;
+        for (std::size_t a = 0; a < f1_.size(); ++a)
+            if (match_.counterpart1[a] < 0 && Loose1(a).size() >= kMinLinesAnywhere)
+                left.push_back(a);
+        for (std::size_t b = 0; b < f2_.size(); ++b)
+            if (match_.counterpart2[b] < 0 && Loose2(b).size() >= kMinLinesAnywhere)
+                right.push_back(b);
+        if (left.empty() || right.empty()) return false;
+        const auto values1 = [this](std::size_t a) -> const std::vector<std::uint64_t>& {
+            return Loose1(a);
+        };
+        const auto values2 = [this](std::size_t b) -> const std::vector<std::uint64_t>& {
+            return Loose2(b);
+        };
+        const std::vector<std::int64_t> best1 = BestLoose(left, right, values1, values2);
+        const std::vector<std::int64_t> best2 = BestLoose(right, left, values2, values1);
+        bool found = false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (best1[i] < 0 ||
+                best2[static_cast<std::size_t>(best1[i])] != static_cast<std::int64_t>(i))
+                continue;
+            Pair(left[i], right[static_cast<std::size_t>(best1[i])]);
+            found = true;
+        }
+        return found;
+    }
+
+    const CodeSide& side1_;
+    const CodeSide& side2_;
     const Listing& l1_;
     const Listing& l2_;
     std::span<const Function> f1_, f2_;
+    // Per function, once asked for: its loose values, sorted.
+    std::vector<std::optional<std::vector<std::uint64_t>>> loose1_, loose2_;
     DiffBudget& budget_;
     AlignedProgress* progress_;
     FunctionMatch match_;
@@ -241,26 +392,14 @@ double Similarity(const Listing& listing1, const Function& f1, const Listing& li
                   const Function& f2) {
     std::vector<std::uint64_t> keys1 = Keys(listing1, f1);
     std::vector<std::uint64_t> keys2 = Keys(listing2, f2);
-    if (keys1.empty() || keys2.empty()) return 0.0;
     std::sort(keys1.begin(), keys1.end());
     std::sort(keys2.begin(), keys2.end());
-    std::size_t common = 0;
-    for (std::size_t i = 0, j = 0; i < keys1.size() && j < keys2.size();) {
-        if (keys1[i] == keys2[j]) {
-            ++common, ++i, ++j;
-        } else if (keys1[i] < keys2[j]) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return static_cast<double>(common) / static_cast<double>(std::max(keys1.size(), keys2.size()));
+    return SharedShare(keys1, keys2);
 }
 
-FunctionMatch MatchFunctions(const Listing& listing1, std::span<const Function> functions1,
-                             const Listing& listing2, std::span<const Function> functions2,
-                             DiffBudget& budget, AlignedProgress* progress) {
-    return Matcher(listing1, functions1, listing2, functions2, budget, progress).Run();
+FunctionMatch MatchFunctions(const CodeSide& side1, const CodeSide& side2, DiffBudget& budget,
+                             AlignedProgress* progress) {
+    return Matcher(side1, side2, budget, progress).Run();
 }
 
 }  // namespace ferlo::aligned

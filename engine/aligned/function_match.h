@@ -2,14 +2,18 @@
 // Functions of two code listings matched in rounds, from the most certain evidence to the
 // weaker, each round over what is still unmatched: equal names; equal hashes of the
 // address-free sequence; then, repeated until nothing new is found, the calls and jumps that
-// aligned instructions of matched pairs make to functions still unmatched, and the unmatched
-// functions between matched neighbours that share enough of their lines. The instructions of
-// every matched pair are aligned on the way.
+// aligned instructions of matched pairs make to functions still unmatched, the unmatched
+// functions between matched neighbours that share enough of their lines, the same with
+// lines compared loosely (registers and stack frame blanked, as another build of the same
+// source gives them), and last, anywhere in the listing, pairs of functions that are each
+// other's best loose match. The instructions of every matched pair are aligned on the way,
+// always by their exact values.
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "engine/aligned/code_listing.h"
 #include "engine/aligned/functions.h"
 #include "engine/aligned/progress.h"
 #include "engine/aligned/sequence_diff.h"
@@ -23,9 +27,17 @@ struct FunctionMatch {
                                                 // into the listings), empty when unmatched
 };
 
-FunctionMatch MatchFunctions(const Listing& listing1, std::span<const Function> functions1,
-                             const Listing& listing2, std::span<const Function> functions2,
-                             DiffBudget& budget, AlignedProgress* progress);
+// One file's code as the matching reads it; the section and the address space give the
+// lines' texts again for the loose rounds.
+struct CodeSide {
+    const Listing& listing;
+    std::span<const Function> functions;
+    const SectionBytes& section;
+    const AddressSpace& space;
+};
+
+FunctionMatch MatchFunctions(const CodeSide& side1, const CodeSide& side2, DiffBudget& budget,
+                             AlignedProgress* progress);
 
 // The alignment of one pair's items, as MatchFunctions makes it.
 std::vector<MatchedRun> AlignFunctionPair(const Listing& listing1, const Function& f1,

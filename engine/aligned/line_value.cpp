@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ferlo::aligned {
 namespace {
@@ -29,7 +32,87 @@ bool IsBranchMnemonic(std::string_view mnemonic) {
 constexpr std::uint32_t kMinAddressDigits = 8;
 constexpr std::uint32_t kRipDigits = 16;
 
+// Registers by width: the letter a register stands for in a loose value. The stack pointer
+// keeps its name: what is kept on the stack tells functions apart.
+struct RegisterFamily {
+    char width;
+    std::array<std::string_view, 16> names;
+};
+constexpr RegisterFamily kRegisterFamilies[] = {
+    {'q',
+     {"rax", "rcx", "rdx", "rbx", "", "rbp", "rsi", "rdi", "r8", "r9", "r10", "r11", "r12", "r13",
+      "r14", "r15"}},
+    {'d',
+     {"eax", "ecx", "edx", "ebx", "", "ebp", "esi", "edi", "r8d", "r9d", "r10d", "r11d", "r12d",
+      "r13d", "r14d", "r15d"}},
+    {'w',
+     {"ax", "cx", "dx", "bx", "", "bp", "si", "di", "r8w", "r9w", "r10w", "r11w", "r12w", "r13w",
+      "r14w", "r15w"}},
+    {'b',
+     {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil", "r8b", "r9b", "r10b", "r11b", "r12b",
+      "r13b", "r14b", "r15b"}},
+    {'b', {"ah", "ch", "dh", "bh"}},
+    {'x',
+     {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"}},
+    {'m', {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"}},
+};
+
+// The width letter of a register name, 0 for any other word.
+char RegisterWidth(std::string_view word) {
+    static const std::vector<std::pair<std::string_view, char>> sorted = [] {
+        std::vector<std::pair<std::string_view, char>> names;
+        for (const RegisterFamily& family : kRegisterFamilies)
+            for (const std::string_view name : family.names)
+                if (!name.empty()) names.emplace_back(name, family.width);
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair{word, '\0'});
+    return it != sorted.end() && it->first == word ? it->second : '\0';
+}
+
+bool IsHexNumber(std::string_view word) {
+    return word.size() >= 2 && word.back() == 'h' &&
+           std::all_of(word.begin(), word.end() - 1, IsHexDigit);
+}
+
+constexpr std::uint64_t kLooseSeed = 0x4C4F4F5345ull;
+
 }  // namespace
+
+std::uint64_t LooseKey(std::string_view text, const AddressSpace& space) {
+    std::string out;
+    out.reserve(text.size());
+    bool inBrackets = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (!IsWordChar(c)) {
+            inBrackets = c == '[' || (inBrackets && c != ']');
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && IsWordChar(text[end])) ++end;
+        const std::string_view word = text.substr(i, end - i);
+        i = end;
+        if (const char width = RegisterWidth(word)) {
+            out += '%';
+            out += width;
+        } else if (IsHexNumber(word) && inBrackets) {
+            out += '#';
+        } else if (IsHexNumber(word) && word.size() - 1 >= kMinAddressDigits) {
+            std::uint64_t value = 0;
+            for (std::size_t k = 0; k + 1 < word.size(); ++k)
+                value = value << 4 | DigitValue(word[k]);
+            out += space.Contains(value) ? std::string_view("@") : word;
+        } else {
+            out += word;
+        }
+    }
+    return HashBytes(kLooseSeed, out);
+}
 
 const ImportSlot* AddressSpace::ImportAt(std::uint32_t rva) const {
     const auto it = std::lower_bound(

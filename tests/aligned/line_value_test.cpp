@@ -56,5 +56,22 @@ TEST(NormaliseKeys, AddressesLeaveTheValueAndEverythingElseStays) {
     EXPECT_NE(key("call dword ptr [00408100h]"), key("call dword ptr [00408104h]"));
 }
 
+TEST(LooseKeys, RegistersAndDisplacementsBlankedEverythingElseStays) {
+    const AddressSpace space = Space();
+    const auto loose = [&](const char* text) { return LooseKey(text, space); };
+    EXPECT_EQ(loose("add ecx, edx"), loose("add esi, edi"));
+    EXPECT_EQ(loose("mov r8, qword ptr [rsp+00000658h]"),
+              loose("mov rbx, qword ptr [rsp+00000678h]"));
+    EXPECT_EQ(loose("movzx edi, word ptr [r8+rdi*2]"), loose("movzx r8d, word ptr [r9+r8*2]"));
+    EXPECT_EQ(loose("movaps xmm6, xmm0"), loose("movaps xmm14, xmm1"));
+    EXPECT_EQ(loose("call 00401500h"), loose("call 00402600h"));
+    EXPECT_EQ(loose("mov ah, bh"), loose("mov dh, ch"));
+    // The width, the stack pointer, the operation and constants stay.
+    EXPECT_NE(loose("add ecx, edx"), loose("add rcx, rdx"));
+    EXPECT_NE(loose("mov eax, dword ptr [esp+04h]"), loose("mov eax, dword ptr [ebx+04h]"));
+    EXPECT_NE(loose("add ecx, edx"), loose("sub ecx, edx"));
+    EXPECT_NE(loose("cmp ebx, 000003E8h"), loose("cmp ebx, 000004D2h"));
+}
+
 }  // namespace
 }  // namespace ferlo::aligned

@@ -1,0 +1,88 @@
+#include "engine/aligned/function_match.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/aligned/case_name.h"
+
+namespace ferlo::aligned {
+namespace {
+
+constexpr std::uint32_t kRva = 0x1000;
+using Code = std::vector<std::uint8_t>;
+
+// 32-bit functions without names; the primed ones are the same source given other
+// registers and another stack frame, so that only a few of their lines stay equal.
+const Code kOne = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3};    // mov eax, 1; ret
+const Code kTwo = {0xB8, 0x02, 0x00, 0x00, 0x00, 0xC3};    // mov eax, 2; ret
+const Code kThree = {0xB8, 0x03, 0x00, 0x00, 0x00, 0xC3};  // mov eax, 3; ret
+// mov ecx, [esp+4]; mov edx, [esp+8]; add ecx, edx; imul ecx, edx; sub ecx, 5; xor edx, ecx;
+// mov eax, edx; shl eax, 2; ret
+const Code kMix = {0x8B, 0x4C, 0x24, 0x04, 0x8B, 0x54, 0x24, 0x08, 0x01, 0xD1, 0x0F, 0xAF,
+                   0xCA, 0x83, 0xE9, 0x05, 0x31, 0xCA, 0x89, 0xD0, 0xC1, 0xE0, 0x02, 0xC3};
+// the same with esi and edi
+const Code kMixPrimed = {0x8B, 0x74, 0x24, 0x04, 0x8B, 0x7C, 0x24, 0x08, 0x01, 0xFE, 0x0F, 0xAF,
+                         0xF7, 0x83, 0xEE, 0x05, 0x31, 0xF7, 0x89, 0xF8, 0xC1, 0xE0, 0x02, 0xC3};
+// mov eax, [esp+4]; test eax, eax; je L; neg eax; dec eax; L: ret
+const Code kNegate = {0x8B, 0x44, 0x24, 0x04, 0x85, 0xC0, 0x74, 0x03, 0xF7, 0xD8, 0x48, 0xC3};
+// the same with edx and [esp+8]
+const Code kNegatePrimed = {0x8B, 0x54, 0x24, 0x08, 0x85, 0xD2, 0x74, 0x03, 0xF7, 0xDA, 0x4A, 0xC3};
+// mov eax, 5; add eax, ecx; ret — and with 6 and edx: too small to be told apart anywhere
+const Code kSmall = {0xB8, 0x05, 0x00, 0x00, 0x00, 0x01, 0xC8, 0xC3};
+const Code kSmallPrimed = {0xB8, 0x06, 0x00, 0x00, 0x00, 0x01, 0xD0, 0xC3};
+
+// The functions laid out 16-byte aligned with CC between them.
+Code Section(const std::vector<Code>& functions) {
+    Code bytes;
+    for (const Code& f : functions) {
+        bytes.insert(bytes.end(), f.begin(), f.end());
+        bytes.resize((bytes.size() + 15) / 16 * 16, 0xCC);
+    }
+    return bytes;
+}
+
+struct MatchCase {
+    const char* name;
+    std::vector<Code> file1, file2;
+    std::vector<std::int32_t> counterpart1;  // per function of File 1
+};
+
+class MatchUnnamed : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(MatchUnnamed, PairsTheSameSourceWhateverItsRegisters) {
+    const MatchCase& c = GetParam();
+    const AddressSpace space{0x400000, 0x10000, {}};
+    const Code bytes1 = Section(c.file1), bytes2 = Section(c.file2);
+    const SectionBytes section1{bytes1, kRva, false}, section2{bytes2, kRva, false};
+    const Listing l1 = ListCodeSection(section1, space, {}, {}, nullptr);
+    const Listing l2 = ListCodeSection(section2, space, {}, {}, nullptr);
+    const std::vector<Function> f1 = SplitFunctions(l1, {});
+    const std::vector<Function> f2 = SplitFunctions(l2, {});
+    ASSERT_EQ(f1.size(), c.file1.size());
+    ASSERT_EQ(f2.size(), c.file2.size());
+    DiffBudget budget{1u << 20, false};
+    const FunctionMatch m =
+        MatchFunctions({l1, f1, section1, space}, {l2, f2, section2, space}, budget, nullptr);
+    EXPECT_EQ(m.counterpart1, c.counterpart1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchUnnamed,
+    ::testing::Values(
+        // Two changed between matched neighbours: too few equal lines to pair them exactly.
+        MatchCase{"registers renamed between neighbours",
+                  {kOne, kMix, kNegate, kTwo},
+                  {kOne, kMixPrimed, kNegatePrimed, kTwo},
+                  {0, 1, 2, 3}},
+        // Changed and moved to the end: no neighbours in common.
+        MatchCase{"registers renamed and moved",
+                  {kOne, kMix, kTwo, kThree},
+                  {kOne, kTwo, kThree, kMixPrimed},
+                  {0, 3, 1, 2}},
+        MatchCase{"small function moved and changed stays unmatched",
+                  {kOne, kSmall, kTwo, kThree},
+                  {kOne, kTwo, kThree, kSmallPrimed},
+                  {0, -1, 1, 2}}),
+    CaseName<MatchCase>);
+
+}  // namespace
+}  // namespace ferlo::aligned
