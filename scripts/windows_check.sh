@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Portability check: cross-builds the engine and ferlo-cli for 64-bit Windows, runs the
-# Windows program under Wine on the example builds and requires output byte for byte equal
-# to the native program's (the instruction text must not depend on the platform), also for
-# files in a folder whose name is not ASCII (the command line and the file names must reach
-# the program and the files whole).
+# Portability check: cross-builds the engine, the settings and ferlo-cli for 64-bit Windows,
+# runs the Windows build's own tests under Wine (the update check over WinHTTP against a local
+# server), then runs the Windows program under Wine on the example builds and requires output
+# byte for byte equal to the native program's (the instruction text must not depend on the
+# platform), also for files in a folder whose name is not ASCII (the command line and the file
+# names must reach the program and the files whole).
 #
 #   scripts/windows_check.sh [NATIVE_BUILD_DIR]   (default build/ci; it must hold ferlo-cli
 #                                                 and the examples)
@@ -22,6 +23,7 @@ native_cli() { "$native/cli/ferlo-cli" "$@"; }
 # The first Wine call on a fresh prefix creates it and says so on standard error: make the
 # prefix before any output is compared.
 windows_cli --version >/dev/null 2>&1 || true
+ctest --preset windows
 
 # Runs one ferlo-cli command both ways; stdout, stderr and the exit status must agree.
 check() {

@@ -1,9 +1,11 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the update check's tests: each path gives a page, a
-// redirect, silence or a body without end. Every connection is served on a thread of its own;
-// the destructor stops and joins them all.
+// redirect, silence, a body without end or a page sent line by line with pauses. Every
+// connection is served on a thread of its own; the destructor stops and joins them all. It
+// runs on POSIX sockets and on Winsock, so that the same tests check both HTTP clients.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -14,16 +16,24 @@
 
 namespace ferlo::test {
 
+#ifdef _WIN32
+using SocketHandle = std::uintptr_t;  // SOCKET
+#else
+using SocketHandle = int;
+#endif
+
 struct Route {
     enum class Kind {
         Page,     // status line, then body, then close
         Silent,   // takes the request and never answers
         Endless,  // status line and body, then 'x' bytes until the client leaves
+        Slow,     // status line, then the body one line at a time, a pause before each
     };
     Kind kind = Kind::Page;
     int status = 200;
     std::string body;
-    std::string location;  // Location header, for redirects
+    std::string location;               // Location header, for redirects
+    std::chrono::milliseconds pause{};  // Slow: before each line
 };
 
 class HttpTestServer {
@@ -38,12 +48,14 @@ class HttpTestServer {
 
   private:
     void AcceptLoop();
-    void Serve(int client);
-    bool Wait(int fd, short events) const;  // false once stopping
-    bool SendAll(int fd, std::string_view bytes) const;
+    void Serve(SocketHandle client);
+    void SendSlowly(SocketHandle client, std::string_view body,
+                    std::chrono::milliseconds pause) const;
+    bool Wait(SocketHandle fd, short events) const;  // false once stopping
+    bool SendAll(SocketHandle fd, std::string_view bytes) const;
 
     const std::map<std::string, Route> m_routes;
-    int m_listener = -1;
+    SocketHandle m_listener;
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;  // guards m_connections

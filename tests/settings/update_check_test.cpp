@@ -1,4 +1,5 @@
-// The update check against a real HTTP server on 127.0.0.1 that each test starts itself.
+// The update check against a real HTTP server on 127.0.0.1 that each test starts itself; the
+// same cases run natively (libcurl) and, in the Windows build, under Wine (WinHTTP).
 
 #include "settings/update_check.h"
 
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "tests/settings/http_test_server.h"
+#ifndef _WIN32
 #include "tests/settings/scoped_env.h"
+#endif
 
 namespace ferlo {
 namespace {
@@ -27,6 +30,10 @@ using namespace std::string_literals;
 const FetchLimits Patient{5000ms, 10'000ms, 64 * 1024};
 // For the server that never answers: the check ends by its time-out in about a second.
 const FetchLimits Impatient{1000ms, 1000ms, 64 * 1024};
+// For the server that sends its title only after SlowPause times eight: the whole fetch ends
+// by the total time-out while bytes still arrive well within the connect time-out.
+const FetchLimits Hasty{5000ms, 400ms, 64 * 1024};
+constexpr auto SlowPause = 100ms;
 
 class RecordingPrompt : public UpdatePrompt {
   public:
@@ -56,14 +63,16 @@ std::string TitleOnLine(int line) {
 }
 
 Route PageRoute(std::string body) {
-    return {Route::Kind::Page, 200, std::move(body), {}};
+    return {Route::Kind::Page, 200, std::move(body), {}, {}};
 }
 
 class UpdateCheckTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+#ifndef _WIN32
         // A proxy set in the environment must not take our requests to 127.0.0.1 elsewhere.
         setenv("no_proxy", "127.0.0.1", 1);
+#endif
         server = new HttpTestServer({
             {"/v05", PageRoute(Page("<title>Ferlo+0.5.rar</title>"))},
             {"/v10", PageRoute(Page("<title>Ferlo+1.0.rar</title>"))},
@@ -77,10 +86,11 @@ class UpdateCheckTest : public ::testing::Test {
             {"/line12", PageRoute(TitleOnLine(12))},
             {"/badline", PageRoute("<p>\xC3\x28</p>\n<title>Ferlo+0.5.rar</title>\n")},
             {"/badtitle", PageRoute("<title>Ferlo+0.5.rar</title> \xFF\n")},
-            {"/missing404", {Route::Kind::Page, 404, Page("<title>Ferlo+0.5.rar</title>"), {}}},
-            {"/moved", {Route::Kind::Page, 302, {}, "/v05"}},
-            {"/silent", {Route::Kind::Silent, 200, {}, {}}},
-            {"/endless", {Route::Kind::Endless, 200, "<title>Ferlo+0.5.rar</title>", {}}},
+            {"/missing404", {Route::Kind::Page, 404, Page("<title>Ferlo+0.5.rar</title>"), {}, {}}},
+            {"/moved", {Route::Kind::Page, 302, {}, "/v05", {}}},
+            {"/silent", {Route::Kind::Silent, 200, {}, {}, {}}},
+            {"/endless", {Route::Kind::Endless, 200, "<title>Ferlo+0.5.rar</title>", {}, {}}},
+            {"/slow", {Route::Kind::Slow, 200, TitleOnLine(9), {}, SlowPause}},
             // What a proxy is asked for: the whole address.
             {"http://updates.invalid/v05", PageRoute(Page("<title>Ferlo+0.5.rar</title>"))},
             {"/lines", PageRoute("one\r\ntwo\nthr\0ee\nfour\nfive"s)},
@@ -121,6 +131,8 @@ TEST_F(UpdateCheckTest, ShowsTheBoxOnlyForANewerVersionAndOpensThePageOnOk) {
         {"a redirect is followed", "/moved", true},
         {"a server that never answers ends by the time-out", "/silent", false, Impatient},
         {"a server that streams without end ends at the byte cap", "/endless", true},
+        {"a slow server is read to the end within the time-out", "/slow", true},
+        {"a slow server is cut off at the total time-out", "/slow", false, Hasty},
         {"no server at all", test::UnusedLocalUrl("/v05"), false},
         {"no address: no check", "", false},
         {"other schemes are neither fetched nor opened", "ftp://127.0.0.1/v05", false},
@@ -145,12 +157,15 @@ TEST_F(UpdateCheckTest, OpensNothingWhenTheBoxIsNotConfirmed) {
     EXPECT_TRUE(prompt.opened.empty());
 }
 
+#ifndef _WIN32
+// libcurl takes the proxy from the environment; WinHTTP from the system's settings instead.
 TEST_F(UpdateCheckTest, GoesThroughTheProxyThatTheEnvironmentNames) {
     const test::ScopedEnv proxy("http_proxy", server->Url("").c_str());
     RecordingPrompt prompt;
     UpdateCheckThread("http://updates.invalid/v05", prompt, Patient);
     EXPECT_EQ(prompt.opened, std::vector<std::string>{"http://updates.invalid/v05"});
 }
+#endif
 
 TEST_F(UpdateCheckTest, ReadPageKeepsValidLinesWithoutTheirEndsUpToOneLineMoreThanTheLimit) {
     CInternet page(Patient);
