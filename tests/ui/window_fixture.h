@@ -10,22 +10,13 @@
 #include <vector>
 
 #include "tests/support/pe_builder.h"
+#include "tests/support/window_images.h"
 #include "tests/ui/scripted_platform.h"
 #include "ui/ferlo_dlg.h"
 
 class QWidget;
 
 namespace ferlo::test {
-
-// option.ini texts: the compare range (all sections or one) with the automatic check off.
-extern const char* const kAllSections;
-extern const char* const kSingleSection;
-
-// A PE32 image with two code sections, ".text" and ".data"; a variant other than 0 changes
-// one instruction's immediate in that section.
-std::vector<std::uint8_t> TwoSectionImage(std::uint8_t textVariant, std::uint8_t dataVariant);
-// The same layout as a PE32+ image.
-std::vector<std::uint8_t> TwoSectionImage64();
 
 // Drag-enter, drag-move and drop of `paths` (local files) at the centre of `target`.
 void Drop(QWidget& target, const QStringList& paths);
