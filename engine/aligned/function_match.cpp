@@ -36,16 +36,25 @@ std::vector<std::uint64_t> Keys(const Listing& listing, const Function& f) {
     return keys;
 }
 
+std::vector<std::uint64_t> SortedKeys(const Listing& listing, const Function& f) {
+    std::vector<std::uint64_t> keys;
+    keys.reserve(f.endItem - f.firstItem);
+    for (std::uint32_t i = f.firstItem; i < f.endItem; ++i)
+        if (!IsFiller(listing.items[i].kind)) keys.push_back(listing.items[i].key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 // The values of a function's lines but padding, sorted: exact, or loose.
 std::vector<std::uint64_t> SortedValues(const CodeSide& side, const Function& f, bool loose) {
+    if (!loose) return SortedKeys(side.listing, f);
     std::vector<std::uint64_t> values;
     values.reserve(f.endItem - f.firstItem);
     for (std::uint32_t i = f.firstItem; i < f.endItem; ++i) {
         const ListItem& item = side.listing.items[i];
-        if (IsFiller(item.kind)) continue;
-        values.push_back(
-            loose ? LooseKey(ItemText(side.section, side.space.imageBase, item), side.space)
-                  : item.key);
+        if (!IsFiller(item.kind))
+            values.push_back(
+                LooseKey(ItemText(side.section, side.space.imageBase, item), side.space));
     }
     std::sort(values.begin(), values.end());
     return values;
@@ -85,6 +94,8 @@ class Matcher {
         match_.counterpart1.assign(f1_.size(), -1);
         match_.counterpart2.assign(f2_.size(), -1);
         match_.runs.resize(f1_.size());
+        exact1_.resize(f1_.size());
+        exact2_.resize(f2_.size());
         loose1_.resize(f1_.size());
         loose2_.resize(f2_.size());
     }
@@ -230,6 +241,8 @@ class Matcher {
         return found;
     }
 
+    // The pairs of a gap that keep their order and share the most lines in sum, each pair
+    // sharing at least the threshold.
     bool MatchGap(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1,
                   Evidence evidence) {
         std::vector<std::size_t> left, right;
@@ -241,29 +254,48 @@ class Matcher {
             return false;
         const double threshold =
             left.size() == 1 && right.size() == 1 ? kMinSimilarityOneToOne : kMinSimilarityInGap;
-        bool found = false;
-        std::size_t from = 0;  // keep the order: each match only looks right of the last one
-        for (const std::size_t a : left) {
-            double best = threshold;
-            std::size_t pick = right.size();
-            for (std::size_t k = from; k < right.size(); ++k) {
-                if (match_.counterpart2[right[k]] >= 0) continue;
-                const double s = evidence == Evidence::Exact
-                                     ? Similarity(l1_, f1_[a], l2_, f2_[right[k]])
-                                     : SharedShare(Loose1(a), Loose2(right[k]));
-                if (s >= best) {
-                    best = s;
-                    pick = k;
-                }
+        const std::size_t n = left.size(), m = right.size();
+        std::vector<double> share(n * m, 0.0);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t k = 0; k < m; ++k)
+                share[i * m + k] = evidence == Evidence::Exact
+                                       ? SharedShare(Exact1(left[i]), Exact2(right[k]))
+                                       : SharedShare(Loose1(left[i]), Loose2(right[k]));
+        // best[i][k]: the largest sum over left[0, i) and right[0, k).
+        std::vector<double> best((n + 1) * (m + 1), 0.0);
+        const auto at = [m](std::size_t i, std::size_t k) { return i * (m + 1) + k; };
+        for (std::size_t i = 1; i <= n; ++i) {
+            for (std::size_t k = 1; k <= m; ++k) {
+                double b = std::max(best[at(i - 1, k)], best[at(i, k - 1)]);
+                const double s = share[(i - 1) * m + k - 1];
+                if (s >= threshold) b = std::max(b, best[at(i - 1, k - 1)] + s);
+                best[at(i, k)] = b;
             }
-            if (pick == right.size()) continue;
-            Pair(a, right[pick]);
-            from = pick + 1;
-            found = true;
+        }
+        bool found = false;
+        for (std::size_t i = n, k = m; i > 0 && k > 0;) {
+            const double s = share[(i - 1) * m + k - 1];
+            if (s >= threshold && best[at(i, k)] == best[at(i - 1, k - 1)] + s) {
+                Pair(left[i - 1], right[k - 1]);
+                found = true;
+                --i, --k;
+            } else if (best[at(i, k)] == best[at(i - 1, k)]) {
+                --i;
+            } else {
+                --k;
+            }
         }
         return found;
     }
 
+    const std::vector<std::uint64_t>& Exact1(std::size_t a) {
+        if (!exact1_[a]) exact1_[a] = SortedValues(side1_, f1_[a], false);
+        return *exact1_[a];
+    }
+    const std::vector<std::uint64_t>& Exact2(std::size_t b) {
+        if (!exact2_[b]) exact2_[b] = SortedValues(side2_, f2_[b], false);
+        return *exact2_[b];
+    }
     const std::vector<std::uint64_t>& Loose1(std::size_t a) {
         if (!loose1_[a]) loose1_[a] = SortedValues(side1_, f1_[a], true);
         return *loose1_[a];
@@ -357,8 +389,8 @@ class Matcher {
     const Listing& l1_;
     const Listing& l2_;
     std::span<const Function> f1_, f2_;
-    // Per function, once asked for: its loose values, sorted.
-    std::vector<std::optional<std::vector<std::uint64_t>>> loose1_, loose2_;
+    // Per function, once asked for: its exact and its loose values, sorted.
+    std::vector<std::optional<std::vector<std::uint64_t>>> exact1_, exact2_, loose1_, loose2_;
     DiffBudget& budget_;
     AlignedProgress* progress_;
     FunctionMatch match_;
@@ -390,11 +422,7 @@ std::vector<MatchedRun> AlignFunctionPair(const Listing& listing1, const Functio
 
 double Similarity(const Listing& listing1, const Function& f1, const Listing& listing2,
                   const Function& f2) {
-    std::vector<std::uint64_t> keys1 = Keys(listing1, f1);
-    std::vector<std::uint64_t> keys2 = Keys(listing2, f2);
-    std::sort(keys1.begin(), keys1.end());
-    std::sort(keys2.begin(), keys2.end());
-    return SharedShare(keys1, keys2);
+    return SharedShare(SortedKeys(listing1, f1), SortedKeys(listing2, f2));
 }
 
 FunctionMatch MatchFunctions(const CodeSide& side1, const CodeSide& side2, DiffBudget& budget,

@@ -30,6 +30,13 @@ const Code kNegatePrimed = {0x8B, 0x54, 0x24, 0x08, 0x85, 0xD2, 0x74, 0x03, 0xF7
 const Code kSmall = {0xB8, 0x05, 0x00, 0x00, 0x00, 0x01, 0xC8, 0xC3};
 const Code kSmallPrimed = {0xB8, 0x06, 0x00, 0x00, 0x00, 0x01, 0xD0, 0xC3};
 
+// kMix subtracting another number.
+Code MixMinus(std::uint8_t value) {
+    Code code = kMix;
+    code[15] = value;
+    return code;
+}
+
 // The functions laid out 16-byte aligned with CC between them.
 Code Section(const std::vector<Code>& functions) {
     Code bytes;
@@ -73,6 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {kOne, kMix, kNegate, kTwo},
                   {kOne, kMixPrimed, kNegatePrimed, kTwo},
                   {0, 1, 2, 3}},
+        // Alike functions all changed alike: each shares as much with every other, so only
+        // their order tells which is which.
+        MatchCase{"alike functions between neighbours keep their order",
+                  {kOne, MixMinus(1), MixMinus(2), MixMinus(3), MixMinus(4), kTwo},
+                  {kOne, MixMinus(11), MixMinus(12), MixMinus(13), MixMinus(14), kTwo},
+                  {0, 1, 2, 3, 4, 5}},
         // Changed and moved to the end: no neighbours in common.
         MatchCase{"registers renamed and moved",
                   {kOne, kMix, kTwo, kThree},
