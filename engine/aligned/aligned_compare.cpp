@@ -20,10 +20,12 @@ constexpr std::uint64_t kStepsPerItem = 256;
 constexpr std::uint64_t kMinSteps = 1u << 22;
 // Data differs in many places at once; its parts are aligned exactly only when this small.
 constexpr std::uint32_t kExactDataLines = 4096;
-// A code pair's functions are aligned again, and every pair's hunks made, in this many
-// pieces at once.
-constexpr std::size_t kRealignPieces = 4;
-constexpr std::size_t kHunkPieces = 4;
+// A code pair's functions are aligned again, a data pair's differing stretches too, and
+// every pair's hunks made, in this many pieces: many more than threads, so that the few
+// pieces where most of the differences are do not keep the others waiting.
+constexpr std::size_t kRealignPieces = 64;
+constexpr std::size_t kStretchPieces = 64;
+constexpr std::size_t kHunkPieces = 64;
 
 struct PairWork {
     SectionPairing pairing;
@@ -118,21 +120,29 @@ std::optional<std::vector<MatchedRun>> RealignRange(const Listing& l1, ItemRange
             k = end;
         }
     }
-    // ... and each stretch aligned by what its lines refer to.
-    for (const Stretch& s : stretches) {
-        if (s.items1.begin == s.items1.end || s.items2.begin == s.items2.end) continue;
-        const std::vector<std::uint64_t> keys1 =
-            ResolvedKeys(l1, s.items1.begin, s.items1.end, &map);
-        const std::vector<std::uint64_t> keys2 =
-            ResolvedKeys(l2, s.items2.begin, s.items2.end, nullptr);
-        DiffBudget budget = {kStepsPerItem * (keys1.size() + keys2.size()) + kMinSteps, false};
-        if (!wholly) budget.exactLines = kExactDataLines;
-        for (MatchedRun run : AlignSequences(keys1, keys2, budget)) {
-            run.first1 += s.items1.begin;
-            run.first2 += s.items2.begin;
-            out.push_back(run);
+    // ... and each stretch aligned by what its lines refer to, the stretches in pieces at once.
+    const std::size_t pieces = std::min(stretches.size(), kStretchPieces);
+    std::vector<std::vector<MatchedRun>> aligned(pieces);
+    OnThreads(pieces, [&](std::size_t p) {
+        for (std::size_t k = stretches.size() * p / pieces; k < stretches.size() * (p + 1) / pieces;
+             ++k) {
+            const Stretch& s = stretches[k];
+            if (s.items1.begin == s.items1.end || s.items2.begin == s.items2.end) continue;
+            const std::vector<std::uint64_t> keys1 =
+                ResolvedKeys(l1, s.items1.begin, s.items1.end, &map);
+            const std::vector<std::uint64_t> keys2 =
+                ResolvedKeys(l2, s.items2.begin, s.items2.end, nullptr);
+            DiffBudget budget = {kStepsPerItem * (keys1.size() + keys2.size()) + kMinSteps, false};
+            if (!wholly) budget.exactLines = kExactDataLines;
+            for (MatchedRun run : AlignSequences(keys1, keys2, budget)) {
+                run.first1 += s.items1.begin;
+                run.first2 += s.items2.begin;
+                aligned[p].push_back(run);
+            }
         }
-    }
+    });
+    for (const std::vector<MatchedRun>& part : aligned)
+        out.insert(out.end(), part.begin(), part.end());
     std::sort(out.begin(), out.end(),
               [](const MatchedRun& x, const MatchedRun& y) { return x.first1 < y.first1; });
     return out;

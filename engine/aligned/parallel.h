@@ -3,6 +3,8 @@
 // thread can be started, the work runs one piece after the other. Results never depend on
 // how many threads ran.
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <system_error>
 #include <thread>
@@ -11,18 +13,25 @@
 
 namespace ferlo::aligned {
 
-// work(0) on the caller's thread, work(1) ... work(count - 1) on threads of their own.
+// work(0) ... work(count - 1), each once, on as many threads as there are cores (the
+// caller's among them): each thread takes the next piece nobody has taken yet, so that many
+// small pieces even out between the threads however unequal they are.
 template <typename Work>
 void OnThreads(std::size_t count, Work&& work) {
+    std::atomic<std::size_t> next{0};
+    const auto drain = [&work, &next, count] {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(k);
+    };
+    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
     std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < count; ++k) {
+    for (std::size_t k = 1; k < std::min(count, cores); ++k) {
         try {
-            threads.emplace_back([&work, k] { work(k); });
+            threads.emplace_back(drain);
         } catch (const std::system_error&) {
-            work(k);
+            break;
         }
     }
-    if (count > 0) work(0);
+    drain();
     for (std::thread& t : threads) t.join();
 }
 
