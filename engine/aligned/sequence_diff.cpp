@@ -1,6 +1,7 @@
 #include "engine/aligned/sequence_diff.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/aligned/parallel.h"
 
@@ -20,55 +21,132 @@ constexpr std::int32_t kOffGrid = -(1 << 30);  // a diagonal's reach that no pat
 // Sequences this long have the parts between their first anchors aligned in pieces at once.
 constexpr std::size_t kLinesAtOnce = std::size_t{1} << 16;
 constexpr std::size_t kPieces = 4;
+// Lines of such sequences are counted in this many tables at once (a power of two).
+constexpr std::size_t kShards = 8;
 
 struct Region {
     std::uint32_t begin1, end1, begin2, end2;
 };
 
-// Occurrences of each line in the two parts of a region: an open-addressing table, kept
-// between regions so that it is allocated once per size.
+// Occurrences of each line in the two parts of a region: open-addressing tables, kept
+// between regions so that they are allocated once per size. A region of kLinesAtOnce lines or
+// more is counted in kShards tables at once, each holding the lines whose hash falls in it:
+// smaller tables, each walked by a thread of its own.
 class LineTable {
   public:
     struct Entry {
         std::uint64_t key;
-        std::uint32_t count1, count2;
         std::uint32_t first1, first2;  // first occurrence in each part
+        // Occurrences in each part, counted up to kCountLimit: beyond kMaxOccurrences a line
+        // is no anchor of any kind, so the exact number is never needed.
+        std::uint16_t count1, count2;
     };
 
-    void Reset(std::size_t lines) {
-        std::size_t capacity = 16;
-        while (capacity < 2 * lines) capacity *= 2;
-        mask_ = capacity - 1;
-        if (slots_.size() < capacity) slots_.resize(capacity);
-        for (std::size_t k = 0; k <= mask_; ++k) slots_[k].used = false;
+    void Count(std::span<const std::uint64_t> a, std::span<const std::uint64_t> b,
+               const Region& r) {
+        const std::size_t lines = std::size_t{r.end1 - r.begin1} + (r.end2 - r.begin2);
+        const std::size_t shards = lines >= kLinesAtOnce ? kShards : 1;
+        shardShift_ = shards == 1 ? 64 : 64 - std::countr_zero(shards);
+        shards_.resize(std::max(shards_.size(), shards));
+        EachShard(shards, [&](std::size_t p) {
+            Shard& shard = shards_[p];
+            std::size_t mine = lines;
+            if (shards > 1) {
+                mine = 0;
+                for (std::uint32_t i = r.begin1; i < r.end1; ++i) mine += ShardOf(a[i]) == p;
+                for (std::uint32_t j = r.begin2; j < r.end2; ++j) mine += ShardOf(b[j]) == p;
+            }
+            shard.Reset(mine);
+            for (std::uint32_t i = r.begin1; i < r.end1; ++i) {
+                if (shards > 1 && ShardOf(a[i]) != p) continue;
+                Entry& e = shard.At(a[i]);
+                if (e.count1 == 0) e.first1 = i;
+                e.count1 = static_cast<std::uint16_t>(e.count1 + (e.count1 < kCountLimit));
+            }
+            for (std::uint32_t j = r.begin2; j < r.end2; ++j) {
+                if (shards > 1 && ShardOf(b[j]) != p) continue;
+                Entry& e = shard.At(b[j]);
+                if (e.count2 == 0) e.first2 = j;
+                e.count2 = static_cast<std::uint16_t>(e.count2 + (e.count2 < kCountLimit));
+            }
+        });
+        counted_ = shards;
     }
 
-    Entry& At(std::uint64_t key) {
-        std::size_t k = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
-        while (slots_[k].used && slots_[k].entry.key != key) k = (k + 1) & mask_;
-        if (!slots_[k].used) {
-            slots_[k].used = true;
-            slots_[k].entry = {key, 0, 0, kNone, kNone};
-        }
-        return slots_[k].entry;
+    const Entry* Find(std::uint64_t key) const { return shards_[ShardOf(key)].Find(key); }
+
+    // Per line of the first part (from r.begin1): where the line stands in the second part
+    // when it occurs exactly once in each, kNone otherwise. Looked up by shard at once.
+    std::vector<std::uint32_t> UniqueTwins(std::span<const std::uint64_t> a,
+                                           const Region& r) const {
+        std::vector<std::uint32_t> twins(r.end1 - r.begin1, kNone);
+        EachShard(counted_, [&](std::size_t p) {
+            for (std::uint32_t i = r.begin1; i < r.end1; ++i) {
+                if (counted_ > 1 && ShardOf(a[i]) != p) continue;
+                const Entry* e = shards_[p].Find(a[i]);
+                if (e->count1 == 1 && e->count2 == 1) twins[i - r.begin1] = e->first2;
+            }
+        });
+        return twins;
     }
 
-    const Entry* Find(std::uint64_t key) const {
-        std::size_t k = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
-        while (slots_[k].used) {
-            if (slots_[k].entry.key == key) return &slots_[k].entry;
-            k = (k + 1) & mask_;
-        }
-        return nullptr;
-    }
+    // Gives the tables' memory back.
+    void Release() { shards_ = {}; }
 
   private:
-    struct Slot {
-        Entry entry;
-        bool used;
+    static constexpr std::uint16_t kCountLimit = 0xFFFF;
+    static_assert(kCountLimit > kMaxOccurrences);
+
+    class Shard {
+      public:
+        void Reset(std::size_t lines) {
+            std::size_t capacity = 16;
+            while (capacity < 2 * lines) capacity *= 2;
+            mask_ = capacity - 1;
+            if (slots_.size() < capacity) slots_.resize(capacity);
+            std::fill_n(slots_.begin(), capacity, Entry{});
+        }
+
+        Entry& At(std::uint64_t key) {
+            std::size_t k = Home(key);
+            while (Used(slots_[k]) && slots_[k].key != key) k = (k + 1) & mask_;
+            slots_[k].key = key;  // a slot is in use once a count is set, right after
+            return slots_[k];
+        }
+
+        const Entry* Find(std::uint64_t key) const {
+            for (std::size_t k = Home(key); Used(slots_[k]); k = (k + 1) & mask_)
+                if (slots_[k].key == key) return &slots_[k];
+            return nullptr;
+        }
+
+      private:
+        static bool Used(const Entry& e) { return (e.count1 | e.count2) != 0; }
+        std::size_t Home(std::uint64_t key) const {
+            return static_cast<std::size_t>((key * kGolden) >> 20) & mask_;
+        }
+
+        std::vector<Entry> slots_;
+        std::size_t mask_ = 0;
     };
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
+
+    std::size_t ShardOf(std::uint64_t key) const {
+        return shardShift_ >= 64 ? 0 : static_cast<std::size_t>((key * kGolden) >> shardShift_);
+    }
+
+    template <typename Work>
+    static void EachShard(std::size_t shards, Work&& work) {
+        if (shards == 1) {
+            work(0);
+        } else {
+            OnThreads(shards, work);
+        }
+    }
+
+    static constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+    std::vector<Shard> shards_;
+    unsigned shardShift_ = 64;
+    std::size_t counted_ = 1;
 };
 
 class Aligner {
@@ -85,8 +163,12 @@ class Aligner {
         } else {
             Drain(pending);
         }
-        std::sort(runs_.begin(), runs_.end(),
-                  [](const MatchedRun& x, const MatchedRun& y) { return x.first1 < y.first1; });
+        SortRuns();
+        for (std::vector<MatchedRun>& part : pieceRuns_) {
+            const auto before = static_cast<std::ptrdiff_t>(runs_.size());
+            runs_.insert(runs_.end(), part.begin(), part.end());
+            std::inplace_merge(runs_.begin(), runs_.begin() + before, runs_.end(), ByFirst1);
+        }
         return Merged();
     }
 
@@ -139,20 +221,27 @@ class Aligner {
                 .push_back(r);
             seen += LinesOf(r);
         }
+        table_.Release();
         std::vector<DiffBudget> budgets(kPieces, budget_);
         std::vector<Aligner> aligners;
         aligners.reserve(kPieces);
         for (DiffBudget& b : budgets) aligners.emplace_back(a_, b_, b);
-        OnThreads(kPieces, [&](std::size_t p) { aligners[p].Drain(groups[p]); });
+        OnThreads(kPieces, [&](std::size_t p) {
+            aligners[p].Drain(groups[p]);
+            aligners[p].SortRuns();
+        });
         std::uint64_t spent = 0;
         for (std::size_t p = 0; p < kPieces; ++p) {
             spent += budget_.steps - budgets[p].steps;
             budget_.exhausted = budget_.exhausted || budgets[p].exhausted;
-            runs_.insert(runs_.end(), aligners[p].runs_.begin(), aligners[p].runs_.end());
+            pieceRuns_.push_back(std::move(aligners[p].runs_));
         }
         budget_.exhausted = budget_.exhausted || spent > budget_.steps;
         budget_.steps -= std::min(spent, budget_.steps);
     }
+
+    static bool ByFirst1(const MatchedRun& x, const MatchedRun& y) { return x.first1 < y.first1; }
+    void SortRuns() { std::sort(runs_.begin(), runs_.end(), ByFirst1); }
 
     static std::uint64_t LinesOf(const Region& r) {
         return std::uint64_t{r.end1 - r.begin1} + (r.end2 - r.begin2);
@@ -259,28 +348,16 @@ class Aligner {
         }
     }
 
-    void Count(const Region& r) {
-        table_.Reset(std::size_t{r.end1 - r.begin1} + (r.end2 - r.begin2));
-        for (std::uint32_t i = r.begin1; i < r.end1; ++i) {
-            LineTable::Entry& e = table_.At(a_[i]);
-            if (e.count1++ == 0) e.first1 = i;
-        }
-        for (std::uint32_t j = r.begin2; j < r.end2; ++j) {
-            LineTable::Entry& e = table_.At(b_[j]);
-            if (e.count2++ == 0) e.first2 = j;
-        }
-    }
-
     // The lines found exactly once in each part, the longest chain of them that keeps its
     // order in both (patience sorting over File 2's positions in File 1's order).
     std::vector<MatchedRun> UniqueAnchors(const Region& r) {
-        Count(r);
+        table_.Count(a_, b_, r);
         std::vector<std::uint32_t> pos1, pos2;  // candidates in File 1's order
+        const std::vector<std::uint32_t> twins = table_.UniqueTwins(a_, r);
         for (std::uint32_t i = r.begin1; i < r.end1; ++i) {
-            const LineTable::Entry* e = table_.Find(a_[i]);
-            if (e->count1 == 1 && e->count2 == 1) {
+            if (twins[i - r.begin1] != kNone) {
                 pos1.push_back(i);
-                pos2.push_back(e->first2);
+                pos2.push_back(twins[i - r.begin1]);
             }
         }
         std::vector<std::uint32_t> tails;  // candidate index ending a chain of each length
@@ -348,6 +425,7 @@ class Aligner {
     LineTable table_;
     std::vector<std::int32_t> trace_;
     std::vector<MatchedRun> runs_;
+    std::vector<std::vector<MatchedRun>> pieceRuns_;  // each piece's, sorted
 };
 
 }  // namespace

@@ -91,5 +91,16 @@ TEST(SequenceDiffLong, PartsAlignedInPiecesKeepEveryEqualRun) {
     EXPECT_TRUE(small.exhausted);
 }
 
+// Occurrences are counted only so far: a line found more often than that on both sides must
+// not count as found once.
+TEST(SequenceDiffLong, ALineFoundVeryOftenIsNoAnchor) {
+    constexpr std::uint64_t kOften = 65537;
+    std::vector<std::uint64_t> a{1}, b(kOften, 7);
+    a.insert(a.end(), kOften, 7);
+    b.push_back(1);
+    DiffBudget budget{100'000'000, false};
+    EXPECT_EQ(Runs(AlignSequences(a, b, budget)), "0:65537+1");
+}
+
 }  // namespace
 }  // namespace ferlo::aligned
