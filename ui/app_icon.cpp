@@ -2,37 +2,17 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <array>
+#include <cstdint>
+
+#include "ui/icon_shape.h"
 
 namespace ferlo {
 
 namespace {
 
-struct Bar {
-    int x, y, width, height;
-    QRgb colour;
-};
-
-constexpr QRgb kPaper = 0xfff4f6f8;
-constexpr QRgb kText = 0xff8a98a8;
-constexpr QRgb kLeftMark = 0xffe0623a;
-constexpr QRgb kRightMark = 0xff3aa0e0;
-
-// On a 64 x 64 grid.
-constexpr std::array<Bar, 12> kBars{{
-    {8, 10, 22, 44, kPaper},
-    {34, 10, 22, 44, kPaper},
-    {11, 15, 16, 3, kText},
-    {11, 21, 12, 3, kText},
-    {11, 39, 14, 3, kText},
-    {11, 45, 10, 3, kText},
-    {37, 15, 16, 3, kText},
-    {37, 21, 12, 3, kText},
-    {37, 39, 14, 3, kText},
-    {37, 45, 10, 3, kText},
-    {9, 28, 20, 7, kLeftMark},
-    {35, 28, 20, 7, kRightMark},
-}};
+QColor Colour(std::uint32_t argb) {
+    return QColor::fromRgba(argb);
+}
 
 }  // namespace
 
@@ -41,21 +21,20 @@ QImage PaintAppIcon(int size) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 64.0, size / 64.0);
+    painter.scale(size / icon::kGrid, size / icon::kGrid);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x24, 0x41, 0x5e));
-    painter.drawRoundedRect(QRectF(2, 2, 60, 60), 8, 8);
-    for (const Bar& bar : kBars)
-        painter.fillRect(bar.x, bar.y, bar.width, bar.height, QColor::fromRgba(bar.colour));
-    // The arrow from one marked line to the other.
-    const QColor arrow(0xff, 0xd2, 0x4a);
-    painter.fillRect(QRectF(27, 30, 7, 3), arrow);
+    painter.setBrush(Colour(icon::kTile.argb));
+    painter.drawRoundedRect(
+        QRectF(icon::kTile.x, icon::kTile.y, icon::kTile.width, icon::kTile.height),
+        icon::kTileRadius, icon::kTileRadius);
+    for (const icon::Rect& bar : icon::kBars)
+        painter.fillRect(QRectF(bar.x, bar.y, bar.width, bar.height), Colour(bar.argb));
     QPainterPath head;
-    head.moveTo(33, 27.5);
-    head.lineTo(38, 31.5);
-    head.lineTo(33, 35.5);
+    head.moveTo(icon::kArrowHead[0].x, icon::kArrowHead[0].y);
+    head.lineTo(icon::kArrowHead[1].x, icon::kArrowHead[1].y);
+    head.lineTo(icon::kArrowHead[2].x, icon::kArrowHead[2].y);
     head.closeSubpath();
-    painter.fillPath(head, arrow);
+    painter.fillPath(head, Colour(icon::kArrow));
     return image;
 }
 

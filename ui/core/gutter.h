@@ -1,0 +1,24 @@
+#pragma once
+// What a pane shows of one row beside the line's kind tint: the gutter (the kind's marker and
+// the line's address in the chosen form) and the line's text without its leading address.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "ui/core/result_model.h"
+
+namespace ferlo::core {
+
+// "~ 00401000": the marker, a blank and the address (nothing for a line without one).
+std::string GutterText(const ResultModel& model, std::size_t row, Side side, AddressForm form);
+
+// The widest address the side's gutter shows in the form: 16 digits for a PE32+ image's
+// VAs, else 8; the gutter is this plus the marker and two blanks wide.
+int AddressDigits(const ResultModel& model, Side side, AddressForm form);
+inline constexpr int kGutterExtraChars = 3;
+
+// Where the text after the leading address and its blank starts (0 for a line without one).
+std::size_t TextStart(std::string_view line);
+
+}  // namespace ferlo::core

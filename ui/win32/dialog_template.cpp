@@ -1,0 +1,141 @@
+#include "ui/win32/dialog_template.h"
+
+#include <commctrl.h>
+
+#include <array>
+
+#include "ui/win32/wide_text.h"
+
+namespace ferlo::win32 {
+
+namespace {
+
+struct KindStyle {
+    ControlKind kind;
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
+};
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+constexpr std::array<KindStyle, 14> kKindStyles{{
+    {ControlKind::GroupBox, L"BUTTON", kChild | BS_GROUPBOX, 0},
+    {ControlKind::Label, L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0},
+    {ControlKind::PushButton, L"BUTTON", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0},
+    {ControlKind::DefaultButton, L"BUTTON", kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
+    {ControlKind::ReadOnlyEdit, L"EDIT", kChild | ES_AUTOHSCROLL | ES_READONLY | WS_TABSTOP,
+     WS_EX_CLIENTEDGE},
+    {ControlKind::Edit, L"EDIT", kChild | ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, 0},
+    {ControlKind::ResultPane, kPaneClass, kChild | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL,
+     WS_EX_CLIENTEDGE},
+    {ControlKind::OverviewStrip, kStripClass, kChild, 0},
+    {ControlKind::ProgressBar, PROGRESS_CLASSW, WS_CHILD, 0},
+    {ControlKind::ListView, WC_LISTVIEWW,
+     kChild | LVS_REPORT | LVS_SINGLESEL | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP, 0},
+    {ControlKind::VirtualList, WC_LISTVIEWW,
+     kChild | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | LVS_NOCOLUMNHEADER |
+         LVS_SHOWSELALWAYS | WS_TABSTOP,
+     WS_EX_CLIENTEDGE},
+    {ControlKind::RadioButton, L"BUTTON", kChild | BS_AUTORADIOBUTTON, 0},
+    {ControlKind::CheckBox, L"BUTTON", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0},
+    {ControlKind::Icon, L"STATIC", kChild | SS_ICON, 0},
+}};
+
+const KindStyle& StyleOf(ControlKind kind) {
+    for (const KindStyle& entry : kKindStyles) {
+        if (entry.kind == kind) return entry;
+    }
+    return kKindStyles[0];
+}
+
+class TemplateWriter {
+  public:
+    void Word(WORD value) { m_words.push_back(value); }
+    void Dword(DWORD value) {
+        Word(LOWORD(value));
+        Word(HIWORD(value));
+    }
+    void Text(std::wstring_view text) {
+        for (const wchar_t unit : text) Word(static_cast<WORD>(unit));
+        Word(0);
+    }
+    void AlignDword() {
+        if (m_words.size() % 2 != 0) Word(0);
+    }
+    std::vector<DWORD> Take() {
+        AlignDword();
+        std::vector<DWORD> bytes(m_words.size() / 2);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = MAKELONG(m_words[2 * i], m_words[2 * i + 1]);
+        }
+        return bytes;
+    }
+
+  private:
+    std::vector<WORD> m_words;
+};
+
+}  // namespace
+
+DialogFont SystemDialogFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        return {L"MS Shell Dlg", 8};
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const LONG height = metrics.lfMessageFont.lfHeight;
+    const int points = MulDiv(height < 0 ? -height : height, 72, dpi > 0 ? dpi : 96);
+    return {metrics.lfMessageFont.lfFaceName, static_cast<WORD>(points > 0 ? points : 9)};
+}
+
+std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font) {
+    DWORD style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    if (spec.resizable) {
+        style = (style & ~DS_MODALFRAME) | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX |
+                WS_CLIPCHILDREN;
+    }
+    TemplateWriter out;
+    out.Word(1);       // version of the extended template
+    out.Word(0xFFFF);  // its signature
+    out.Dword(0);      // help id
+    out.Dword(spec.resizable ? WS_EX_APPWINDOW | WS_EX_ACCEPTFILES : WS_EX_DLGMODALFRAME);
+    out.Dword(style);
+    out.Word(static_cast<WORD>(spec.controls.size()));
+    for (const short value : {short{0}, short{0}, spec.width, spec.height}) {
+        out.Word(static_cast<WORD>(value));
+    }
+    out.Word(0);  // no menu
+    out.Word(0);  // the standard dialog class
+    out.Text(Widen(spec.caption));
+    out.Word(font.points);
+    out.Word(FW_NORMAL);
+    out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));
+    out.Text(font.face);
+    for (const ControlRow& row : spec.controls) {
+        const KindStyle& kind = StyleOf(row.kind);
+        out.AlignDword();
+        out.Dword(0);  // help id
+        out.Dword(kind.exStyle);
+        out.Dword(kind.style | row.extraStyle);
+        for (const short value : {row.x, row.y, row.width, row.height}) {
+            out.Word(static_cast<WORD>(value));
+        }
+        out.Dword(row.id == 0 ? static_cast<DWORD>(-1) : static_cast<DWORD>(row.id));
+        out.Text(kind.windowClass);
+        out.Text(Widen(row.text));
+        out.Word(0);  // no creation data
+    }
+    return out.Take();
+}
+
+RECT DialogRect(HWND dialog, short x, short y, short width, short height) {
+    RECT rect{x, y, x + width, y + height};
+    MapDialogRect(dialog, &rect);
+    return rect;
+}
+
+}  // namespace ferlo::win32

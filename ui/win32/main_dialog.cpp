@@ -1,0 +1,747 @@
+#include "ui/win32/main_dialog.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <array>
+
+#include "ui/core/commands.h"
+#include "ui/core/platform.h"
+#include "ui/core/texts.h"
+#include "ui/win32/dialog_template.h"
+#include "ui/win32/modal_dialog.h"
+#include "ui/win32/overview_strip.h"
+#include "ui/win32/result_pane.h"
+#include "ui/win32/secondary_dialogs.h"
+#include "ui/win32/wide_text.h"
+
+namespace ferlo::win32 {
+
+namespace {
+
+using core::Follow;
+
+enum : int {
+    kFile1 = 1016,
+    kFile2 = 1017,
+    kBrowse1 = 1052,
+    kBrowse2 = 1053,
+    kCompare = 1056,
+    kExport = 1057,
+    kPane1 = 1009,
+    kPane2 = 1010,
+    kOptions = 1058,
+    kProgress = 1011,
+    kAbout = 1014,
+    // The window's own controls beside the template's.
+    kPrevious = 1060,
+    kNext = 1061,
+    kNote = 1062,
+    kRecent = 1063,
+    kList = 1064,
+    kStrip = 1065,
+};
+
+constexpr UINT kAboutCommand = 16;
+constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kPostedTask = WM_APP + 1;
+constexpr short kWidth = 342;
+constexpr short kHeight = 233;
+// The part of the window the splitter divides among the list, the panes and the strip.
+constexpr ControlRow kSplitterArea{0, ControlKind::Label, "", 7, 43, 328, 167};
+// The list of differences shows once the window is this much wider than at first.
+constexpr int kListShownAtPercent = 140;
+constexpr int kListPercent = 22;
+constexpr int kPanePoints = 10;
+
+// The spec's template, then the window's own controls; the panes, the list and the strip
+// are placed by the splitter.
+constexpr std::array<ControlRow, 20> kMainTemplate{{
+    {0, ControlKind::GroupBox, "Select File:", 7, 2, 328, 40},
+    {0, ControlKind::Label, "File 1:", 13, 14, 20, 8},
+    {0, ControlKind::Label, "File 2:", 13, 25, 20, 8},
+    {kFile1, ControlKind::ReadOnlyEdit, "", 38, 12, 270, 12},
+    {kFile2, ControlKind::ReadOnlyEdit, "", 38, 25, 270, 12},
+    {kBrowse1, ControlKind::PushButton, "...", 312, 12, 18, 12},
+    {kBrowse2, ControlKind::PushButton, "...", 312, 25, 18, 12},
+    {kCompare, ControlKind::PushButton, "Compare", 213, 215, 49, 14},
+    {kExport, ControlKind::PushButton, "Export", 265, 215, 49, 14},
+    {kPane1, ControlKind::ResultPane, "", 7, 43, 163, 167},
+    {kPane2, ControlKind::ResultPane, "", 172, 43, 163, 167},
+    {kOptions, ControlKind::PushButton, "Options", 161, 215, 49, 14},
+    {kProgress, ControlKind::ProgressBar, "", 7, 217, 149, 9},
+    {kAbout, ControlKind::PushButton, "?", 317, 215, 15, 15},
+    {kRecent, ControlKind::PushButton, core::text::kRecent.data(), 290, 0, 40, 11},
+    {kPrevious, ControlKind::PushButton, "\xE2\x96\xB2", 7, 215, 16, 14},  // ▲
+    {kNext, ControlKind::PushButton, "\xE2\x96\xBC", 25, 215, 16, 14},     // ▼
+    {kNote, ControlKind::Label, "", 45, 217, 111, 10},
+    {kList, ControlKind::VirtualList, "", 7, 43, 0, 167},
+    {kStrip, ControlKind::OverviewStrip, "", 335, 43, 0, 167},
+}};
+
+// How each control follows a resize: the paths grow in width, the buttons keep their places
+// from the right and the bottom. Grow-Grow rows are the splitter's.
+constexpr std::array<core::Anchor, kMainTemplate.size()> kMainAnchors{{
+    {Follow::Grow, Follow::Near},
+    {Follow::Near, Follow::Near},
+    {Follow::Near, Follow::Near},
+    {Follow::Grow, Follow::Near},
+    {Follow::Grow, Follow::Near},
+    {Follow::Far, Follow::Near},
+    {Follow::Far, Follow::Near},
+    {Follow::Far, Follow::Far},
+    {Follow::Far, Follow::Far},
+    {Follow::Grow, Follow::Grow},
+    {Follow::Grow, Follow::Grow},
+    {Follow::Far, Follow::Far},
+    {Follow::Near, Follow::Far},
+    {Follow::Far, Follow::Far},
+    {Follow::Far, Follow::Near},
+    {Follow::Near, Follow::Far},
+    {Follow::Near, Follow::Far},
+    {Follow::Grow, Follow::Far},
+    {Follow::Grow, Follow::Grow},
+    {Follow::Grow, Follow::Grow},
+}};
+
+struct KeyCode {
+    core::Key key;
+    UINT virtualKey;
+};
+constexpr std::array<KeyCode, 5> kKeyCodes{{
+    {core::Key::F3, VK_F3},
+    {core::Key::F8, VK_F8},
+    {core::Key::G, 'G'},
+    {core::Key::F, 'F'},
+    {core::Key::Escape, VK_ESCAPE},
+}};
+
+struct ButtonCommand {
+    int id;
+    core::Command command;
+};
+constexpr std::array<ButtonCommand, 8> kButtonCommands{{
+    {kBrowse1, core::Command::Browse1},
+    {kBrowse2, core::Command::Browse2},
+    {kCompare, core::Command::Compare},
+    {kExport, core::Command::Export},
+    {kOptions, core::Command::Options},
+    {kAbout, core::Command::About},
+    {kPrevious, core::Command::PreviousDifference},
+    {kNext, core::Command::NextDifference},
+}};
+
+core::Box ToBox(const RECT& rect) {
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+RECT ToRect(const core::Box& box) {
+    return {box.x, box.y, box.x + box.width, box.y + box.height};
+}
+
+void Place(HWND control, const RECT& rect) {
+    SetWindowPos(control, nullptr, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+UINT WindowDpi(HWND window) {
+    using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowProc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi != nullptr) return getDpi(window);
+    HDC dc = GetDC(window);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(window, dc);
+    return static_cast<UINT>(dpi);
+}
+
+int LongestLine(const LineStore* lines) {
+    std::size_t longest = 0;
+    if (lines != nullptr) {
+        for (const std::string_view line : *lines) longest = std::max(longest, line.size());
+    }
+    return static_cast<int>(std::min<std::size_t>(longest, 1u << 20));
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM screens) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        reinterpret_cast<std::vector<core::Box>*>(screens)->push_back(ToBox(info.rcWork));
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void MainDialog::RegisterClasses(HINSTANCE instance) {
+    ResultPane::Register(instance);
+    OverviewStrip::Register(instance);
+}
+
+MainDialog::MainDialog(core::Platform& platform, std::filesystem::path settingsFile)
+    : m_platform(platform), m_settingsFile(std::move(settingsFile)) {}
+
+MainDialog::~MainDialog() {
+    m_logic.reset();  // waits for a worker still running
+    if (m_window != nullptr) DestroyWindow(m_window);
+    if (m_paneFont != nullptr) DeleteObject(m_paneFont);
+}
+
+bool MainDialog::Create() {
+    const std::vector<DWORD> bytes = BuildTemplate(
+        {core::text::kWindowTitle.data(), kWidth, kHeight, true, kMainTemplate},
+        SystemDialogFont());
+    m_window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                          reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
+                                          nullptr, &MainDialog::Procedure,
+                                          reinterpret_cast<LPARAM>(this));
+    return m_window != nullptr;
+}
+
+int MainDialog::Run(const std::vector<std::string>& startPaths) {
+    m_logic->OnInitDialog(startPaths);
+    ShowWindow(m_window, m_startMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (TakeKey(message)) continue;
+        if (m_window != nullptr && IsDialogMessageW(m_window, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+INT_PTR CALLBACK MainDialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* dialog = reinterpret_cast<MainDialog*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (message == WM_INITDIALOG) {
+        dialog = reinterpret_cast<MainDialog*>(lParam);
+        dialog->m_window = window;
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+    }
+    return dialog == nullptr ? FALSE : dialog->Handle(message, wParam, lParam);
+}
+
+void MainDialog::OnInit() {
+    m_logic = std::make_unique<core::MainWindow>(m_platform, *this, m_settingsFile);
+    m_pane1 = ResultPane::Of(Item(kPane1));
+    m_pane2 = ResultPane::Of(Item(kPane2));
+    m_strip = OverviewStrip::Of(Item(kStrip));
+    m_list = Item(kList);
+    ShowWindow(m_list, SW_HIDE);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 100;
+    SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+
+    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon(SM_CXICON)));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(AppIcon(SM_CXSMICON)));
+    if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kAboutCommand, Widen(core::text::kAboutMenuItem).c_str());
+    }
+    m_pane1->scrolled = [this] {
+        m_pane2->ScrollTo(m_pane1->FirstRow(), m_pane1->Offset());
+        UpdateStripView();
+    };
+    m_pane2->scrolled = [this] {
+        m_pane1->ScrollTo(m_pane2->FirstRow(), m_pane2->Offset());
+        UpdateStripView();
+    };
+    for (ResultPane* pane : {m_pane1, m_pane2}) {
+        pane->gutterClicked = [this] { m_logic->OnCycleAddressForm(); };
+        pane->copyRequested = [this](const std::string& text) { m_platform.SetClipboardText(text); };
+    }
+    m_strip->rowRequested = [this](std::size_t row) { m_logic->OnOverviewRow(row); };
+    MakeFonts();
+    AddTips();
+    RECT window{};
+    GetWindowRect(m_window, &window);
+    m_minimum = {window.right - window.left, window.bottom - window.top};
+    Layout();
+}
+
+void MainDialog::MakeFonts() {
+    if (m_paneFont != nullptr) DeleteObject(m_paneFont);
+    const int height = -MulDiv(kPanePoints, static_cast<int>(WindowDpi(m_window)), 72);
+    m_paneFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                             FIXED_PITCH | FF_MODERN, L"Consolas");
+    m_pane1->SetFont(m_paneFont);
+    m_pane2->SetFont(m_paneFont);
+}
+
+void MainDialog::AddTips() {
+    m_tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    // A tip shows after 150 ms, stays ten times as long and comes back after a fifth of that.
+    SendMessageW(m_tips, TTM_SETDELAYTIME, TTDT_AUTOMATIC, 150);
+    const auto add = [this](int id, std::string_view text) {
+        std::wstring wide = Widen(text);
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = m_window;
+        tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
+        tool.lpszText = wide.data();
+        SendMessageW(m_tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    };
+    add(kBrowse1, core::text::kBrowseTip);
+    add(kBrowse2, core::text::kBrowseTip);
+    add(kRecent, core::text::kRecentTip);
+    add(kPrevious, core::text::kPreviousTip);
+    add(kNext, core::text::kNextTip);
+}
+
+MainDialog::SplitPlaces MainDialog::Split() const {
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const RECT first = DialogRect(m_window, 0, 0, kWidth, kHeight);
+    const RECT areaBase = DialogRect(m_window, kSplitterArea.x, kSplitterArea.y,
+                                     kSplitterArea.width, kSplitterArea.height);
+    const RECT area = ToRect(core::Resized(ToBox(areaBase), {Follow::Grow, Follow::Grow},
+                                           client.right - first.right,
+                                           client.bottom - first.bottom));
+    SplitPlaces places{};
+    places.handleWidth = std::max(1L, DialogRect(m_window, 0, 0, 2, 0).right);
+    const int strip = std::max(6L, DialogRect(m_window, 0, 0, 4, 0).right);
+    int left = area.left;
+    const int width = area.right - area.left;
+    if (m_listShown) {
+        const int list = std::clamp(m_listWidth, 0, std::max(0, width / 2));
+        places.list = {left, area.top, left + list, area.bottom};
+        places.handle1 = left + list;
+        left += list + places.handleWidth;
+    }
+    const int panes = std::max(0, static_cast<int>(area.right) - left - places.handleWidth - strip);
+    const int pane1 = static_cast<int>(panes * m_leftShare + 0.5);
+    places.pane1 = {left, area.top, left + pane1, area.bottom};
+    places.handle2 = left + pane1;
+    const int pane2Left = places.handle2 + places.handleWidth;
+    places.pane2 = {pane2Left, area.top, pane2Left + panes - pane1, area.bottom};
+    places.strip = {places.pane2.right, area.top, area.right, area.bottom};
+    return places;
+}
+
+void MainDialog::Layout() {
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const RECT first = DialogRect(m_window, 0, 0, kWidth, kHeight);
+    const int grownWidth = client.right - first.right;
+    const int grownHeight = client.bottom - first.bottom;
+    const bool showList = client.right * 100 >= first.right * kListShownAtPercent;
+    if (showList != m_listShown) {
+        m_listShown = showList;
+        if (showList && m_listWidth == 0) {
+            const RECT area = DialogRect(m_window, 0, 0, kSplitterArea.width, 0);
+            m_listWidth = (area.right + grownWidth) * kListPercent / 100;
+        }
+        ShowWindow(m_list, showList ? SW_SHOW : SW_HIDE);
+    }
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(kMainTemplate.size()));
+    for (std::size_t i = 0; i < kMainTemplate.size(); ++i) {
+        const ControlRow& row = kMainTemplate[i];
+        const core::Anchor anchor = kMainAnchors[i];
+        // The labels keep their places; the panes, the list and the strip are the splitter's.
+        if (row.id == 0) continue;
+        if (anchor.horizontal == Follow::Grow && anchor.vertical == Follow::Grow) continue;
+        const RECT base = DialogRect(m_window, row.x, row.y, row.width, row.height);
+        const RECT place = ToRect(core::Resized(ToBox(base), anchor, grownWidth, grownHeight));
+        moves = DeferWindowPos(moves, Item(row.id), nullptr, place.left, place.top,
+                               place.right - place.left, place.bottom - place.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The group box has no id: it is the first child.
+    if (HWND group = GetWindow(m_window, GW_CHILD)) {
+        const RECT base = DialogRect(m_window, 7, 2, 328, 40);
+        const RECT place =
+            ToRect(core::Resized(ToBox(base), kMainAnchors[0], grownWidth, grownHeight));
+        moves = DeferWindowPos(moves, group, nullptr, place.left, place.top,
+                               place.right - place.left, place.bottom - place.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const SplitPlaces places = Split();
+    for (const auto& [id, rect] : {std::pair{kList, places.list}, std::pair{kPane1, places.pane1},
+                                   std::pair{kPane2, places.pane2}, std::pair{kStrip, places.strip}}) {
+        moves = DeferWindowPos(moves, Item(id), nullptr, rect.left, rect.top,
+                               rect.right - rect.left, rect.bottom - rect.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    EndDeferWindowPos(moves);
+    if (m_listShown) {
+        RECT list{};
+        GetClientRect(m_list, &list);
+        SendMessageW(m_list, LVM_SETCOLUMNWIDTH, 0, list.right);
+    }
+    // The parts between the controls (the splitter's handles) are the window's own.
+    InvalidateRect(m_window, nullptr, TRUE);
+    UpdateStripView();
+}
+
+void MainDialog::OnSplitterDrag(int x) {
+    const SplitPlaces places = Split();
+    if (m_dragging == 1) {
+        m_listWidth = std::max(0, x - static_cast<int>(places.list.left));
+    } else {
+        const int panes = places.pane2.right - places.pane1.left;
+        if (panes > 0) {
+            m_leftShare = std::clamp(static_cast<double>(x - places.pane1.left) / panes, 0.05, 0.95);
+        }
+    }
+    Layout();
+}
+
+void MainDialog::UpdateStripView() {
+    if (m_strip != nullptr && m_pane1 != nullptr) {
+        m_strip->SetView(m_pane1->FirstRow(), m_pane1->VisibleRows());
+    }
+}
+
+INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            OnInit();
+            return TRUE;
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnButton(LOWORD(wParam));
+            return TRUE;
+        case WM_NOTIFY:
+            return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == kAboutCommand) {
+                m_logic->OnBnClickedAbout();
+                return TRUE;
+            }
+            return FALSE;
+        case WM_CLOSE:
+            m_logic->OnCommand(core::Command::Close);
+            return TRUE;
+        case WM_DESTROY:
+            m_window = nullptr;
+            PostQuitMessage(0);
+            return FALSE;
+        case WM_TIMER:
+            if (wParam == kTimerId) m_logic->OnTimer();
+            return TRUE;
+        case kPostedTask: {
+            std::unique_ptr<std::function<void()>> task(
+                reinterpret_cast<std::function<void()>*>(lParam));
+            (*task)();
+            return TRUE;
+        }
+        case WM_DROPFILES:
+            OnDrop(reinterpret_cast<HDROP>(wParam));
+            return TRUE;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED && m_logic) Layout();
+            return TRUE;
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {m_minimum.cx, m_minimum.cy};
+            return TRUE;
+        case WM_DPICHANGED: {
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            const double scale = HIWORD(wParam) / static_cast<double>(WindowDpi(m_window));
+            m_minimum = {static_cast<LONG>(m_minimum.cx * scale), static_cast<LONG>(m_minimum.cy * scale)};
+            m_listWidth = static_cast<int>(m_listWidth * scale);
+            SetWindowPos(m_window, nullptr, suggested.left, suggested.top,
+                         suggested.right - suggested.left, suggested.bottom - suggested.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            MakeFonts();
+            Layout();
+            return TRUE;
+        }
+        case WM_SETCURSOR: {
+            POINT point{};
+            GetCursorPos(&point);
+            ScreenToClient(m_window, &point);
+            const SplitPlaces places = Split();
+            const auto onHandle = [&](int x) {
+                return x >= 0 && point.x >= x && point.x < x + places.handleWidth &&
+                       point.y >= places.pane1.top && point.y < places.pane1.bottom;
+            };
+            if (reinterpret_cast<HWND>(wParam) == m_window &&
+                (onHandle(places.handle1) || onHandle(places.handle2))) {
+                SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+                SetWindowLongPtrW(m_window, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        case WM_LBUTTONDOWN: {
+            const int x = GET_X_LPARAM(lParam);
+            const int y = GET_Y_LPARAM(lParam);
+            const SplitPlaces places = Split();
+            if (y < places.pane1.top || y >= places.pane1.bottom) return FALSE;
+            if (places.handle1 >= 0 && x >= places.handle1 &&
+                x < places.handle1 + places.handleWidth) {
+                m_dragging = 1;
+            } else if (x >= places.handle2 && x < places.handle2 + places.handleWidth) {
+                m_dragging = 2;
+            } else {
+                return FALSE;
+            }
+            SetCapture(m_window);
+            return TRUE;
+        }
+        case WM_MOUSEMOVE:
+            if (m_dragging != 0) OnSplitterDrag(GET_X_LPARAM(lParam));
+            return m_dragging != 0;
+        case WM_LBUTTONUP:
+            if (m_dragging == 0) return FALSE;
+            m_dragging = 0;
+            ReleaseCapture();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void MainDialog::OnButton(int id) {
+    if (id == IDOK) {
+        m_logic->OnCommand(core::Command::Close);  // Enter outside a button
+        return;
+    }
+    if (id == IDCANCEL) {
+        m_logic->OnCommand(core::Command::Cancel);
+        return;
+    }
+    if (id == kRecent) {
+        ShowRecentMenu();
+        return;
+    }
+    for (const ButtonCommand& button : kButtonCommands) {
+        if (button.id == id) m_logic->OnCommand(button.command);
+    }
+}
+
+void MainDialog::OnDrop(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        DragQueryFileW(drop, i, path.data(), length + 1);
+        path.resize(length);
+        paths.push_back(Narrow(path));
+    }
+    DragFinish(drop);
+    m_logic->OnDropFiles(paths);
+}
+
+INT_PTR MainDialog::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom != m_list) return FALSE;
+    if (header.code == LVN_GETDISPINFOW) {
+        auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
+        if ((info.item.mask & LVIF_TEXT) != 0 && m_model != nullptr && info.item.iItem >= 0 &&
+            static_cast<std::size_t>(info.item.iItem) < m_model->Entries().size() &&
+            info.item.cchTextMax > 0) {
+            m_entryText = Widen(m_model->EntryText(static_cast<std::size_t>(info.item.iItem)));
+            const std::size_t units =
+                std::min(m_entryText.size(), static_cast<std::size_t>(info.item.cchTextMax - 1));
+            std::copy_n(m_entryText.begin(), units, info.item.pszText);
+            info.item.pszText[units] = L'\0';
+        }
+        return TRUE;
+    }
+    if (header.code == NM_CLICK || header.code == NM_RETURN) {
+        const int item = header.code == NM_CLICK
+                             ? reinterpret_cast<const NMITEMACTIVATE&>(header).iItem
+                             : static_cast<int>(SendMessageW(m_list, LVM_GETNEXTITEM,
+                                                             static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        if (item >= 0) m_logic->OnListEntry(static_cast<std::size_t>(item));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+bool MainDialog::TakeKey(const MSG& message) {
+    if (m_window == nullptr || message.message != WM_KEYDOWN) return false;
+    if (message.hwnd != m_window && !IsChild(m_window, message.hwnd)) return false;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    if (message.wParam == 'V' && control && !shift &&
+        (message.hwnd == Item(kFile1) || message.hwnd == Item(kFile2))) {
+        m_logic->OnPastePath(message.hwnd == Item(kFile1) ? core::PathField::File1
+                                                          : core::PathField::File2);
+        return true;
+    }
+    if (message.wParam == VK_RETURN && message.hwnd == m_list) {
+        const int item = static_cast<int>(
+            SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        if (item >= 0) m_logic->OnListEntry(static_cast<std::size_t>(item));
+        return true;
+    }
+    for (const KeyCode& code : kKeyCodes) {
+        if (code.virtualKey != message.wParam) continue;
+        for (const core::KeyBinding& binding : core::kKeyBindings) {
+            if (binding.key == code.key && binding.shift == shift && binding.control == control) {
+                m_logic->OnCommand(binding.command);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void MainDialog::ShowRecentMenu() {
+    if (m_recent.empty()) return;
+    HMENU menu = CreatePopupMenu();
+    for (std::size_t i = 0; i < m_recent.size(); ++i) {
+        const std::string text =
+            m_recent[i].file1 + std::string(core::text::kRecentSeparator) + m_recent[i].file2;
+        AppendMenuW(menu, MF_STRING, i + 1, Widen(text).c_str());
+    }
+    RECT button{};
+    GetWindowRect(Item(kRecent), &button);
+    const auto chosen = static_cast<UINT>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, button.right,
+        button.bottom, 0, m_window, nullptr));
+    DestroyMenu(menu);
+    if (chosen != 0) m_logic->OnRecentPair(chosen - 1);
+}
+
+void MainDialog::ShowPaths(std::string_view file1, std::string_view file2) {
+    SetDlgItemTextW(m_window, kFile1, Widen(file1).c_str());
+    SetDlgItemTextW(m_window, kFile2, Widen(file2).c_str());
+}
+
+void MainDialog::ShowResult(const LineStore* lines1, const LineStore* lines2,
+                            const core::ResultModel* model) {
+    m_model = model;
+    const int columns = std::max(LongestLine(lines1), LongestLine(lines2));
+    m_pane1->SetModel(model, core::Side::Left, columns);
+    m_pane2->SetModel(model, core::Side::Right, columns);
+    m_strip->SetModel(model);
+    const std::size_t entries = model == nullptr ? 0 : model->Entries().size();
+    SendMessageW(m_list, LVM_SETITEMCOUNT, entries, 0);
+    InvalidateRect(m_list, nullptr, TRUE);
+    UpdateStripView();
+}
+
+void MainDialog::ShowAddressForm(core::AddressForm form) {
+    m_pane1->SetAddressForm(form);
+    m_pane2->SetAddressForm(form);
+}
+
+void MainDialog::ShowNote(std::string_view text) {
+    SetDlgItemTextW(m_window, kNote, Widen(text).c_str());
+}
+
+void MainDialog::EnableSteps(bool enabled) {
+    EnableWindow(Item(kPrevious), enabled);
+    EnableWindow(Item(kNext), enabled);
+}
+
+void MainDialog::SetCompareCaption(std::string_view caption) {
+    SetDlgItemTextW(m_window, kCompare, Widen(caption).c_str());
+}
+
+void MainDialog::ShowIdleControls(bool shown) {
+    for (const int id : {kPrevious, kNext, kNote}) ShowWindow(Item(id), shown ? SW_SHOW : SW_HIDE);
+}
+
+void MainDialog::ShowProgress(bool shown) {
+    ShowWindow(Item(kProgress), shown ? SW_SHOW : SW_HIDE);
+}
+
+void MainDialog::SetProgress(int maximum, int value) {
+    SendMessageW(Item(kProgress), PBM_SETRANGE32, 0, maximum);
+    SendMessageW(Item(kProgress), PBM_SETPOS, static_cast<WPARAM>(value), 0);
+}
+
+void MainDialog::SetTimer(int periodMs) {
+    ::SetTimer(m_window, kTimerId, static_cast<UINT>(periodMs), nullptr);
+}
+
+void MainDialog::KillTimer() {
+    ::KillTimer(m_window, kTimerId);
+}
+
+void MainDialog::ShowRecent(const std::vector<RecentFiles>& pairs) {
+    m_recent = pairs;
+    EnableWindow(Item(kRecent), !pairs.empty());
+}
+
+core::Place MainDialog::CurrentPlace() const {
+    if (GetFocus() == Item(kPane2)) return {m_pane2->CaretRow(), core::Side::Right};
+    return {m_pane1->CaretRow(), core::Side::Left};
+}
+
+void MainDialog::ShowPlace(core::Place place, std::optional<std::size_t> entry) {
+    m_pane1->ShowRow(place.row);
+    m_pane2->ShowRow(place.row);
+    SendMessageW(m_window, WM_NEXTDLGCTL,
+                 reinterpret_cast<WPARAM>(Item(place.side == core::Side::Left ? kPane1 : kPane2)),
+                 TRUE);
+    if (entry) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(m_list, LVM_SETITEMSTATE, *entry, reinterpret_cast<LPARAM>(&state));
+        SendMessageW(m_list, LVM_ENSUREVISIBLE, *entry, FALSE);
+    }
+    UpdateStripView();
+}
+
+void MainDialog::RunOptions(CompareOptions& options) {
+    RunOptionsDialog(m_window, m_platform, options);
+}
+
+bool MainDialog::RunSectionChooser(core::SectionChooser& chooser) {
+    return RunSectionDialog(m_window, m_platform, chooser);
+}
+
+void MainDialog::RunAbout() {
+    RunAboutDialog(m_window);
+}
+
+void MainDialog::RestorePlace(const WindowSettings& settings) {
+    const std::vector<int>& sizes = settings.splitter;
+    if (sizes.size() == 3 && sizes[1] > 0 && sizes[2] > 0) {
+        m_leftShare = static_cast<double>(sizes[1]) / (sizes[1] + sizes[2]);
+        m_listWidth = sizes[0];
+    }
+    if (settings.place) {
+        std::vector<core::Box> screens;
+        EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&screens));
+        const WindowPlace& stored = *settings.place;
+        const std::optional<core::Box> fitted = core::FitToScreens(
+            {stored.x, stored.y, stored.width, stored.height}, screens,
+            {0, 0, m_minimum.cx, m_minimum.cy}, GetSystemMetrics(SM_CYCAPTION) + 8);
+        if (fitted) {
+            SetWindowPos(m_window, nullptr, fitted->x, fitted->y, fitted->width, fitted->height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        m_startMaximized = stored.maximized;
+    }
+    Layout();
+}
+
+void MainDialog::KeepPlace(WindowSettings& settings) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(m_window, &placement);
+    const RECT& normal = placement.rcNormalPosition;
+    settings.place = WindowPlace{normal.left, normal.top, normal.right - normal.left,
+                                 normal.bottom - normal.top, IsZoomed(m_window) != FALSE};
+    const SplitPlaces places = Split();
+    settings.splitter = {m_listShown ? m_listWidth : 0,
+                         static_cast<int>(places.pane1.right - places.pane1.left),
+                         static_cast<int>(places.pane2.right - places.pane2.left)};
+}
+
+void MainDialog::Post(std::function<void()> task) {
+    PostMessageW(m_window, kPostedTask, 0,
+                 reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
+}
+
+void MainDialog::EndWindow() {
+    DestroyWindow(m_window);
+}
+
+}  // namespace ferlo::win32

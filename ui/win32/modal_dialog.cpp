@@ -1,0 +1,39 @@
+#include "ui/win32/modal_dialog.h"
+
+#include <vector>
+
+#include "ui/win32/resource.h"
+
+namespace ferlo::win32 {
+
+HICON AppIcon(int metric) {
+    const int size = GetSystemMetrics(metric);
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_FERLO),
+                                         IMAGE_ICON, size, size, LR_SHARED));
+}
+
+INT_PTR ModalDialog::Run(HWND owner, const DialogSpec& spec) {
+    const std::vector<DWORD> bytes = BuildTemplate(spec, SystemDialogFont());
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                   reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), owner,
+                                   &ModalDialog::Procedure, reinterpret_cast<LPARAM>(this));
+}
+
+void ModalDialog::SetIcons() const {
+    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon(SM_CXICON)));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(AppIcon(SM_CXSMICON)));
+}
+
+INT_PTR CALLBACK ModalDialog::Procedure(HWND window, UINT message, WPARAM wParam,
+                                        LPARAM lParam) {
+    auto* dialog = reinterpret_cast<ModalDialog*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (message == WM_INITDIALOG) {
+        dialog = reinterpret_cast<ModalDialog*>(lParam);
+        dialog->m_window = window;
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+    }
+    return dialog == nullptr ? FALSE : dialog->Handle(message, wParam, lParam);
+}
+
+}  // namespace ferlo::win32

@@ -1,0 +1,123 @@
+#include "ui/win32/overview_strip.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "ui/core/line_colours.h"
+#include "ui/win32/dialog_template.h"
+
+namespace ferlo::win32 {
+
+namespace {
+
+int Height(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return static_cast<int>(client.bottom);
+}
+
+// A mark's colour: its kind's hue at full strength (the right side's, a deletion red).
+COLORREF MarkColour(core::RowKind kind) {
+    core::LineKind side = core::SideKindOf(kind, core::Side::Right);
+    if (side == core::LineKind::Filler) side = core::LineKind::Deleted;
+    const core::Tint tint = core::LineTint(side);
+    return RGB(tint.red, tint.green, tint.blue);
+}
+
+}  // namespace
+
+void OverviewStrip::Register(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &OverviewStrip::Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_HAND);
+    windowClass.lpszClassName = kStripClass;
+    RegisterClassExW(&windowClass);
+}
+
+OverviewStrip* OverviewStrip::Of(HWND window) {
+    return reinterpret_cast<OverviewStrip*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK OverviewStrip::Procedure(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam) {
+    OverviewStrip* strip = Of(window);
+    if (message == WM_NCCREATE) {
+        strip = new OverviewStrip;
+        strip->m_window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(strip));
+    }
+    if (strip == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    const LRESULT result = strip->Handle(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete strip;
+    }
+    return result;
+}
+
+void OverviewStrip::SetModel(const core::ResultModel* model) {
+    m_model = model;
+    UpdateMarks();
+}
+
+void OverviewStrip::SetView(int firstRow, int visibleRows) {
+    if (firstRow == m_first && visibleRows == m_visible) return;
+    m_first = firstRow;
+    m_visible = visibleRows;
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void OverviewStrip::UpdateMarks() {
+    m_marks = m_model == nullptr ? std::vector<core::OverviewMark>()
+                                 : core::OverviewMarks(*m_model, Height(m_window));
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+LRESULT OverviewStrip::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE:
+            UpdateMarks();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(m_window, &paint);
+            RECT client{};
+            GetClientRect(m_window, &client);
+            Paint(dc, client);
+            EndPaint(m_window, &paint);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+            if (m_model != nullptr && !m_model->Empty() && rowRequested) {
+                rowRequested(core::RowAtStrip(m_model->RowCount(), Height(m_window),
+                                              GET_Y_LPARAM(lParam)));
+            }
+            return 0;
+        default:
+            return DefWindowProcW(m_window, message, wParam, lParam);
+    }
+}
+
+void OverviewStrip::Paint(HDC dc, const RECT& client) {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    for (const core::OverviewMark& mark : m_marks) {
+        const RECT box{0, mark.top, client.right, mark.top + mark.height};
+        SetBkColor(dc, MarkColour(mark.kind));
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
+    }
+    if (m_model == nullptr || m_model->Empty()) return;
+    // The part of the result the panes show.
+    const double rows = static_cast<double>(m_model->RowCount());
+    const int height = static_cast<int>(client.bottom);
+    const int top = static_cast<int>(m_first * height / rows);
+    const int shown = std::max(2, static_cast<int>(m_visible * height / rows));
+    const RECT frame{0, top, client.right, std::min(top + shown, height)};
+    FrameRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWTEXT));
+}
+
+}  // namespace ferlo::win32

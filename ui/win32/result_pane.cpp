@@ -1,0 +1,438 @@
+#include "ui/win32/result_pane.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "ui/core/gutter.h"
+#include "ui/core/line_colours.h"
+#include "ui/core/operand_diff.h"
+#include "ui/win32/dialog_template.h"
+#include "ui/win32/wide_text.h"
+
+namespace ferlo::win32 {
+
+namespace {
+
+constexpr int kMarginPixels = 2;
+constexpr int kRowsAboveShown = 3;
+
+int ClampToInt(std::size_t value) {
+    return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
+}
+
+COLORREF ToColorRef(std::uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
+
+std::uint32_t FromColorRef(COLORREF colour) {
+    return static_cast<std::uint32_t>(GetRValue(colour)) << 16 |
+           static_cast<std::uint32_t>(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
+    SetBkColor(dc, colour);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+}
+
+void DrawText(HDC dc, int x, int y, const std::wstring& text) {
+    ExtTextOutW(dc, x, y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+}
+
+}  // namespace
+
+void ResultPane::Register(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = &ResultPane::Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    windowClass.lpszClassName = kPaneClass;
+    RegisterClassExW(&windowClass);
+}
+
+ResultPane* ResultPane::Of(HWND window) {
+    return reinterpret_cast<ResultPane*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK ResultPane::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ResultPane* pane = Of(window);
+    if (message == WM_NCCREATE) {
+        pane = new ResultPane;
+        pane->m_window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pane));
+    }
+    if (pane == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    const LRESULT result = pane->Handle(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete pane;
+    }
+    return result;
+}
+
+void ResultPane::SetModel(const core::ResultModel* model, core::Side side, int columns) {
+    m_model = model != nullptr && !model->Empty() ? model : nullptr;
+    m_side = side;
+    m_columns = columns;
+    m_caret = m_anchor = 0;
+    m_first = m_offset = 0;
+    UpdateScrollBars();
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void ResultPane::SetAddressForm(core::AddressForm form) {
+    m_form = form;
+    UpdateScrollBars();
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void ResultPane::SetFont(HFONT font) {
+    m_font = font;
+    Measure();
+    UpdateScrollBars();
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void ResultPane::Measure() {
+    HDC dc = GetDC(m_window);
+    const HGDIOBJ old = SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(ANSI_FIXED_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SIZE one{};
+    GetTextExtentPoint32W(dc, L"M", 1, &one);
+    SelectObject(dc, old);
+    ReleaseDC(m_window, dc);
+    m_lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
+    m_ascent = static_cast<int>(metrics.tmAscent);
+    m_charWidth = std::max(1, static_cast<int>(one.cx));
+}
+
+int ResultPane::RowCount() const {
+    return m_model == nullptr ? 0 : ClampToInt(m_model->RowCount());
+}
+
+int ResultPane::LastRow() const {
+    return std::max(0, RowCount() - 1);
+}
+
+int ResultPane::VisibleRows() const {
+    RECT client{};
+    GetClientRect(m_window, &client);
+    return std::max(1, static_cast<int>(client.bottom) / m_lineHeight);
+}
+
+int ResultPane::GutterWidth() const {
+    if (m_model == nullptr) return 0;
+    return (core::AddressDigits(*m_model, m_side, m_form) + core::kGutterExtraChars) * m_charWidth;
+}
+
+int ResultPane::TextWidth() const {
+    RECT client{};
+    GetClientRect(m_window, &client);
+    return std::max(1, static_cast<int>(client.right) - GutterWidth());
+}
+
+void ResultPane::UpdateScrollBars() {
+    const int rows = RowCount();
+    const int visible = VisibleRows();
+    SCROLLINFO vertical{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+    vertical.nMax = std::max(0, rows - 1);
+    vertical.nPage = static_cast<UINT>(visible);
+    m_first = std::clamp(m_first, 0, std::max(0, rows - visible));
+    vertical.nPos = m_first;
+    SetScrollInfo(m_window, SB_VERT, &vertical, TRUE);
+
+    const int content = m_columns * m_charWidth + 2 * kMarginPixels;
+    const int textWidth = TextWidth();
+    SCROLLINFO horizontal{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+    horizontal.nMax = std::max(0, content - 1);
+    horizontal.nPage = static_cast<UINT>(textWidth);
+    m_offset = std::clamp(m_offset, 0, std::max(0, content - textWidth));
+    horizontal.nPos = m_offset;
+    SetScrollInfo(m_window, SB_HORZ, &horizontal, TRUE);
+}
+
+void ResultPane::ScrollTo(int firstRow, int offset) {
+    SetScroll(firstRow, offset, false);
+}
+
+void ResultPane::SetScroll(int firstRow, int offset, bool tell) {
+    const int rows = std::max(0, RowCount() - VisibleRows());
+    const int content = m_columns * m_charWidth + 2 * kMarginPixels;
+    firstRow = std::clamp(firstRow, 0, rows);
+    offset = std::clamp(offset, 0, std::max(0, content - TextWidth()));
+    if (firstRow == m_first && offset == m_offset) return;
+    m_first = firstRow;
+    m_offset = offset;
+    SetScrollPos(m_window, SB_VERT, m_first, TRUE);
+    SetScrollPos(m_window, SB_HORZ, m_offset, TRUE);
+    InvalidateRect(m_window, nullptr, FALSE);
+    if (tell && scrolled) scrolled();
+}
+
+void ResultPane::ShowRow(std::size_t row) {
+    m_caret = m_anchor = std::clamp(ClampToInt(row), 0, LastRow());
+    SetScroll(m_caret - std::min(kRowsAboveShown, VisibleRows() / 4), m_offset, true);
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void ResultPane::OnScrollBar(int bar, int request) {
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL};
+    GetScrollInfo(m_window, bar, &info);
+    const bool vertical = bar == SB_VERT;
+    const int line = vertical ? 1 : m_charWidth;
+    const int page = static_cast<int>(info.nPage);
+    int position = info.nPos;
+    switch (request) {
+        case SB_LINEUP:
+            position -= line;
+            break;
+        case SB_LINEDOWN:
+            position += line;
+            break;
+        case SB_PAGEUP:
+            position -= page;
+            break;
+        case SB_PAGEDOWN:
+            position += page;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            position = info.nTrackPos;
+            break;
+        case SB_TOP:
+            position = 0;
+            break;
+        case SB_BOTTOM:
+            position = info.nMax;
+            break;
+        default:
+            return;
+    }
+    if (vertical) {
+        SetScroll(position, m_offset, true);
+    } else {
+        SetScroll(m_first, position, true);
+    }
+}
+
+void ResultPane::MoveCaret(int row, bool extend) {
+    m_caret = std::clamp(row, 0, LastRow());
+    if (!extend) m_anchor = m_caret;
+    const int visible = VisibleRows();
+    int first = m_first;
+    if (m_caret < first) first = m_caret;
+    if (m_caret >= first + visible) first = m_caret - visible + 1;
+    SetScroll(first, m_offset, true);
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+std::string ResultPane::SelectedText() const {
+    std::string text;
+    if (m_model == nullptr) return text;
+    for (int row = std::min(m_anchor, m_caret); row <= std::max(m_anchor, m_caret); ++row) {
+        text += m_model->Text(static_cast<std::size_t>(row), m_side);
+        text += '\n';
+    }
+    return text;
+}
+
+void ResultPane::OnKey(WPARAM key) {
+    const bool extend = GetKeyState(VK_SHIFT) < 0;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const int visible = VisibleRows();
+    switch (key) {
+        case 'C':
+            if (control && m_model != nullptr && copyRequested) copyRequested(SelectedText());
+            break;
+        case 'A':
+            if (control) {
+                m_anchor = 0;
+                MoveCaret(LastRow(), true);
+            }
+            break;
+        case VK_UP:
+            MoveCaret(m_caret - 1, extend);
+            break;
+        case VK_DOWN:
+            MoveCaret(m_caret + 1, extend);
+            break;
+        case VK_PRIOR:
+            SetScroll(m_first - visible, m_offset, true);
+            MoveCaret(m_caret - visible, extend);
+            break;
+        case VK_NEXT:
+            SetScroll(m_first + visible, m_offset, true);
+            MoveCaret(m_caret + visible, extend);
+            break;
+        case VK_HOME:
+            SetScroll(m_first, 0, true);
+            if (control) MoveCaret(0, extend);
+            break;
+        case VK_END:
+            SetScroll(m_first, std::numeric_limits<int>::max(), true);
+            if (control) MoveCaret(LastRow(), extend);
+            break;
+        case VK_LEFT:
+            SetScroll(m_first, m_offset - m_charWidth, true);
+            break;
+        case VK_RIGHT:
+            SetScroll(m_first, m_offset + m_charWidth, true);
+            break;
+        default:
+            break;
+    }
+}
+
+LRESULT ResultPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            Measure();
+            UpdateScrollBars();
+            return 0;
+        case WM_SIZE:
+            UpdateScrollBars();
+            InvalidateRect(m_window, nullptr, FALSE);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(m_window, &paint);
+            RECT client{};
+            GetClientRect(m_window, &client);
+            // Painted off screen and copied at once, so that scrolling does not flicker.
+            HDC memory = CreateCompatibleDC(dc);
+            HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right),
+                                                    std::max(1L, client.bottom));
+            const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+            Paint(memory, client);
+            BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, oldBitmap);
+            DeleteObject(bitmap);
+            DeleteDC(memory);
+            EndPaint(m_window, &paint);
+            return 0;
+        }
+        case WM_VSCROLL:
+            OnScrollBar(SB_VERT, LOWORD(wParam));
+            return 0;
+        case WM_HSCROLL:
+            OnScrollBar(SB_HORZ, LOWORD(wParam));
+            return 0;
+        case WM_MOUSEWHEEL: {
+            UINT lines = 3;
+            SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+            m_wheelRest += GET_WHEEL_DELTA_WPARAM(wParam);
+            const int steps = m_wheelRest / WHEEL_DELTA;
+            m_wheelRest %= WHEEL_DELTA;
+            SetScroll(m_first - steps * static_cast<int>(lines), m_offset, true);
+            return 0;
+        }
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_KEYDOWN:
+            OnKey(wParam);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(m_window, nullptr, FALSE);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            SetFocus(m_window);
+            if (m_model == nullptr) return 0;
+            if (GET_X_LPARAM(lParam) < GutterWidth()) {
+                if (gutterClicked) gutterClicked();
+                return 0;
+            }
+            m_dragging = true;
+            SetCapture(m_window);
+            MoveCaret(m_first + std::max(0, GET_Y_LPARAM(lParam)) / m_lineHeight,
+                      (wParam & MK_SHIFT) != 0);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (m_dragging) {
+                MoveCaret(m_first + GET_Y_LPARAM(lParam) / m_lineHeight -
+                              (GET_Y_LPARAM(lParam) < 0 ? 1 : 0),
+                          true);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            m_dragging = false;
+            ReleaseCapture();
+            return 0;
+        default:
+            return DefWindowProcW(m_window, message, wParam, lParam);
+    }
+}
+
+void ResultPane::Paint(HDC dc, const RECT& client) {
+    FillSolid(dc, client, GetSysColor(COLOR_WINDOW));
+    if (m_model == nullptr) return;
+    const HGDIOBJ oldFont = SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(ANSI_FIXED_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const int count = RowCount();
+    const bool hasSelection = m_anchor != m_caret;
+    for (int y = 0, row = m_first; y < client.bottom && row < count; y += m_lineHeight, ++row) {
+        const bool selected = hasSelection && row >= std::min(m_anchor, m_caret) &&
+                              row <= std::max(m_anchor, m_caret);
+        PaintRow(dc, row, y, client.right, selected);
+        if (row == m_caret && GetFocus() == m_window) {
+            RECT caret{0, y, client.right, y + m_lineHeight};
+            DrawFocusRect(dc, &caret);
+        }
+    }
+    SelectObject(dc, oldFont);
+}
+
+void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
+    const auto index = static_cast<std::size_t>(row);
+    const core::LineKind kind = m_model->SideKind(index, m_side);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const RECT line{0, y, width, y + m_lineHeight};
+    if (selected) {
+        FillSolid(dc, line, GetSysColor(COLOR_HIGHLIGHT));
+    } else if (core::LineTint(kind).alpha != 0) {
+        FillSolid(dc, line, ToColorRef(core::BlendOver(core::LineTint(kind), FromColorRef(window))));
+    }
+    SetBkMode(dc, TRANSPARENT);
+
+    const std::string_view text = m_model->Text(index, m_side);
+    const std::size_t start = core::TextStart(text);
+    const int gutter = GutterWidth();
+    const int textX = gutter + kMarginPixels - m_offset;
+    const RECT textArea{gutter, y, width, y + m_lineHeight};
+    const HRGN clip = CreateRectRgnIndirect(&textArea);
+    SelectClipRgn(dc, clip);
+    if (!selected && kind == core::LineKind::Changed) {
+        const core::Side other = m_side == core::Side::Left ? core::Side::Right : core::Side::Left;
+        const std::string_view otherText = m_model->Text(index, other);
+        const core::DifferingSpans spans =
+            m_side == core::Side::Left ? core::DiffOperands(text, otherText)
+                                       : core::DiffOperands(otherText, text);
+        const COLORREF operand =
+            ToColorRef(core::BlendOver(core::OperandTint(kind), FromColorRef(window)));
+        for (const core::TextSpan& span : m_side == core::Side::Left ? spans.left : spans.right) {
+            if (span.start < start) continue;
+            const int left = textX + ClampToInt(span.start - start) * m_charWidth;
+            const RECT box{left, y, left + ClampToInt(span.length) * m_charWidth, y + m_lineHeight};
+            FillSolid(dc, box, operand);
+        }
+        SetBkMode(dc, TRANSPARENT);
+    }
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawText(dc, textX, y, WidenBytes(text.substr(start)));
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT));
+    DrawText(dc, kMarginPixels, y, WidenBytes(core::GutterText(*m_model, index, m_side, m_form)));
+}
+
+}  // namespace ferlo::win32
