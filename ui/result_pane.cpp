@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "ui/core/line_marker.h"
+#include "ui/core/gutter.h"
 #include "ui/core/operand_diff.h"
 #include "ui/line_colours.h"
 
@@ -16,15 +16,6 @@ namespace ferlo {
 namespace {
 
 constexpr int kMarginPixels = 2;
-constexpr int kMarkerChars = 2;  // the marker and a blank
-
-// The line without its leading address and the blank after it, when it has one; the gutter
-// shows the address instead.
-std::size_t TextStart(std::string_view line) {
-    if (!core::LineAddress(line)) return 0;
-    const std::size_t space = line.find(' ');
-    return space == std::string_view::npos ? line.size() : space + 1;
-}
 
 QString Latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -87,10 +78,7 @@ void ResultPane::SetModel(const core::ResultModel* model, core::Side side) {
 
 void ResultPane::SetAddressForm(core::AddressForm form) {
     m_form = form;
-    // A PE32+ image's VAs need all sixteen digits.
-    const bool wide = m_model != nullptr && form == core::AddressForm::VA &&
-                      m_model->Layout(m_side).imageBase > 0xFFFFFFFFu;
-    m_addressChars = wide ? 16 : 8;
+    m_addressChars = m_model != nullptr ? core::AddressDigits(*m_model, m_side, form) : 8;
     UpdateScrollBars();
     viewport()->update();
 }
@@ -103,12 +91,7 @@ std::optional<core::LineKind> ResultPane::KindAt(std::size_t index) const {
 QString ResultPane::GutterText(std::size_t index) const {
     const std::optional<core::LineKind> kind = KindAt(index);
     if (!kind) return {};
-    const std::string_view line = m_model->Text(index, m_side);
-    const std::optional<std::uint64_t> address = core::LineAddress(line);
-    std::string text(1, core::KindMarker(*kind));
-    text += ' ';
-    if (address) text += core::AddressText(*address, m_model->Layout(m_side), m_form);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(core::GutterText(*m_model, index, m_side, m_form));
 }
 
 void ResultPane::AttachStrip(QWidget* strip, int width) {
@@ -121,7 +104,7 @@ void ResultPane::AttachStrip(QWidget* strip, int width) {
 
 int ResultPane::GutterWidth() const {
     if (m_model == nullptr) return 0;
-    return (kMarkerChars + m_addressChars + 1) * CharWidth();
+    return (m_addressChars + core::kGutterExtraChars) * CharWidth();
 }
 
 QString ResultPane::SelectedText() const {
@@ -235,7 +218,7 @@ void ResultPane::PaintModelLine(QPainter& painter, int line, int y, int x, bool 
     if (!selected) painter.fillRect(0, y, width, lineHeight, LineTint(kind));
 
     const std::string_view text = m_model->Text(row, m_side);
-    const std::size_t start = TextStart(text);
+    const std::size_t start = core::TextStart(text);
     painter.save();
     painter.setClipRect(gutter, y, width - gutter, lineHeight);
     const int textX = x + gutter;

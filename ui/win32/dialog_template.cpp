@@ -95,8 +95,7 @@ DialogFont SystemDialogFont() {
 std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font) {
     DWORD style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     if (spec.resizable) {
-        style = (style & ~DS_MODALFRAME) | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX |
-                WS_CLIPCHILDREN;
+        style = (style & ~DS_MODALFRAME) | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
     }
     TemplateWriter out;
     out.Word(1);       // version of the extended template

@@ -5,7 +5,6 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,5 +54,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     window.Run(paths);
     // Update checks may still run on threads of their own, with the platform; the process
     // ends here without tearing those down under them (the window has saved the options).
-    std::quick_exit(0);
+    ExitProcess(0);
 }

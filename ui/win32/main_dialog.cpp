@@ -141,11 +141,6 @@ RECT ToRect(const core::Box& box) {
     return {box.x, box.y, box.x + box.width, box.y + box.height};
 }
 
-void Place(HWND control, const RECT& rect) {
-    SetWindowPos(control, nullptr, rect.left, rect.top, rect.right - rect.left,
-                 rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 UINT WindowDpi(HWND window) {
     using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
     static const auto getDpi = reinterpret_cast<GetDpiForWindowProc>(
@@ -378,8 +373,12 @@ void MainDialog::Layout() {
         GetClientRect(m_list, &list);
         SendMessageW(m_list, LVM_SETCOLUMNWIDTH, 0, list.right);
     }
-    // The parts between the controls (the splitter's handles) are the window's own.
-    InvalidateRect(m_window, nullptr, TRUE);
+    // The splitter's handles are the window's own background.
+    for (const int x : {places.handle1, places.handle2}) {
+        if (x < 0) continue;
+        const RECT handle{x, places.pane1.top, x + places.handleWidth, places.pane1.bottom};
+        InvalidateRect(m_window, &handle, TRUE);
+    }
     UpdateStripView();
 }
 

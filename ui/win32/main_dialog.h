@@ -5,6 +5,7 @@
 // core::MainWindow: every user action goes there, and it decides what the window shows.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <filesystem>
 #include <functional>

@@ -32,6 +32,13 @@ std::uint32_t FromColorRef(COLORREF colour) {
            static_cast<std::uint32_t>(GetGValue(colour)) << 8 | GetBValue(colour);
 }
 
+SCROLLINFO ScrollInfo(UINT mask) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = mask;
+    return info;
+}
+
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
     SetBkColor(dc, colour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
@@ -139,7 +146,7 @@ int ResultPane::TextWidth() const {
 void ResultPane::UpdateScrollBars() {
     const int rows = RowCount();
     const int visible = VisibleRows();
-    SCROLLINFO vertical{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+    SCROLLINFO vertical = ScrollInfo(SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL);
     vertical.nMax = std::max(0, rows - 1);
     vertical.nPage = static_cast<UINT>(visible);
     m_first = std::clamp(m_first, 0, std::max(0, rows - visible));
@@ -148,7 +155,7 @@ void ResultPane::UpdateScrollBars() {
 
     const int content = m_columns * m_charWidth + 2 * kMarginPixels;
     const int textWidth = TextWidth();
-    SCROLLINFO horizontal{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+    SCROLLINFO horizontal = ScrollInfo(SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL);
     horizontal.nMax = std::max(0, content - 1);
     horizontal.nPage = static_cast<UINT>(textWidth);
     m_offset = std::clamp(m_offset, 0, std::max(0, content - textWidth));
@@ -181,7 +188,7 @@ void ResultPane::ShowRow(std::size_t row) {
 }
 
 void ResultPane::OnScrollBar(int bar, int request) {
-    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL};
+    SCROLLINFO info = ScrollInfo(SIF_ALL);
     GetScrollInfo(m_window, bar, &info);
     const bool vertical = bar == SB_VERT;
     const int line = vertical ? 1 : m_charWidth;

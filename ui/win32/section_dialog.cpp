@@ -1,4 +1,5 @@
 // The section dialog: both files' section tables in two list views, one row chosen in each.
+#include <windows.h>
 #include <commctrl.h>
 
 #include <array>

@@ -4,6 +4,8 @@
 #include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
+// The platform's MessageBox, not the macro for MessageBoxW.
+#undef MessageBox
 
 #include <cstring>
 #include <vector>
