@@ -226,6 +226,10 @@ void MainDialog::OnInit() {
     m_strip = OverviewStrip::Of(Item(kStrip));
     m_list = Item(kList);
     ShowWindow(m_list, SW_HIDE);
+    // The group box (the first child) goes under the controls it frames and the Recent
+    // button on its edge, so that its frame never paints over them.
+    SetWindowPos(GetWindow(m_window, GW_CHILD), HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
     column.cx = 100;
@@ -351,8 +355,8 @@ void MainDialog::Layout() {
                                place.right - place.left, place.bottom - place.top,
                                SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    // The group box has no id: it is the first child.
-    if (HWND group = GetWindow(m_window, GW_CHILD)) {
+    // The group box has no id: it is the last child since OnInit.
+    if (HWND group = GetWindow(GetWindow(m_window, GW_CHILD), GW_HWNDLAST)) {
         const RECT base = DialogRect(m_window, 7, 2, 328, 40);
         const RECT place =
             ToRect(core::Resized(ToBox(base), kMainAnchors[0], grownWidth, grownHeight));
