@@ -21,7 +21,8 @@ QImage PaintAppIcon(int size) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / icon::kGrid, size / icon::kGrid);
+    const double scale = size / static_cast<double>(icon::kGrid);
+    painter.scale(scale, scale);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Colour(icon::kTile.argb));
     painter.drawRoundedRect(

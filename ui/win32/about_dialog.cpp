@@ -27,8 +27,8 @@ class AboutDialog final : public ModalDialog {
         switch (message) {
             case WM_INITDIALOG: {
                 SetIcons();
-                SendMessageW(Item(kIcon), STM_SETICON,
-                             reinterpret_cast<WPARAM>(AppIcon(SM_CXICON)), 0);
+                SendMessageW(Item(kIcon), STM_SETICON, reinterpret_cast<WPARAM>(AppIcon(SM_CXICON)),
+                             0);
                 LOGFONTW bold{};
                 GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Window(), WM_GETFONT, 0, 0)),
                            sizeof bold, &bold);

@@ -1,5 +1,7 @@
 #include "ui/win32/dialog_template.h"
 
+#include <windows.h>
+// The other Windows headers build on the types windows.h declares.
 #include <commctrl.h>
 
 #include <array>
@@ -34,8 +36,8 @@ constexpr std::array<KindStyle, 14> kKindStyles{{
     {ControlKind::ListView, WC_LISTVIEWW,
      kChild | LVS_REPORT | LVS_SINGLESEL | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP, 0},
     {ControlKind::VirtualList, WC_LISTVIEWW,
-     kChild | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | LVS_NOCOLUMNHEADER |
-         LVS_SHOWSELALWAYS | WS_TABSTOP,
+     kChild | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS |
+         WS_TABSTOP,
      WS_EX_CLIENTEDGE},
     {ControlKind::RadioButton, L"BUTTON", kChild | BS_AUTORADIOBUTTON, 0},
     {ControlKind::CheckBox, L"BUTTON", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0},

@@ -68,8 +68,8 @@ std::uint32_t ToArgb(const Premultiplied& colour) {
     const auto byte = [](float value) {
         return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
     };
-    return byte(colour.a) << 24 | byte(colour.r / colour.a) << 16 |
-           byte(colour.g / colour.a) << 8 | byte(colour.b / colour.a);
+    return byte(colour.a) << 24 | byte(colour.r / colour.a) << 16 | byte(colour.g / colour.a) << 8 |
+           byte(colour.b / colour.a);
 }
 
 void PutLe(std::string& out, std::uint32_t value, int bytes) {
@@ -103,7 +103,8 @@ std::string IconImage(int size) {
 }  // namespace
 
 std::vector<std::uint32_t> RasteriseIcon(int size) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) *
+                                      static_cast<std::size_t>(size));
     const float step = kGrid / static_cast<float>(size * kSamplesPerAxis);
     const float share = 1.0f / (kSamplesPerAxis * kSamplesPerAxis);
     for (int row = 0; row < size; ++row) {

@@ -1,6 +1,7 @@
 // ferlo.exe: the desktop program on Windows.
 //   ferlo [FILE1 [FILE2]]   one file sets File 1; two set both and compare them at once
 #include <windows.h>
+// The other Windows headers build on the types windows.h declares.
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -41,7 +42,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return help ? 0 : 2;
     }
     std::vector<std::string> paths;
-    for (const std::wstring& path : given) paths.push_back(ferlo::win32::Narrow(FullPath(path.c_str())));
+    for (const std::wstring& path : given)
+        paths.push_back(ferlo::win32::Narrow(FullPath(path.c_str())));
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};

@@ -1,5 +1,7 @@
 #include "ui/win32/main_dialog.h"
 
+#include <windows.h>
+// The other Windows headers build on the types windows.h declares.
 #include <commctrl.h>
 #include <shellapi.h>
 #include <windowsx.h>
@@ -84,26 +86,13 @@ constexpr std::array<ControlRow, 20> kMainTemplate{{
 // How each control follows a resize: the paths grow in width, the buttons keep their places
 // from the right and the bottom. Grow-Grow rows are the splitter's.
 constexpr std::array<core::Anchor, kMainTemplate.size()> kMainAnchors{{
-    {Follow::Grow, Follow::Near},
-    {Follow::Near, Follow::Near},
-    {Follow::Near, Follow::Near},
-    {Follow::Grow, Follow::Near},
-    {Follow::Grow, Follow::Near},
-    {Follow::Far, Follow::Near},
-    {Follow::Far, Follow::Near},
-    {Follow::Far, Follow::Far},
-    {Follow::Far, Follow::Far},
-    {Follow::Grow, Follow::Grow},
-    {Follow::Grow, Follow::Grow},
-    {Follow::Far, Follow::Far},
-    {Follow::Near, Follow::Far},
-    {Follow::Far, Follow::Far},
-    {Follow::Far, Follow::Near},
-    {Follow::Near, Follow::Far},
-    {Follow::Near, Follow::Far},
-    {Follow::Grow, Follow::Far},
-    {Follow::Grow, Follow::Grow},
-    {Follow::Grow, Follow::Grow},
+    {Follow::Grow, Follow::Near}, {Follow::Near, Follow::Near}, {Follow::Near, Follow::Near},
+    {Follow::Grow, Follow::Near}, {Follow::Grow, Follow::Near}, {Follow::Far, Follow::Near},
+    {Follow::Far, Follow::Near},  {Follow::Far, Follow::Far},   {Follow::Far, Follow::Far},
+    {Follow::Grow, Follow::Grow}, {Follow::Grow, Follow::Grow}, {Follow::Far, Follow::Far},
+    {Follow::Near, Follow::Far},  {Follow::Far, Follow::Far},   {Follow::Far, Follow::Near},
+    {Follow::Near, Follow::Far},  {Follow::Near, Follow::Far},  {Follow::Grow, Follow::Far},
+    {Follow::Grow, Follow::Grow}, {Follow::Grow, Follow::Grow},
 }};
 
 struct KeyCode {
@@ -143,8 +132,8 @@ RECT ToRect(const core::Box& box) {
 
 UINT WindowDpi(HWND window) {
     using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
-    static const auto getDpi = reinterpret_cast<GetDpiForWindowProc>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowProc>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (getDpi != nullptr) return getDpi(window);
     HDC dc = GetDC(window);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
@@ -186,13 +175,12 @@ MainDialog::~MainDialog() {
 }
 
 bool MainDialog::Create() {
-    const std::vector<DWORD> bytes = BuildTemplate(
-        {core::text::kWindowTitle.data(), kWidth, kHeight, true, kMainTemplate},
-        SystemDialogFont());
-    m_window = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
-                                          reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
-                                          nullptr, &MainDialog::Procedure,
-                                          reinterpret_cast<LPARAM>(this));
+    const std::vector<DWORD> bytes =
+        BuildTemplate({core::text::kWindowTitle.data(), kWidth, kHeight, true, kMainTemplate},
+                      SystemDialogFont());
+    m_window = CreateDialogIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
+        &MainDialog::Procedure, reinterpret_cast<LPARAM>(this));
     return m_window != nullptr;
 }
 
@@ -237,8 +225,7 @@ void MainDialog::OnInit() {
     SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon(SM_CXICON)));
-    SendMessageW(m_window, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(AppIcon(SM_CXSMICON)));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(AppIcon(SM_CXSMICON)));
     if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, kAboutCommand, Widen(core::text::kAboutMenuItem).c_str());
@@ -253,7 +240,9 @@ void MainDialog::OnInit() {
     };
     for (ResultPane* pane : {m_pane1, m_pane2}) {
         pane->gutterClicked = [this] { m_logic->OnCycleAddressForm(); };
-        pane->copyRequested = [this](const std::string& text) { m_platform.SetClipboardText(text); };
+        pane->copyRequested = [this](const std::string& text) {
+            m_platform.SetClipboardText(text);
+        };
     }
     m_strip->rowRequested = [this](std::size_t row) { m_logic->OnOverviewRow(row); };
     MakeFonts();
@@ -303,9 +292,9 @@ MainDialog::SplitPlaces MainDialog::Split() const {
     const RECT first = DialogRect(m_window, 0, 0, kWidth, kHeight);
     const RECT areaBase = DialogRect(m_window, kSplitterArea.x, kSplitterArea.y,
                                      kSplitterArea.width, kSplitterArea.height);
-    const RECT area = ToRect(core::Resized(ToBox(areaBase), {Follow::Grow, Follow::Grow},
-                                           client.right - first.right,
-                                           client.bottom - first.bottom));
+    const RECT area =
+        ToRect(core::Resized(ToBox(areaBase), {Follow::Grow, Follow::Grow},
+                             client.right - first.right, client.bottom - first.bottom));
     SplitPlaces places{};
     places.handleWidth = std::max(1L, DialogRect(m_window, 0, 0, 2, 0).right);
     const int strip = std::max(6L, DialogRect(m_window, 0, 0, 4, 0).right);
@@ -360,16 +349,17 @@ void MainDialog::Layout() {
         const RECT base = DialogRect(m_window, 7, 2, 328, 40);
         const RECT place =
             ToRect(core::Resized(ToBox(base), kMainAnchors[0], grownWidth, grownHeight));
-        moves = DeferWindowPos(moves, group, nullptr, place.left, place.top,
-                               place.right - place.left, place.bottom - place.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
+        moves =
+            DeferWindowPos(moves, group, nullptr, place.left, place.top, place.right - place.left,
+                           place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     const SplitPlaces places = Split();
-    for (const auto& [id, rect] : {std::pair{kList, places.list}, std::pair{kPane1, places.pane1},
-                                   std::pair{kPane2, places.pane2}, std::pair{kStrip, places.strip}}) {
-        moves = DeferWindowPos(moves, Item(id), nullptr, rect.left, rect.top,
-                               rect.right - rect.left, rect.bottom - rect.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const auto& [id, rect] :
+         {std::pair{kList, places.list}, std::pair{kPane1, places.pane1},
+          std::pair{kPane2, places.pane2}, std::pair{kStrip, places.strip}}) {
+        moves =
+            DeferWindowPos(moves, Item(id), nullptr, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     EndDeferWindowPos(moves);
     if (m_listShown) {
@@ -393,7 +383,8 @@ void MainDialog::OnSplitterDrag(int x) {
     } else {
         const int panes = places.pane2.right - places.pane1.left;
         if (panes > 0) {
-            m_leftShare = std::clamp(static_cast<double>(x - places.pane1.left) / panes, 0.05, 0.95);
+            m_leftShare =
+                std::clamp(static_cast<double>(x - places.pane1.left) / panes, 0.05, 0.95);
         }
     }
     Layout();
@@ -449,7 +440,8 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED: {
             const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
             const double scale = HIWORD(wParam) / static_cast<double>(WindowDpi(m_window));
-            m_minimum = {static_cast<LONG>(m_minimum.cx * scale), static_cast<LONG>(m_minimum.cy * scale)};
+            m_minimum = {static_cast<LONG>(m_minimum.cx * scale),
+                         static_cast<LONG>(m_minimum.cy * scale)};
             m_listWidth = static_cast<int>(m_listWidth * scale);
             SetWindowPos(m_window, nullptr, suggested.left, suggested.top,
                          suggested.right - suggested.left, suggested.bottom - suggested.top,
@@ -554,8 +546,8 @@ INT_PTR MainDialog::OnNotify(const NMHDR& header) {
     if (header.code == NM_CLICK || header.code == NM_RETURN) {
         const int item = header.code == NM_CLICK
                              ? reinterpret_cast<const NMITEMACTIVATE&>(header).iItem
-                             : static_cast<int>(SendMessageW(m_list, LVM_GETNEXTITEM,
-                                                             static_cast<WPARAM>(-1), LVNI_FOCUSED));
+                             : static_cast<int>(SendMessageW(
+                                   m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
         if (item >= 0) m_logic->OnListEntry(static_cast<std::size_t>(item));
         return TRUE;
     }
@@ -601,9 +593,9 @@ void MainDialog::ShowRecentMenu() {
     }
     RECT button{};
     GetWindowRect(Item(kRecent), &button);
-    const auto chosen = static_cast<UINT>(TrackPopupMenu(
-        menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, button.right,
-        button.bottom, 0, m_window, nullptr));
+    const auto chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
+                       button.right, button.bottom, 0, m_window, nullptr));
     DestroyMenu(menu);
     if (chosen != 0) m_logic->OnRecentPair(chosen - 1);
 }

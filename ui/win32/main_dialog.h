@@ -5,6 +5,7 @@
 // core::MainWindow: every user action goes there, and it decides what the window shows.
 
 #include <windows.h>
+// The other Windows headers build on the types windows.h declares.
 #include <shellapi.h>
 
 #include <filesystem>

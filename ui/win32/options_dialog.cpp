@@ -67,9 +67,9 @@ class OptionsDialog final : public ModalDialog {
         CheckRadioButton(Window(), kAllSections, kSingleSection,
                          states.range != 0 ? kSingleSection : kAllSections);
         for (std::size_t position = 0; position < kMethodButtons.size(); ++position) {
-            CheckDlgButton(Window(), kMethodButtons[position],
-                           static_cast<std::size_t>(states.method) == position ? BST_CHECKED
-                                                                               : BST_UNCHECKED);
+            CheckDlgButton(
+                Window(), kMethodButtons[position],
+                static_cast<std::size_t>(states.method) == position ? BST_CHECKED : BST_UNCHECKED);
         }
         CheckDlgButton(Window(), kAutoCheck, states.autoCheck ? BST_CHECKED : BST_UNCHECKED);
     }

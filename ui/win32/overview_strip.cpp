@@ -1,5 +1,7 @@
 #include "ui/win32/overview_strip.h"
 
+#include <windows.h>
+// The other Windows headers build on the types windows.h declares.
 #include <windowsx.h>
 
 #include <algorithm>
@@ -41,8 +43,7 @@ OverviewStrip* OverviewStrip::Of(HWND window) {
     return reinterpret_cast<OverviewStrip*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-LRESULT CALLBACK OverviewStrip::Procedure(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK OverviewStrip::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     OverviewStrip* strip = Of(window);
     if (message == WM_NCCREATE) {
         strip = new OverviewStrip;
@@ -94,8 +95,8 @@ LRESULT OverviewStrip::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_LBUTTONDOWN:
             if (m_model != nullptr && !m_model->Empty() && rowRequested) {
-                rowRequested(core::RowAtStrip(m_model->RowCount(), Height(m_window),
-                                              GET_Y_LPARAM(lParam)));
+                rowRequested(
+                    core::RowAtStrip(m_model->RowCount(), Height(m_window), GET_Y_LPARAM(lParam)));
             }
             return 0;
         default:

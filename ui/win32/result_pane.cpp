@@ -1,5 +1,7 @@
 #include "ui/win32/result_pane.h"
 
+#include <windows.h>
+// The other Windows headers build on the types windows.h declares.
 #include <windowsx.h>
 
 #include <algorithm>
@@ -106,7 +108,8 @@ void ResultPane::SetFont(HFONT font) {
 
 void ResultPane::Measure() {
     HDC dc = GetDC(m_window);
-    const HGDIOBJ old = SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(ANSI_FIXED_FONT));
+    const HGDIOBJ old =
+        SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(ANSI_FIXED_FONT));
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SIZE one{};
@@ -314,8 +317,8 @@ LRESULT ResultPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             GetClientRect(m_window, &client);
             // Painted off screen and copied at once, so that scrolling does not flicker.
             HDC memory = CreateCompatibleDC(dc);
-            HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(1L, client.right),
-                                                    std::max(1L, client.bottom));
+            HBITMAP bitmap =
+                CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
             const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
             Paint(memory, client);
             BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
@@ -382,7 +385,8 @@ LRESULT ResultPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void ResultPane::Paint(HDC dc, const RECT& client) {
     FillSolid(dc, client, GetSysColor(COLOR_WINDOW));
     if (m_model == nullptr) return;
-    const HGDIOBJ oldFont = SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(ANSI_FIXED_FONT));
+    const HGDIOBJ oldFont =
+        SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(ANSI_FIXED_FONT));
     SetBkMode(dc, TRANSPARENT);
     const int count = RowCount();
     const bool hasSelection = m_anchor != m_caret;
@@ -406,7 +410,8 @@ void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
     if (selected) {
         FillSolid(dc, line, GetSysColor(COLOR_HIGHLIGHT));
     } else if (core::LineTint(kind).alpha != 0) {
-        FillSolid(dc, line, ToColorRef(core::BlendOver(core::LineTint(kind), FromColorRef(window))));
+        FillSolid(dc, line,
+                  ToColorRef(core::BlendOver(core::LineTint(kind), FromColorRef(window))));
     }
     SetBkMode(dc, TRANSPARENT);
 
@@ -420,9 +425,9 @@ void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
     if (!selected && kind == core::LineKind::Changed) {
         const core::Side other = m_side == core::Side::Left ? core::Side::Right : core::Side::Left;
         const std::string_view otherText = m_model->Text(index, other);
-        const core::DifferingSpans spans =
-            m_side == core::Side::Left ? core::DiffOperands(text, otherText)
-                                       : core::DiffOperands(otherText, text);
+        const core::DifferingSpans spans = m_side == core::Side::Left
+                                               ? core::DiffOperands(text, otherText)
+                                               : core::DiffOperands(otherText, text);
         const COLORREF operand =
             ToColorRef(core::BlendOver(core::OperandTint(kind), FromColorRef(window)));
         for (const core::TextSpan& span : m_side == core::Side::Left ? spans.left : spans.right) {

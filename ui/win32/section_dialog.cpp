@@ -1,5 +1,6 @@
 // The section dialog: both files' section tables in two list views, one row chosen in each.
 #include <windows.h>
+// The other Windows headers build on the types windows.h declares.
 #include <commctrl.h>
 
 #include <array>
@@ -28,8 +29,8 @@ constexpr std::array<ControlRow, 4> kSectionTemplate{{
 }};
 
 int FirstSelectedRow(HWND list) {
-    return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                         LVNI_SELECTED));
+    return static_cast<int>(
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 int ColumnCount(HWND list) {
@@ -56,7 +57,8 @@ void AddColumns(HWND list, std::string_view headerText) {
 void AutoSizeColumns(HWND list) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     for (int column = 0, count = ColumnCount(list); column < count; ++column) {
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE_USEHEADER);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                     LVSCW_AUTOSIZE_USEHEADER);
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }

@@ -1,6 +1,7 @@
 #include "ui/win32/win32_platform.h"
 
 #include <windows.h>
+// The other Windows headers build on the types windows.h declares.
 #include <commdlg.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -125,8 +126,7 @@ std::optional<std::string> Win32Platform::AskText(const std::string& title,
 void Win32Platform::ShellOpen(const std::string& pathOrAddress) {
     // The shell wants COM on the calling thread, which may be any thread.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    ShellExecuteW(nullptr, L"open", Widen(pathOrAddress).c_str(), nullptr, nullptr,
-                  SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", Widen(pathOrAddress).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (SUCCEEDED(com)) CoUninitialize();
 }
 
