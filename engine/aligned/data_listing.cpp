@@ -36,7 +36,8 @@ class DataLister {
           relocs_(context.relocations),
           skipped_(context.skipped),
           objects_(context.objectStarts),
-          code_(context.codeRanges) {
+          code_(context.codeRanges),
+          rvaWords_(context.rvaWords) {
         listing_.sectionRva = section.rva;
         listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
         nextReloc_ = static_cast<std::size_t>(
@@ -80,9 +81,18 @@ class DataLister {
             if (reloc == rva) {
                 const auto width = static_cast<std::uint32_t>(
                     std::min<std::uint64_t>(limit, relocs_.widths[nextReloc_]));
-                return Word(pos, width);
+                return Word(pos, width, 0);
             }
             limit = std::min<std::uint64_t>(limit, reloc - rva);
+        }
+        while (nextRvaWord_ < rvaWords_.size() && rvaWords_[nextRvaWord_] < rva) ++nextRvaWord_;
+        if (nextRvaWord_ < rvaWords_.size()) {
+            const std::uint32_t word = rvaWords_[nextRvaWord_];
+            if (word != rva) {
+                limit = std::min<std::uint64_t>(limit, word - rva);
+            } else if (limit >= 4) {
+                return Word(pos, 4, space_.imageBase);
+            }
         }
         if (rva - tableStart_ < tableSize_) return RelativeWord(pos);
         while (nextTable_ < tables_.size() && tables_[nextTable_].rva < rva) ++nextTable_;
@@ -159,9 +169,11 @@ class DataLister {
         return 4;
     }
 
-    std::uint32_t Word(std::uint32_t pos, std::uint32_t width) {
+    // A word holding an address: a virtual address, or an RVA when `base` is the image base.
+    std::uint32_t Word(std::uint32_t pos, std::uint32_t width, std::uint64_t base) {
         std::uint64_t value = 0;
         for (std::uint32_t k = width; k-- > 0;) value = value << 8 | s_.bytes[pos + k];
+        value += base;
         if (width < 4 || !space_.Contains(value)) {
             Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, value));
             return width;
@@ -187,12 +199,14 @@ class DataLister {
     std::span<const RvaRange> skipped_;
     std::span<const std::uint32_t> objects_;
     std::span<const RvaRange> code_;
+    std::span<const std::uint32_t> rvaWords_;
     Listing listing_;
     std::uint32_t tableStart_ = 0;
     std::uint32_t tableSize_ = 0;
     std::vector<RvaRange> tables_;  // relative jump tables, ascending
     std::size_t nextTable_ = 0;
     std::size_t nextReloc_ = 0;
+    std::size_t nextRvaWord_ = 0;
     std::size_t nextSkip_ = 0;
 };
 

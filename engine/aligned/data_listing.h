@@ -20,6 +20,7 @@ struct DataContext {
     // table of relative jump targets: each word is an address.
     std::span<const std::uint32_t> objectStarts;
     std::span<const RvaRange> codeRanges;
+    std::span<const std::uint32_t> rvaWords;  // 32-bit words that hold RVAs (sorted)
 };
 
 Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,

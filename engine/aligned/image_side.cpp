@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "engine/aligned/resource_words.h"
+
 namespace ferlo::aligned {
 namespace {
 
@@ -111,6 +113,15 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
         s.span = static_cast<std::uint32_t>(
             std::clamp<std::uint64_t>(next - s.rva, s.virtualSize, 0xFFFFFFFFu));
     }
+    const image::DataDirectory& resources = m.directories[image::DirResource];
+    for (const SideSection& s : side->sections) {
+        if (!resources.present || resources.rva < s.rva ||
+            resources.rva - s.rva >= s.bytes.bytes.size())
+            continue;
+        side->rvaWords =
+            ResourceRvaWords(s.bytes.bytes.subspan(resources.rva - s.rva), resources.rva);
+        break;
+    }
     side->AddRelocatedTargets();
     return side;
 }
@@ -121,18 +132,21 @@ void ImageSide::AddObjectStarts(const Listing& listing) {
 }
 
 void ImageSide::AddRelocatedTargets() {
-    for (std::size_t k = 0; k < relocRvas.size(); ++k) {
+    // The word of `width` bytes at `rva`, plus `base`, when it is an address inside the image.
+    const auto add = [this](std::uint32_t rva, std::uint32_t width, std::uint64_t base) {
         for (const SideSection& s : sections) {
-            const std::uint64_t pos = relocRvas[k] - std::uint64_t{s.rva};
-            if (relocRvas[k] < s.rva || !InBounds(s.bytes.bytes, pos, relocWidths[k])) continue;
+            const std::uint64_t pos = rva - std::uint64_t{s.rva};
+            if (rva < s.rva || !InBounds(s.bytes.bytes, pos, width)) continue;
             std::uint64_t value = 0;
-            for (std::uint32_t b = relocWidths[k]; b-- > 0;)
-                value = value << 8 | s.bytes.bytes[pos + b];
+            for (std::uint32_t b = width; b-- > 0;) value = value << 8 | s.bytes.bytes[pos + b];
+            value += base;
             if (space.Contains(value))
                 objectStarts.push_back(static_cast<std::uint32_t>(value - space.imageBase));
-            break;
+            return;
         }
-    }
+    };
+    for (std::size_t k = 0; k < relocRvas.size(); ++k) add(relocRvas[k], relocWidths[k], 0);
+    for (const std::uint32_t rva : rvaWords) add(rva, 4, space.imageBase);
 }
 
 void ImageSide::SortObjectStarts() {

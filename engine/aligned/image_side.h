@@ -37,16 +37,19 @@ struct ImageSide {
     std::vector<NamedStart> starts;
     std::vector<RvaRange> skipped;  // sorted, not overlapping
     std::vector<SideSection> sections;
-    std::vector<RvaRange> codeRanges;  // the code sections, sorted
+    std::vector<RvaRange> codeRanges;     // the code sections, sorted
+    std::vector<std::uint32_t> rvaWords;  // words of data that hold RVAs (the resource tree's)
     // Places the code and the relocated words refer to, sorted; filled by the comparison
     // once the code is listed.
     std::vector<std::uint32_t> objectStarts;
 
     RelocationView Relocations() const { return {relocRvas, relocWidths}; }
-    DataContext Data() const { return {Relocations(), skipped, objectStarts, codeRanges}; }
+    DataContext Data() const {
+        return {Relocations(), skipped, objectStarts, codeRanges, rvaWords};
+    }
     // Adds the targets of `listing`'s slots and of every relocated word to objectStarts.
     void AddObjectStarts(const Listing& listing);
-    // The relocated words' targets; call once, after the sections are read.
+    // The relocated words' and the RVA words' targets; call once, after the sections are read.
     void AddRelocatedTargets();
     void SortObjectStarts();
 };
