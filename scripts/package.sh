@@ -4,8 +4,9 @@
 #                                        release build with debug info, stripped in the
 #                                        package), checked by lintian (no errors allowed;
 #                                        every tag it reports is kept in lintian.txt)
-#   ferlo-cli-<version>-win64.zip       ferlo-cli.exe for 64-bit Windows, README.md, LICENSE
-#   ferlo-cli-<version>-win32.zip       the same for 32-bit Windows
+#   ferlo-<version>-win64.zip           ferlo.exe and ferlo-cli.exe for 64-bit Windows,
+#                                        README.md, LICENSE
+#   ferlo-<version>-win32.zip           the same for 32-bit Windows
 #
 #   scripts/package.sh [PRESET]
 set -euo pipefail

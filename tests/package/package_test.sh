@@ -2,8 +2,8 @@
 # The packages scripts/package.sh makes, checked without installing anything: the Debian
 # package extracted with dpkg-deb -x into a temporary folder holds every file an installation
 # needs, and its programs run from there (ferlo-cli --version, a comparison of the example
-# builds, ferlo under Qt's offscreen platform painting its window); the zips hold ferlo-cli.exe,
-# README.md and LICENSE; every name and the programs show the one version.
+# builds, ferlo under Qt's offscreen platform painting its window); the zips hold ferlo.exe,
+# ferlo-cli.exe, README.md and LICENSE; every name and the programs show the one version.
 #
 #   tests/package/package_test.sh PACKAGES_DIR EXAMPLES_DIR
 set -euo pipefail
@@ -54,10 +54,11 @@ grep -q "name=\"Ferlo+ v$version beta\" role=Dialog" "$root/ferlo.log" ||
 kill "$ferlo"
 
 for kind in win64 win32; do
-    zip=$packages/ferlo-cli-$version-$kind.zip
+    zip=$packages/ferlo-$version-$kind.zip
     [[ -f $zip ]] || fail "no $zip"
     listing=$(cmake -E tar tf "$zip" | LC_ALL=C sort | paste -sd ' ')
-    top=ferlo-cli-$version-$kind
-    [[ $listing == "$top/LICENSE $top/README.md $top/ferlo-cli.exe" ]] || fail "$zip holds $listing"
+    top=ferlo-$version-$kind
+    [[ $listing == "$top/LICENSE $top/README.md $top/ferlo-cli.exe $top/ferlo.exe" ]] ||
+        fail "$zip holds $listing"
 done
 echo "package_test: $(basename "$deb") and the zips hold and run what they should"
