@@ -105,6 +105,10 @@ class DataLister {
             }
             limit = std::min<std::uint64_t>(limit, table.rva - rva);  // a block ends there
         }
+        // A place referred to starts a block: an object inserted before it moves it whole.
+        while (nextObject_ < objects_.size() && objects_[nextObject_] <= rva) ++nextObject_;
+        if (nextObject_ < objects_.size())
+            limit = std::min<std::uint64_t>(limit, objects_[nextObject_] - rva);
         const std::uint8_t* at = s_.bytes.data() + pos;
         std::uint32_t zeros = 0;
         while (zeros < limit && at[zeros] == 0) ++zeros;
@@ -207,6 +211,7 @@ class DataLister {
     std::size_t nextTable_ = 0;
     std::size_t nextReloc_ = 0;
     std::size_t nextRvaWord_ = 0;
+    std::size_t nextObject_ = 0;
     std::size_t nextSkip_ = 0;
 };
 
