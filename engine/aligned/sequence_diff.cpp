@@ -21,6 +21,7 @@ constexpr std::int32_t kOffGrid = -(1 << 30);  // a diagonal's reach that no pat
 // Sequences this long have the parts between their first anchors aligned in pieces at once.
 constexpr std::size_t kLinesAtOnce = std::size_t{1} << 16;
 constexpr std::size_t kPieces = 4;
+constexpr std::size_t kSplits = 16;
 // Lines of such sequences are counted in this many tables at once (a power of two).
 constexpr std::size_t kShards = 8;
 
@@ -164,11 +165,9 @@ class Aligner {
             Drain(pending);
         }
         SortRuns();
-        for (std::vector<MatchedRun>& part : pieceRuns_) {
-            const auto before = static_cast<std::ptrdiff_t>(runs_.size());
-            runs_.insert(runs_.end(), part.begin(), part.end());
-            std::inplace_merge(runs_.begin(), runs_.begin() + before, runs_.end(), ByFirst1);
-        }
+        const auto before = static_cast<std::ptrdiff_t>(runs_.size());
+        runs_.insert(runs_.end(), pieceRuns_.begin(), pieceRuns_.end());
+        std::inplace_merge(runs_.begin(), runs_.begin() + before, runs_.end(), ByFirst1);
         return Merged();
     }
 
@@ -208,36 +207,82 @@ class Aligner {
         return true;
     }
 
-    // The parts aligned in kPieces groups of about equal lines at once, each spending from a
-    // copy of the budget; their sum is then spent from it.
+    // The parts aligned in kPieces groups of about equal lines, each spending from a copy of
+    // the budget; their sum is then spent from it. A group's parts are aligned in kSplits
+    // smaller groups at once, all of them together on the threads there are: where the group's
+    // copy would not have run out, that gives the same runs and the same steps as aligning the
+    // group whole; where it would have, the group is aligned again whole.
     void InPieces(const std::vector<Region>& pending) {
+        table_.Release();
+        const std::vector<std::vector<Region>> groups = ByLines(pending, kPieces);
+        std::vector<std::vector<Region>> splits;
+        for (const std::vector<Region>& group : groups)
+            for (std::vector<Region>& split : ByLines(group, kSplits))
+                splits.push_back(std::move(split));
+        const std::vector<Outcome> parts = DrainEach(splits);
+        std::uint64_t spent = 0;
+        bool exhausted = false;  // budget_ stays as it is while groups may be aligned again
+        std::vector<std::vector<MatchedRun>> runs;
+        for (std::size_t g = 0; g < kPieces; ++g) {
+            Outcome whole;
+            for (std::size_t k = g * kSplits; k < (g + 1) * kSplits; ++k) {
+                whole.exhausted = whole.exhausted || parts[k].exhausted;
+                whole.spent += parts[k].spent;
+            }
+            if (whole.exhausted || whole.spent > budget_.steps) {
+                whole = DrainEach({groups[g]}).front();
+                runs.push_back(std::move(whole.runs));
+            } else {
+                for (std::size_t k = g * kSplits; k < (g + 1) * kSplits; ++k)
+                    runs.push_back(std::move(parts[k].runs));
+            }
+            spent += whole.spent;
+            exhausted = exhausted || whole.exhausted;
+        }
+        // The parts of one group lie apart from those of any other: taken in the order of
+        // their first lines, the groups' sorted runs are sorted together.
+        std::erase_if(runs, [](const std::vector<MatchedRun>& r) { return r.empty(); });
+        std::sort(runs.begin(), runs.end(),
+                  [](const auto& x, const auto& y) { return x.front().first1 < y.front().first1; });
+        for (const std::vector<MatchedRun>& r : runs)
+            pieceRuns_.insert(pieceRuns_.end(), r.begin(), r.end());
+        budget_.exhausted = budget_.exhausted || exhausted || spent > budget_.steps;
+        budget_.steps -= std::min(spent, budget_.steps);
+    }
+
+    struct Outcome {
+        std::vector<MatchedRun> runs;  // sorted
+        std::uint64_t spent = 0;
+        bool exhausted = false;
+    };
+
+    // Each group of parts aligned at once from a copy of the budget.
+    std::vector<Outcome> DrainEach(std::vector<std::vector<Region>> groups) const {
+        std::vector<Outcome> out(groups.size());
+        OnThreads(groups.size(), [&](std::size_t k) {
+            DiffBudget budget = budget_;
+            Aligner aligner(a_, b_, budget);
+            aligner.Drain(groups[k]);
+            aligner.SortRuns();
+            out[k] = {std::move(aligner.runs_), budget_.steps - budget.steps, budget.exhausted};
+        });
+        return out;
+    }
+
+    // `regions` in `count` groups of about equal lines, in their order.
+    static std::vector<std::vector<Region>> ByLines(const std::vector<Region>& regions,
+                                                    std::size_t count) {
         std::uint64_t total = 0;
-        for (const Region& r : pending) total += LinesOf(r);
-        std::vector<std::vector<Region>> groups(kPieces);
+        for (const Region& r : regions) total += LinesOf(r);
+        std::vector<std::vector<Region>> groups(count);
         std::uint64_t seen = 0;
-        for (const Region& r : pending) {
-            groups[std::min<std::uint64_t>(kPieces - 1,
-                                           seen * kPieces / std::max<std::uint64_t>(total, 1))]
+        for (const Region& r : regions) {
+            groups[std::min<std::uint64_t>(count - 1,
+                                           seen * count / std::max<std::uint64_t>(total, 1))]
                 .push_back(r);
             seen += LinesOf(r);
         }
-        table_.Release();
-        std::vector<DiffBudget> budgets(kPieces, budget_);
-        std::vector<Aligner> aligners;
-        aligners.reserve(kPieces);
-        for (DiffBudget& b : budgets) aligners.emplace_back(a_, b_, b);
-        OnThreads(kPieces, [&](std::size_t p) {
-            aligners[p].Drain(groups[p]);
-            aligners[p].SortRuns();
-        });
-        std::uint64_t spent = 0;
-        for (std::size_t p = 0; p < kPieces; ++p) {
-            spent += budget_.steps - budgets[p].steps;
-            budget_.exhausted = budget_.exhausted || budgets[p].exhausted;
-            pieceRuns_.push_back(std::move(aligners[p].runs_));
-        }
-        budget_.exhausted = budget_.exhausted || spent > budget_.steps;
-        budget_.steps -= std::min(spent, budget_.steps);
+        return groups;
     }
 
     static bool ByFirst1(const MatchedRun& x, const MatchedRun& y) { return x.first1 < y.first1; }
@@ -425,7 +470,7 @@ class Aligner {
     LineTable table_;
     std::vector<std::int32_t> trace_;
     std::vector<MatchedRun> runs_;
-    std::vector<std::vector<MatchedRun>> pieceRuns_;  // each piece's, sorted
+    std::vector<MatchedRun> pieceRuns_;  // the pieces' runs, sorted
 };
 
 }  // namespace

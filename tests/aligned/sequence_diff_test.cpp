@@ -91,6 +91,23 @@ TEST(SequenceDiffLong, PartsAlignedInPiecesKeepEveryEqualRun) {
     EXPECT_TRUE(small.exhausted);
 }
 
+// A long alignment whose budget runs out in each of its four pieces: each piece matches what
+// its copy of the budget allows when spent on the piece whole, however the piece's parts are
+// shared out between threads (the count is that of aligning each piece on one thread).
+TEST(SequenceDiffLong, AnExhaustedBudgetLeavesTheRestUnmatched) {
+    std::vector<std::uint64_t> a, b;
+    for (std::uint64_t k = 0; k < 100000; ++k) {
+        a.push_back(k % 50 == 0 ? k : 1 + k % 3);  // unique anchors among repeated lines
+        b.push_back(k % 50 == 0 ? k : 1 + (k + k / 50) % 3);
+    }
+    DiffBudget budget{230'000, false};
+    const auto runs = AlignSequences(a, b, budget);
+    EXPECT_TRUE(budget.exhausted);
+    std::size_t matched = 0;
+    for (const MatchedRun& r : runs) matched += r.length;
+    EXPECT_EQ(matched, 50867u);
+}
+
 // Occurrences are counted only so far: a line found more often than that on both sides must
 // not count as found once.
 TEST(SequenceDiffLong, ALineFoundVeryOftenIsNoAnchor) {
