@@ -1,11 +1,14 @@
 #pragma once
-// Dialog layouts as tables in dialog units, converted to pixels through the dialog font's
-// metrics the way dialog templates are: x * baseX / 4, y * baseY / 8.
+// Dialog templates (ui/core/dialog_templates.h) built as Qt widgets, dialog units converted
+// to pixels through the dialog font's metrics the way dialog templates are: x * baseX / 4,
+// y * baseY / 8.
 
 #include <QRect>
 #include <QString>
 #include <functional>
 #include <span>
+
+#include "ui/core/dialog_templates.h"
 
 class QFont;
 class QWidget;
@@ -22,26 +25,8 @@ struct DialogUnits {
     QRect Rect(int x, int y, int width, int height) const;
 };
 
-enum class ControlKind {
-    GroupBox,
-    Label,
-    PushButton,
-    DefaultButton,
-    ReadOnlyEdit,
-    ResultPane,
-    ProgressBar,
-    ListView,
-    RadioButton,
-    CheckBox,
-};
-
-// One control of a dialog template; id 0 for controls nobody addresses.
-struct ControlSpec {
-    int id;
-    ControlKind kind;
-    const char* text;  // UTF-8
-    int x, y, width, height;
-};
+using core::ControlKind;
+using core::ControlSpec;
 
 // "edit1016", "button1056", …: the object name under which a control can be found.
 QString ControlName(const ControlSpec& row);

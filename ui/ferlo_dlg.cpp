@@ -15,6 +15,7 @@
 
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"
+#include "ui/core/dialog_templates.h"
 #include "ui/core/section_chooser.h"
 #include "ui/core/texts.h"
 #include "ui/dialog_template.h"
@@ -25,46 +26,8 @@
 
 namespace ferlo {
 
-namespace {
-
-constexpr std::array<ControlSpec, 14> kMainTemplate{{
-    {0, ControlKind::GroupBox, "Select File:", 7, 2, 328, 40},
-    {0, ControlKind::Label, "File 1:", 13, 14, 20, 8},
-    {0, ControlKind::Label, "File 2:", 13, 25, 20, 8},
-    {1016, ControlKind::ReadOnlyEdit, "", 38, 12, 270, 12},
-    {1017, ControlKind::ReadOnlyEdit, "", 38, 25, 270, 12},
-    {1052, ControlKind::PushButton, "...", 312, 12, 18, 12},
-    {1053, ControlKind::PushButton, "...", 312, 25, 18, 12},
-    {1056, ControlKind::PushButton, core::text::kCompare.data(), 213, 215, 49, 14},
-    {1057, ControlKind::PushButton, "Export", 265, 215, 49, 14},
-    {1009, ControlKind::ResultPane, "", 7, 43, 163, 167},
-    {1010, ControlKind::ResultPane, "", 172, 43, 163, 167},
-    {1058, ControlKind::PushButton, "Options", 161, 215, 49, 14},
-    {1011, ControlKind::ProgressBar, "", 7, 217, 149, 9},
-    {1014, ControlKind::PushButton, "?", 317, 215, 15, 15},
-}};
-
-// How each control of the template follows a resize: the paths grow in width, the buttons
-// keep their places from the right and the bottom. The panes sit in the splitter instead.
-using core::Follow;
-constexpr std::array<core::Anchor, kMainTemplate.size()> kMainAnchors{{
-    {Follow::Grow, Follow::Near},
-    {Follow::Near, Follow::Near},
-    {Follow::Near, Follow::Near},
-    {Follow::Grow, Follow::Near},
-    {Follow::Grow, Follow::Near},
-    {Follow::Far, Follow::Near},
-    {Follow::Far, Follow::Near},
-    {Follow::Far, Follow::Far},
-    {Follow::Far, Follow::Far},
-    {Follow::Grow, Follow::Grow},
-    {Follow::Grow, Follow::Grow},
-    {Follow::Far, Follow::Far},
-    {Follow::Near, Follow::Far},
-    {Follow::Far, Follow::Far},
-}};
-
-}  // namespace
+using core::kMainAnchors;
+using core::kMainTemplate;
 
 CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWidget* parent)
     : QDialog(parent),
@@ -76,7 +39,7 @@ CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWi
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
-    BuildDialog(*this, 342, 233, kMainTemplate,
+    BuildDialog(*this, core::kMainWidth, core::kMainHeight, kMainTemplate,
                 [](const ControlSpec&, QWidget* owner) { return new ResultPane(owner); });
     // The template's size is the initial and the smallest one.
     m_baseSize = size();

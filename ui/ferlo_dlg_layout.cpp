@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "ui/core/dialog_templates.h"
 #include "ui/core/texts.h"
 #include "ui/dialog_template.h"
 #include "ui/difference_list.h"
@@ -29,18 +30,6 @@
 namespace ferlo {
 
 namespace {
-
-using core::Follow;
-
-// Places in dialog units, as the template gives its own.
-constexpr core::Box kSplitterUnits{7, 43, 328, 167};
-constexpr core::Box kRecentUnits{290, 0, 40, 11};
-constexpr core::Box kPreviousUnits{7, 215, 16, 14};
-constexpr core::Box kNextUnits{25, 215, 16, 14};
-constexpr core::Box kNoteUnits{45, 217, 111, 10};
-// The list of differences shows once the window is this much wider than at first.
-constexpr int kListShownAtPercent = 140;
-constexpr int kListPercent = 22;
 
 core::Box ToBox(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
@@ -84,7 +73,7 @@ void CFerloDlg::BuildExtras() {
     // before them.
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("paneSplitter"));
-    m_splitter->setHandleWidth(std::max(1, units.X(2)));
+    m_splitter->setHandleWidth(std::max(1, units.X(core::kSplitterHandleUnits)));
     m_splitter->setChildrenCollapsible(false);
     m_list = new QListView(m_splitter);
     m_list->setObjectName(QStringLiteral("differenceList"));
@@ -99,7 +88,7 @@ void CFerloDlg::BuildExtras() {
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 1);
-    place(m_splitter, kSplitterUnits, {Follow::Grow, Follow::Grow});
+    place(m_splitter, core::kSplitterUnits, core::kSplitterAnchor);
     const int paneWidth = (m_splitter->width() - m_splitter->handleWidth()) / 2;
     m_splitter->setSizes({0, paneWidth, paneWidth});
     std::erase_if(m_placed, [this](const Placed& placed) {
@@ -112,7 +101,7 @@ void CFerloDlg::BuildExtras() {
     m_list->installEventFilter(this);
 
     m_strip = new OverviewStrip(*m_pane2->verticalScrollBar());
-    m_pane2->AttachStrip(m_strip, std::max(6, units.X(4)));
+    m_pane2->AttachStrip(m_strip, std::max(6, units.X(core::kStripUnits)));
     connect(m_strip, &OverviewStrip::rowRequested, this,
             [this](std::size_t row) { m_core.OnOverviewRow(row); });
     for (ResultPane* pane : {m_pane1, m_pane2}) {
@@ -128,7 +117,7 @@ void CFerloDlg::BuildExtras() {
     m_recent->setAutoFillBackground(true);  // over the group box's frame, as its title is
     m_recentMenu = new QMenu(m_recent);
     m_recent->setMenu(m_recentMenu);
-    place(m_recent, kRecentUnits, {Follow::Far, Follow::Near});
+    place(m_recent, core::kRecentUnits, core::kRecentAnchor);
 
     const auto arrow = [this, &place](const char* name, QStyle::StandardPixmap icon,
                                       std::string_view tip, core::Box box, core::Command command) {
@@ -140,16 +129,16 @@ void CFerloDlg::BuildExtras() {
         button->setEnabled(false);
         connect(button, &QPushButton::clicked, this,
                 [this, command] { m_core.OnCommand(command); });
-        place(button, box, {Follow::Near, Follow::Far});
+        place(button, box, core::kArrowAnchor);
         return button;
     };
     m_previous = arrow("previousDifference", QStyle::SP_ArrowUp, core::text::kPreviousTip,
-                       kPreviousUnits, core::Command::PreviousDifference);
-    m_next = arrow("nextDifference", QStyle::SP_ArrowDown, core::text::kNextTip, kNextUnits,
+                       core::kPreviousUnits, core::Command::PreviousDifference);
+    m_next = arrow("nextDifference", QStyle::SP_ArrowDown, core::text::kNextTip, core::kNextUnits,
                    core::Command::NextDifference);
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("note"));
-    place(m_note, kNoteUnits, {Follow::Grow, Follow::Far});
+    place(m_note, core::kNoteUnits, core::kNoteAnchor);
 
     // The template's tab order, then the window's own controls.
     QList<QWidget*> chain;
@@ -181,12 +170,12 @@ void CFerloDlg::PlaceControls() {
         placed.widget->setGeometry(
             ToRect(core::Resized(placed.base, placed.anchor, grownWidth, grownHeight)));
     }
-    const bool showList = width() * 100 >= m_baseSize.width() * kListShownAtPercent;
+    const bool showList = width() * 100 >= m_baseSize.width() * core::kListShownAtPercent;
     if (showList != m_list->isVisible()) {
         m_list->setVisible(showList);
         if (showList && !m_listSized) {
             const int panes = m_splitter->width() - 2 * m_splitter->handleWidth();
-            const int list = panes * kListPercent / 100;
+            const int list = panes * core::kListPercent / 100;
             m_splitter->setSizes({list, (panes - list) / 2, (panes - list) / 2});
             m_listSized = true;
         }

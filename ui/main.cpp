@@ -1,12 +1,12 @@
 // ferlo: the desktop program.
 //   ferlo [FILE1 [FILE2]]   one file sets File 1; two set both and compare them at once
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
 #include "ui/app_icon.h"
+#include "ui/core/start_arguments.h"
 #include "ui/ferlo_app.h"
 #include "ui/qt_platform.h"
 
@@ -15,18 +15,17 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ferlo::AppIcon());
     QApplication::setDesktopFileName(QStringLiteral("ferlo"));
     // Qt has taken its own options out of the arguments already.
-    QStringList paths = QApplication::arguments().mid(1);
-    if (paths.contains(QStringLiteral("--help")) || paths.contains(QStringLiteral("-h")) ||
-        paths.size() > 2) {
-        std::fputs(
-            "Usage: ferlo [FILE1 [FILE2]]\n"
-            "Compares the two files at once when both are given.\n",
-            paths.size() > 2 ? stderr : stdout);
-        return paths.size() > 2 ? 2 : 0;
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments().mid(1)) {
+        arguments.push_back(ferlo::ToUtf8(argument));
     }
-    // Full paths, as browsing gives them; a path that is no file shows the usual message
-    // when it is compared.
-    for (QString& path : paths) path = QFileInfo(path).absoluteFilePath();
+    const ferlo::core::StartArguments start = ferlo::core::ParseStartArguments(arguments);
+    if (start.exitStatus) {
+        std::fputs(ferlo::core::kStartUsage, *start.exitStatus == 0 ? stdout : stderr);
+        return *start.exitStatus;
+    }
+    QStringList paths;
+    for (const std::string& path : start.paths) paths << ferlo::ToQString(path);
     ferlo::QtPlatform platform;
     ferlo::CFerloApp app(platform, paths);
     app.InitInstance();

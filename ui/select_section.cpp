@@ -5,6 +5,7 @@
 #include <array>
 
 #include "ui/app_icon.h"
+#include "ui/core/dialog_templates.h"
 #include "ui/core/texts.h"
 #include "ui/dialog_template.h"
 #include "ui/my_list_ctrl.h"
@@ -13,13 +14,6 @@
 namespace ferlo {
 
 namespace {
-
-constexpr std::array<ControlSpec, 4> kSelectTemplate{{
-    {1, ControlKind::DefaultButton, "OK", 253, 153, 50, 14},
-    {1005, ControlKind::ListView, "", 7, 7, 296, 70},
-    {1006, ControlKind::ListView, "", 7, 79, 296, 70},
-    {0, ControlKind::Label, core::text::kSectionsHint.data(), 7, 158, 229, 9},
-}};
 
 void FillList(CMyListCtrl& list, const std::vector<core::SectionRow>& rows) {
     for (const core::SectionRow& row : rows) {
@@ -37,9 +31,10 @@ CSelectSection::CSelectSection(Platform& platform, core::SectionChooser& chooser
     setWindowTitle(ToQString(core::text::kSectionsTitle));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    BuildDialog(*this, 310, 174, kSelectTemplate, [&platform](const ControlSpec&, QWidget* owner) {
-        return new CMyListCtrl(platform, owner);
-    });
+    BuildDialog(*this, core::kSectionsWidth, core::kSectionsHeight, core::kSectionsTemplate,
+                [&platform](const ControlSpec&, QWidget* owner) {
+                    return new CMyListCtrl(platform, owner);
+                });
     list1 = findChild<CMyListCtrl*>(QStringLiteral("list1005"));
     list2 = findChild<CMyListCtrl*>(QStringLiteral("list1006"));
     connect(list1, &QTableWidget::itemSelectionChanged, this,

@@ -10,6 +10,7 @@
 
 #include "settings/compare_options.h"
 #include "ui/app_icon.h"
+#include "ui/core/dialog_templates.h"
 #include "ui/core/options_states.h"
 #include "ui/core/texts.h"
 #include "ui/dialog_template.h"
@@ -18,21 +19,6 @@
 namespace ferlo {
 
 namespace {
-
-// The third method, Aligned mode, adds a row to the method group; what lies below it moves
-// down by that row.
-constexpr std::array<ControlSpec, 10> kSettingTemplate{{
-    {1, ControlKind::DefaultButton, "OK", 82, 118, 39, 14},
-    {1000, ControlKind::RadioButton, "All Sections", 17, 19, 51, 10},
-    {1001, ControlKind::RadioButton, "Single Section", 17, 31, 61, 10},
-    {0, ControlKind::GroupBox, "Compare Range", 7, 7, 114, 38},
-    {1009, ControlKind::RadioButton, "Hard mode", 17, 62, 51, 10},
-    {1008, ControlKind::RadioButton, "Normal mode", 17, 74, 57, 10},
-    {1010, ControlKind::RadioButton, "Aligned mode", 17, 86, 60, 10},
-    {0, ControlKind::GroupBox, "Compare Method", 7, 51, 114, 50},
-    {2, ControlKind::PushButton, "Check For Updates", 7, 118, 74, 14},
-    {1012, ControlKind::CheckBox, "Check for updates automatically", 7, 106, 117, 10},
-}};
 
 // A radio group in template order: the value is the button's position, not its id.
 QButtonGroup* RadioGroup(QDialog& dialog, std::initializer_list<const char*> names) {
@@ -57,7 +43,7 @@ CSettingCmp::CSettingCmp(Platform& platform, QWidget* parent)
     setWindowTitle(ToQString(core::text::kOptionsTitle));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    BuildDialog(*this, 128, 139, kSettingTemplate);
+    BuildDialog(*this, core::kOptionsWidth, core::kOptionsHeight, core::kOptionsTemplate);
     m_range = RadioGroup(*this, {"radio1000", "radio1001"});
     m_method = RadioGroup(*this, {"radio1009", "radio1008", "radio1010"});
     m_autoCheck = findChild<QCheckBox*>(QStringLiteral("check1012"));

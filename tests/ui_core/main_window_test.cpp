@@ -11,6 +11,7 @@
 #include "engine/report.h"
 #include "engine/run.h"
 #include "tests/ui_core/fake_window.h"
+#include "ui/core/start_arguments.h"
 #include "ui/core/texts.h"
 #include "ui/core/utf8_path.h"
 
@@ -238,6 +239,29 @@ TEST(MainWindowCore, TwoStartPathsCompareOnceTheWindowIsUpOneOnlySetsFileOne) {
     two.view.posted.front()();
     ASSERT_TRUE(two.FinishComparison());
     EXPECT_FALSE(two.window->Display1().empty());
+}
+
+TEST(MainWindowCore, StartArgumentsAreUpToTwoPathsMadeAbsolute) {
+    const std::string here = core::Utf8FromPath(std::filesystem::current_path());
+    struct Case {
+        Strings arguments;
+        Strings paths;
+        std::optional<int> exitStatus;
+    };
+    const Case cases[] = {
+        {{}, {}, std::nullopt},
+        {{"a.exe"}, {here + "/a.exe"}, std::nullopt},
+        {{"/x/../y/a.exe", "sub/./b.dll"}, {"/y/a.exe", here + "/sub/b.dll"}, std::nullopt},
+        {{"-h"}, {}, 0},
+        {{"a.exe", "--help"}, {}, 0},
+        {{"a", "b", "c"}, {}, 2},
+        {{"a", "b", "--help"}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        const core::StartArguments start = core::ParseStartArguments(c.arguments);
+        EXPECT_EQ(start.paths, c.paths);
+        EXPECT_EQ(start.exitStatus, c.exitStatus);
+    }
 }
 
 TEST(MainWindowCore, TheSectionDialogDecidesWhichPairIsCompared) {

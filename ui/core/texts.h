@@ -48,18 +48,26 @@ inline constexpr std::string_view kStopped = "Comparison stopped.";
 inline constexpr std::string_view kWrappedForward = "Went on from the first difference.";
 inline constexpr std::string_view kWrappedBackward = "Went on from the last difference.";
 inline constexpr std::string_view kFindWrapped = "Searched on from the other end.";
+// Texts with a part of their own, built by appending (concatenating temporaries makes g++ 12
+// warn of overlapping copies at -O3).
+inline std::string Around(std::string_view before, std::string_view part, std::string_view after) {
+    std::string text(before);
+    text += part;
+    text += after;
+    return text;
+}
 inline std::string NotAnAddress(std::string_view typed) {
-    return "\"" + std::string(typed) + "\" is no hexadecimal address.";
+    return Around("\"", typed, "\" is no hexadecimal address.");
 }
 // `hex`: the address as typed back, upper-case hexadecimal digits.
 inline std::string NoDifferenceAtOrBefore(std::string_view hex) {
-    return "No difference at or before " + std::string(hex) + " in its section.";
+    return Around("No difference at or before ", hex, " in its section.");
 }
 inline std::string NearestBefore(std::string_view hex) {
-    return "No line at " + std::string(hex) + ": the nearest before it.";
+    return Around("No line at ", hex, ": the nearest before it.");
 }
 inline std::string NotFound(std::string_view sought) {
-    return "\"" + std::string(sought) + "\" was not found.";
+    return Around("\"", sought, "\" was not found.");
 }
 
 // Prompts.
