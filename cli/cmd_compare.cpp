@@ -109,11 +109,12 @@ std::string JsonDocument(const CompareCommand& command, std::optional<std::int32
     }
     out += ", \"pairs\": [";
     if (job != nullptr) {
+        std::string buffer;
         for (std::size_t k = 0; k < job->lines1.size(); ++k) {
             out += k == 0 ? "\n  [" : ",\n  [";
-            AppendJsonString(out, job->lines1[k]);
+            AppendJsonString(out, job->lines1.Line(k, buffer));
             out += ", ";
-            AppendJsonString(out, job->lines2[k]);
+            AppendJsonString(out, job->lines2.Line(k, buffer));
             out += "]";
         }
         if (!job->lines1.empty()) out += "\n";

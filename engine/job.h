@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/line_store.h"
 #include "engine/loaded_file.h"
 #include "engine/pe_image.h"
+#include "engine/result_lines.h"
 #include "engine/worker_threads.h"
 
 namespace ferlo {
@@ -44,16 +44,17 @@ struct CompareJob {
     std::int32_t scanMode = 1;
     std::filesystem::path path2;
     std::filesystem::path path1;
-    LineStore lines1;  // ASCII listing lines of File 1
-    LineStore lines2;  // same length as lines1
+    ResultLines lines1{kArrowLine1};  // ASCII listing lines of File 1
+    ResultLines lines2{kArrowLine2};  // same length as lines1
     std::uint32_t diffTotal = 0;
     std::atomic<std::uint32_t> progressPos{0};    // relaxed: display only
     std::atomic<std::uint32_t> progressRange{0};  // relaxed: display only
     std::atomic<bool> cancel{false};  // relaxed: set by the caller, polled before each region
     std::int32_t section1 = -1;
     std::int32_t section2 = -1;
-    std::unique_ptr<LoadedFile> file1;
-    std::unique_ptr<LoadedFile> file2;
+    // Shared with the result lists, which are listed from the files' bytes.
+    std::shared_ptr<LoadedFile> file1;
+    std::shared_ptr<LoadedFile> file2;
     std::unique_ptr<PEBaseInfo> info1;
     std::unique_ptr<PEBaseInfo> info2;
     // Threads a comparison may run on; 0: the machine's cores, capped by FERLO_JOBS.

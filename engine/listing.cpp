@@ -58,34 +58,40 @@ void ShortenRuns(std::string& line, char c, std::size_t length, std::size_t keep
 
 }  // namespace
 
+ListedLine ListInstruction(std::span<const std::uint8_t> sectionBytes, std::uint32_t pos,
+                           std::uint32_t addressBase, DecoderRecord& record) {
+    ListedLine line;
+    record.instructionPointer = sectionBytes.data() + pos;
+    record.virtualAddress = static_cast<std::uint32_t>(addressBase + pos);
+    record.readLimit = static_cast<std::uint32_t>(sectionBytes.size() - pos);
+    WriteAddress(line.text, static_cast<std::uint32_t>(record.virtualAddress));
+    line.length = 9;
+    const std::int32_t size = DecodeInstruction(record);
+    if (size > 0) {
+        const char* text = record.instructionText;
+        const auto textLength = static_cast<std::size_t>(
+            std::find(text, text + sizeof record.instructionText, '\0') - text);
+        std::memcpy(line.text + line.length, text, textLength);
+        line.length += textLength;
+        line.size = static_cast<std::uint32_t>(size);
+    } else {
+        std::memcpy(line.text + line.length, kUndecodableText.data(), kUndecodableText.size());
+        line.length += kUndecodableText.size();
+        line.size = 1;
+    }
+    return line;
+}
+
 std::uint32_t ListRegion(std::span<const std::uint8_t> sectionBytes, std::uint32_t start,
                          std::uint32_t stop, std::uint32_t addressBase, DecoderRecord& record,
                          ListingLines& listing, std::vector<std::uint32_t>* starts) {
     // The span ends at the end of the file: no byte beyond it is ever handed to the decoder.
-    const std::uint64_t available = sectionBytes.size();
     std::uint32_t pos = start;
-    while (pos < stop && pos < available) {
+    while (pos < stop && pos < sectionBytes.size()) {
         if (starts != nullptr) starts->push_back(pos);
-        record.instructionPointer = sectionBytes.data() + pos;
-        record.virtualAddress = static_cast<std::uint32_t>(addressBase + pos);
-        record.readLimit = static_cast<std::uint32_t>(available - pos);
-        char line[9 + sizeof record.instructionText];
-        WriteAddress(line, static_cast<std::uint32_t>(record.virtualAddress));
-        std::size_t length = 9;
-        const std::int32_t size = DecodeInstruction(record);
-        if (size > 0) {
-            const char* text = record.instructionText;
-            const auto textLength = static_cast<std::size_t>(
-                std::find(text, text + sizeof record.instructionText, '\0') - text);
-            std::memcpy(line + length, text, textLength);
-            length += textLength;
-            pos += static_cast<std::uint32_t>(size);
-        } else {
-            std::memcpy(line + length, kUndecodableText.data(), kUndecodableText.size());
-            length += kUndecodableText.size();
-            pos += 1;
-        }
-        listing.Append({line, length});
+        const ListedLine line = ListInstruction(sectionBytes, pos, addressBase, record);
+        listing.Append(line.Text());
+        pos += line.size;
     }
     return pos;
 }
@@ -144,7 +150,8 @@ void CleanUpLine(std::string& line) {
     line.erase(end == std::string::npos ? 0 : end + 1);
 }
 
-void PairListings(CompareJob& job, ListingLines& listing1, ListingLines& listing2) {
+void PairListings(LineStore& lines1, LineStore& lines2, ListingLines& listing1,
+                  ListingLines& listing2) {
     const LineMatches matches = MatchListings(listing1, listing2);
     std::vector<std::uint32_t> u1;
     std::vector<std::uint32_t> u2;
@@ -172,11 +179,11 @@ void PairListings(CompareJob& job, ListingLines& listing1, ListingLines& listing
         line2.assign(raw2);
         CleanUpLine(line1);
         CleanUpLine(line2);
-        job.lines1.Append(line1);
-        job.lines2.Append(line2);
+        lines1.Append(line1);
+        lines2.Append(line2);
     }
-    job.lines1.Append(kArrowLine1);
-    job.lines2.Append(kArrowLine2);
+    lines1.Append(kArrowLine1);
+    lines2.Append(kArrowLine2);
     listing1.Clear();
     listing2.Clear();
 }

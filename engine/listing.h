@@ -9,21 +9,31 @@
 #include <vector>
 
 #include "engine/decoder/decoder.h"
-#include "engine/job.h"
 #include "engine/line_store.h"
+#include "engine/result_lines.h"
 
 namespace ferlo {
 
 // One line per decoded instruction: "%08X " of the address, then the instruction text.
 using ListingLines = LineStore;
 
-inline constexpr std::string_view kArrowLine1 =
-    "---------------------------------------------------->";
-inline constexpr std::string_view kArrowLine2 =
-    "<----------------------------------------------------";
-inline constexpr std::string_view kFillerLine = " ";
 inline constexpr std::string_view kZeroFillText = "add byte ptr [eax], al";
 inline constexpr std::string_view kUndecodableText = "???";
+
+// One listing line: "%08X " of the address, then the instruction's text, or "???" for bytes
+// that are no instruction.
+struct ListedLine {
+    char text[9 + sizeof DecoderRecord::instructionText];
+    std::size_t length = 0;
+    std::uint32_t size = 0;  // bytes covered: the instruction's, or 1 for "???"
+
+    std::string_view Text() const { return {text, length}; }
+};
+
+// The line of the instruction at `pos` (below the size of `sectionBytes`, which ends at the
+// end of the file); `record` gives the architecture.
+ListedLine ListInstruction(std::span<const std::uint8_t> sectionBytes, std::uint32_t pos,
+                           std::uint32_t addressBase, DecoderRecord& record);
 
 // Lists `sectionBytes` (the file's bytes from the section's first byte to the end of the
 // file) from `start` until an instruction reaches `stop`; returns the offset after the last
@@ -43,8 +53,10 @@ struct LineMatches {
 LineMatches MatchListings(const ListingLines& listing1, const ListingLines& listing2);
 
 // Appends the region's unmatched lines, evened out with fillers and closed by the arrow pair,
-// to the job's result lists (zero-fill pairs dropped, lines cleaned up); empties both listings.
-void PairListings(CompareJob& job, ListingLines& listing1, ListingLines& listing2);
+// to the two result lists as text (zero-fill pairs dropped, lines cleaned up); empties both
+// listings. The literal form of what ListAndPairRegion appends as records.
+void PairListings(LineStore& lines1, LineStore& lines2, ListingLines& listing1,
+                  ListingLines& listing2);
 
 // True when the line holds the zero-fill text; a row in which both lines do is dropped.
 bool HasZeroFill(std::string_view line);

@@ -4,7 +4,6 @@
 #include <array>
 #include <deque>
 #include <limits>
-#include <string>
 #include <vector>
 
 #include "engine/listing.h"
@@ -37,16 +36,15 @@ struct PieceListing {
     }
 };
 
-// A piece's unmatched lines of one file, cleaned up, and whether each held zero fill before.
+// A piece's unmatched lines of one file, by their instructions' offsets, and whether each
+// holds zero fill.
 struct Unmatched {
-    ListingLines lines;
+    std::vector<std::uint32_t> offsets;
     std::vector<bool> zeroFill;
 
-    void Add(std::string_view raw, std::string& buffer) {
-        zeroFill.push_back(HasZeroFill(raw));
-        buffer.assign(raw);
-        CleanUpLine(buffer);
-        lines.Append(buffer);
+    void Add(std::string_view line, std::uint32_t offset) {
+        zeroFill.push_back(HasZeroFill(line));
+        offsets.push_back(offset);
     }
 };
 
@@ -90,7 +88,6 @@ void MatchPiece(Piece& piece) {
     const PieceListing& one = piece.listing[0];
     const PieceListing& two = piece.listing[1];
     constexpr std::uint64_t kPast = std::numeric_limits<std::uint64_t>::max();
-    std::string buffer;
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < one.size() || j < two.size()) {
@@ -101,8 +98,14 @@ void MatchPiece(Piece& piece) {
             ++j;
             continue;
         }
-        if (at1 <= at2) piece.unmatched[0].Add(one.Line(i++), buffer);
-        if (at2 <= at1) piece.unmatched[1].Add(two.Line(j++), buffer);
+        if (at1 <= at2) {
+            piece.unmatched[0].Add(one.Line(i), one.Start(i));
+            ++i;
+        }
+        if (at2 <= at1) {
+            piece.unmatched[1].Add(two.Line(j), two.Start(j));
+            ++j;
+        }
     }
     piece.listing = {};
 }
@@ -117,7 +120,7 @@ class RowJoiner {
     void Join(std::vector<Piece>& pieces, bool last) {
         for (Piece& piece : pieces) {
             for (std::size_t side = 0; side < 2; ++side) {
-                if (!piece.unmatched[side].lines.empty()) {
+                if (!piece.unmatched[side].offsets.empty()) {
                     waiting_[side].push_back(std::move(piece.unmatched[side]));
                 }
             }
@@ -129,32 +132,33 @@ class RowJoiner {
         }
         if (!last) return;
         for (std::size_t side = 0; side < 2; ++side) {
-            // The other side is evened out with fillers: never zero fill, empty once cleaned.
+            // The other side is evened out with fillers, which are never zero fill.
             for (; !waiting_[side].empty(); Next(side)) {
-                Emit(side == 0 ? Front(0) : "", false, side == 1 ? Front(1) : "", false);
+                const std::uint32_t filler = ResultLines::kFiller;
+                Emit(side == 0 ? Front(0) : filler, false, side == 1 ? Front(1) : filler, false);
             }
         }
-        job_.lines1.Append(kArrowLine1);
-        job_.lines2.Append(kArrowLine2);
+        job_.lines1.AppendArrow();
+        job_.lines2.AppendArrow();
     }
 
   private:
-    std::string_view Front(std::size_t side) const {
-        return waiting_[side].front().lines[next_[side]];
+    std::uint32_t Front(std::size_t side) const {
+        return waiting_[side].front().offsets[next_[side]];
     }
     bool FrontZeroFill(std::size_t side) const {
         return waiting_[side].front().zeroFill[next_[side]];
     }
     void Next(std::size_t side) {
-        if (++next_[side] == waiting_[side].front().lines.size()) {
+        if (++next_[side] == waiting_[side].front().offsets.size()) {
             waiting_[side].pop_front();
             next_[side] = 0;
         }
     }
-    void Emit(std::string_view line1, bool zeroFill1, std::string_view line2, bool zeroFill2) {
+    void Emit(std::uint32_t offset1, bool zeroFill1, std::uint32_t offset2, bool zeroFill2) {
         if (zeroFill1 && zeroFill2) return;
-        job_.lines1.Append(line1);
-        job_.lines2.Append(line2);
+        job_.lines1.Append(offset1);
+        job_.lines2.Append(offset2);
     }
 
     CompareJob& job_;
@@ -177,6 +181,8 @@ RegionStops ListAndPairRegion(CompareJob& job, std::span<const std::uint8_t> byt
     std::array<std::uint32_t, 2> reached{start, start};
     // A region of one piece is over before a thread would have started.
     if (stop - start <= pieceBytes) budget = nullptr;
+    job.lines1.ListFrom(job.file1, bytes1, addressBase, architecture);
+    job.lines2.ListFrom(job.file2, bytes2, addressBase, architecture);
     RowJoiner joiner(job);
     std::vector<Piece> pieces;
     std::uint64_t from = start;

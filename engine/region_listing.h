@@ -19,8 +19,10 @@ struct RegionStops {
     std::uint32_t stop2;
 };
 
-// What ListRegion for File 1, ListRegion for File 2 and PairListings append to the job's
-// result lists for the window [start, stop), and the two listings' stop offsets. Both files
+// Appends to the job's result lists, as records of lines listed from `bytes1` and `bytes2`
+// (held by the job's files, if it has them), what ListRegion for File 1, ListRegion for
+// File 2 and PairListings give as text for the window [start, stop); returns the two
+// listings' stop offsets. Both files
 // are decoded with `architecture` 64 or 0. Lines are matched by their offsets: the address
 // column makes lines at different offsets of one listing differ, so a line can only equal
 // the other listing's line at its own offset.

@@ -1,8 +1,12 @@
 #include "engine/report.h"
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <vector>
+
+#include "engine/worker_threads.h"
 
 namespace ferlo {
 
@@ -13,8 +17,9 @@ constexpr std::string_view kRule =
     "---------------------------------------------------------------------------------";
 static_assert(kRule.size() == 81);
 
-// Output is written in pieces of about this size rather than built whole.
-constexpr std::size_t kChunk = 1 << 20;
+// Output is written in pieces of this many rows rather than built whole.
+constexpr std::size_t kPieceRows = 4096;
+constexpr std::size_t kPiecesPerBatch = 16;
 
 // Written as a text file is: every LF inside a path (a POSIX path may hold one) becomes a
 // line end too, not only the LF that closes each line. Listing lines hold none.
@@ -70,15 +75,30 @@ std::string FormatExport(std::string_view path1, std::string_view path2, LineLis
 bool WriteExport(std::ostream& out, std::string_view path1, std::string_view path2, LineList lines1,
                  LineList lines2, std::string_view lineEnd) {
     const std::size_t rows = lines1.size() < lines2.size() ? lines1.size() : lines2.size();
-    std::string chunk;
-    chunk.reserve(kChunk + 4096);
-    AppendHeader(chunk, path1, path2, lineEnd);
-    for (std::size_t k = 0; k <= rows; ++k) {
-        if (k == rows || chunk.size() >= kChunk) {
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            chunk.clear();
+    std::string header;
+    AppendHeader(header, path1, path2, lineEnd);
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    // Result lines may be written again from their records, which takes longer than writing
+    // them out: a batch of pieces is formatted on several threads, then written in order.
+    ThreadBudget budget(DefaultThreadCount());
+    std::vector<std::string> pieces(kPiecesPerBatch);
+    for (std::size_t first = 0; first < rows; first += kPieceRows * kPiecesPerBatch) {
+        const std::size_t count =
+            std::min(kPiecesPerBatch, (rows - first + kPieceRows - 1) / kPieceRows);
+        ParallelFor(&budget, count, [&](std::size_t index) {
+            std::string& piece = pieces[index];
+            piece.clear();
+            std::string buffer1;
+            std::string buffer2;
+            const std::size_t from = first + index * kPieceRows;
+            const std::size_t to = std::min(rows, from + kPieceRows);
+            for (std::size_t k = from; k < to; ++k) {
+                AppendPair(piece, lines1.Line(k, buffer1), lines2.Line(k, buffer2), lineEnd);
+            }
+        });
+        for (std::size_t index = 0; index < count; ++index) {
+            out.write(pieces[index].data(), static_cast<std::streamsize>(pieces[index].size()));
         }
-        if (k < rows) AppendPair(chunk, lines1[k], lines2[k], lineEnd);
     }
     out.flush();
     return !out.fail();

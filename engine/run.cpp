@@ -96,14 +96,16 @@ std::int32_t CompareSectionsSideBySide(CompareJob& job, std::uint32_t sectionCou
     std::vector<std::int32_t> codes(inputs.size(), CmpOk);
     ParallelFor(job.threadBudget, inputs.size(), [&](std::size_t k) {
         pairJobs[k].scanMode = job.scanMode;
+        pairJobs[k].file1 = job.file1;
+        pairJobs[k].file2 = job.file2;
         pairJobs[k].threadBudget = job.threadBudget;
         pairJobs[k].outerCancel = &job.cancel;
         codes[k] = CompareInput(pairJobs[k], inputs[k]);
         job.progressPos.fetch_add(inputs[k].count >> shift, std::memory_order_relaxed);
     });
     for (std::size_t k = 0; k < inputs.size(); ++k) {
-        job.lines1.AppendStore(std::move(pairJobs[k].lines1));
-        job.lines2.AppendStore(std::move(pairJobs[k].lines2));
+        job.lines1.AppendLines(std::move(pairJobs[k].lines1));
+        job.lines2.AppendLines(std::move(pairJobs[k].lines2));
         job.diffTotal = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(std::uint64_t{job.diffTotal} + pairJobs[k].diffTotal,
                                     std::numeric_limits<std::uint32_t>::max()));

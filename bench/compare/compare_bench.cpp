@@ -90,10 +90,11 @@ void BM_PairListings(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ListingPair pair = input;
-        CompareJob job;
+        LineStore lines1;
+        LineStore lines2;
         state.ResumeTiming();
-        PairListings(job, pair.listing1, pair.listing2);
-        benchmark::DoNotOptimize(job.lines1.size());
+        PairListings(lines1, lines2, pair.listing1, pair.listing2);
+        benchmark::DoNotOptimize(lines1.size());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

@@ -8,7 +8,7 @@
 
 #include "engine/aligned/aligned_result.h"
 #include "engine/folder/pair_status.h"
-#include "engine/line_store.h"
+#include "engine/result_lines.h"
 
 namespace ferlo::folder {
 
@@ -23,8 +23,8 @@ struct PairOptions {
 // The method's result for a differing pair, kept only when asked for (a report page shows
 // it); empty otherwise.
 struct PairDetail {
-    LineStore lines1;  // Normal / Hard: the result lines, side by side with lines2
-    LineStore lines2;
+    ResultLines lines1{kArrowLine1};  // Normal / Hard: the result lines, side by side with lines2
+    ResultLines lines2{kArrowLine2};
     aligned::AlignedResult aligned;  // Aligned mode
 };
 

@@ -1,9 +1,5 @@
 #include "engine/folder/pair_summary.h"
 
-#include <algorithm>
-
-#include "engine/listing.h"
-
 namespace ferlo::folder {
 
 namespace {
@@ -14,9 +10,8 @@ std::string Plural(std::uint64_t count, const char* one, const char* many) {
 
 }  // namespace
 
-ListingCounts CountListing(const LineStore& lines1) {
-    const auto regions =
-        static_cast<std::size_t>(std::count(lines1.begin(), lines1.end(), kArrowLine1));
+ListingCounts CountListing(LineList lines1) {
+    const std::size_t regions = lines1.Regions();
     return {regions, lines1.size() - regions};
 }
 

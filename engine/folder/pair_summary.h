@@ -5,12 +5,12 @@
 
 #include "engine/aligned/result_counts.h"
 #include "engine/folder/pair_status.h"
-#include "engine/line_store.h"
+#include "engine/report.h"
 
 namespace ferlo::folder {
 
 // The regions of a Normal or Hard mode result (each ends in the arrow pair) and their lines.
-ListingCounts CountListing(const LineStore& lines1);
+ListingCounts CountListing(LineList lines1);
 
 // "3 regions, 17 lines differ".
 std::string ListingSummary(const ListingCounts& counts);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/listing.h"
+#include "engine/result_lines.h"
 
 namespace ferlo::html {
 
@@ -24,17 +24,16 @@ RowKind KindOf(std::string_view left, std::string_view right) {
 
 }  // namespace
 
-bool WriteListingPage(std::ostream& out, const PageHead& head, const LineStore& lines1,
-                      const LineStore& lines2) {
+bool WriteListingPage(std::ostream& out, const PageHead& head, LineList lines1, LineList lines2) {
     const std::size_t rows = std::min(lines1.size(), lines2.size());
-    const auto regions =
-        static_cast<std::size_t>(std::count(lines1.begin(), lines1.end(), kArrowLine1));
     PageWriter page(out);
-    page.Begin(head, regions);
+    page.Begin(head, lines1.Regions());
     bool open = false;
+    std::string buffer1;
+    std::string buffer2;
     for (std::size_t k = 0; k < rows; ++k) {
-        const std::string_view left = lines1[k];
-        const std::string_view right = lines2[k];
+        const std::string_view left = lines1.Line(k, buffer1);
+        const std::string_view right = lines2.Line(k, buffer2);
         if (left == kArrowLine1) {
             if (open) page.EndBlock();
             open = false;

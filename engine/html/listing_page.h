@@ -4,13 +4,12 @@
 #include <iosfwd>
 
 #include "engine/html/html_page.h"
-#include "engine/line_store.h"
+#include "engine/report.h"
 
 namespace ferlo::html {
 
 // `lines1` / `lines2` are the job's result lists (regions closed by the arrow pair, a filler
 // opposite a line found on one side only). False when the stream failed.
-bool WriteListingPage(std::ostream& out, const PageHead& head, const LineStore& lines1,
-                      const LineStore& lines2);
+bool WriteListingPage(std::ostream& out, const PageHead& head, LineList lines1, LineList lines2);
 
 }  // namespace ferlo::html

@@ -12,8 +12,8 @@
 namespace ferlo::html {
 
 bool WriteListingReport(const std::filesystem::path& out, std::string_view path1,
-                        std::string_view path2, bool hard, const LineStore& lines1,
-                        const LineStore& lines2, std::string_view backHref) {
+                        std::string_view path2, bool hard, LineList lines1, LineList lines2,
+                        std::string_view backHref) {
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     if (!file) return false;
     PageHead head{.title = "Comparison",

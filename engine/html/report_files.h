@@ -5,15 +5,15 @@
 #include <string_view>
 
 #include "engine/aligned/aligned_result.h"
-#include "engine/line_store.h"
+#include "engine/report.h"
 
 namespace ferlo::html {
 
 // The page of a Normal or Hard mode result; `backHref` links back to a folder's index (empty
 // for none). False when the file cannot be written.
 bool WriteListingReport(const std::filesystem::path& out, std::string_view path1,
-                        std::string_view path2, bool hard, const LineStore& lines1,
-                        const LineStore& lines2, std::string_view backHref = {});
+                        std::string_view path2, bool hard, LineList lines1, LineList lines2,
+                        std::string_view backHref = {});
 
 // The page of an Aligned mode result; a long one goes on to "OUT-2.html", "OUT-3.html" ...
 // beside `out`, each page linked to its neighbours.

@@ -28,20 +28,24 @@ class Examples : public ::testing::TestWithParam<const char*> {
                                    dir + "/sample" + bits + "_" + variant + ".exe"));
         ASSERT_EQ(ferlo::Run(job_), CmpOk);
         ASSERT_FALSE(job_.lines1.empty());
+        lines1_ = job_.lines1.Text();
+        lines2_ = job_.lines2.Text();
     }
     CompareJob job_;
+    LineStore lines1_;
+    LineStore lines2_;
 };
 
 TEST_P(Examples, AChangedConstantShowsOnBothSidesAndNothingElse) {
     Compare("b");
     std::size_t changed = 0;
-    for (std::size_t k = 0; k < job_.lines1.size(); ++k) {
-        const std::string left(job_.lines1[k]);
+    for (std::size_t k = 0; k < lines1_.size(); ++k) {
+        const std::string left(lines1_[k]);
         if (left == kArrowLine1) continue;
         ASSERT_TRUE(EndsWith(left, " 000003E8h")) << left;
         std::string right = left;
         right.replace(right.size() - 9, 8, "000004D2");
-        EXPECT_EQ(job_.lines2[k], right);
+        EXPECT_EQ(lines2_[k], right);
         ++changed;
     }
     EXPECT_GE(changed, 1u);
@@ -52,19 +56,17 @@ TEST_P(Examples, AnInsertedStatementShowsOnFile2sSide) {
     // argc * 7 as the compilers write it: shift (or scale) by 8, then subtract argc.
     const std::string inserted =
         std::string(GetParam()) == "32" ? " sub eax, dword ptr [ebp+08h]" : " sub eax, esi";
-    const auto only2 =
-        std::find_if(job_.lines2.begin(), job_.lines2.end(), [&](std::string_view line) {
-            return EndsWith(line, inserted) &&
-                   std::find(job_.lines1.begin(), job_.lines1.end(), line) == job_.lines1.end();
-        });
-    EXPECT_NE(only2, job_.lines2.end()) << inserted;
+    const auto only2 = std::find_if(lines2_.begin(), lines2_.end(), [&](std::string_view line) {
+        return EndsWith(line, inserted) &&
+               std::find(lines1_.begin(), lines1_.end(), line) == lines1_.end();
+    });
+    EXPECT_NE(only2, lines2_.end()) << inserted;
     // The code behind it moved: the same call site calls a target that moved along.
-    const auto moved = std::find_if(
-        job_.lines1.begin(), job_.lines1.end(),
-        [](std::string_view line) { return line.find(" call ") != std::string_view::npos; });
-    ASSERT_NE(moved, job_.lines1.end());
-    const std::string_view across =
-        job_.lines2[static_cast<std::size_t>(moved - job_.lines1.begin())];
+    const auto moved = std::find_if(lines1_.begin(), lines1_.end(), [](std::string_view line) {
+        return line.find(" call ") != std::string_view::npos;
+    });
+    ASSERT_NE(moved, lines1_.end());
+    const std::string_view across = lines2_[static_cast<std::size_t>(moved - lines1_.begin())];
     EXPECT_EQ(across.substr(0, 14), (*moved).substr(0, 14));
     EXPECT_NE(across, *moved);
 }

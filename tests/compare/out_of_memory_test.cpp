@@ -37,10 +37,10 @@ TEST(CompareThreadProc, AResultThatOutgrowsTheMemoryEndsWithItsCode) {
 #ifdef FERLO_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
 #else
-    // Two 8 MiB sections that differ everywhere: their Hard-mode result needs about 200 MiB;
-    // the child that compares them, on one thread, may use 96 MiB of address space beyond
-    // its own.
-    constexpr std::size_t kSectionSize = 8 << 20;
+    // Two 16 MiB sections that differ everywhere: their Hard-mode result needs about 45 MiB
+    // (four bytes a line); the child that compares them, on one thread, may use 32 MiB of
+    // address space beyond its own.
+    constexpr std::size_t kSectionSize = 16 << 20;
     const auto image = [&](std::uint32_t seed) {
         return test::LoadBytes(test::PeBuilder::Pe32()
                                    .AddSection({.name = ".text",
@@ -63,7 +63,7 @@ TEST(CompareThreadProc, AResultThatOutgrowsTheMemoryEndsWithItsCode) {
         unsigned long pages = 0;
         if (status == nullptr || std::fscanf(status, "%lu", &pages) != 1) _exit(3);
         std::fclose(status);
-        limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (96 << 20);
+        limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (32 << 20);
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
         StatusWord word{CmpRunning};
         CompareThreadProc(job, word);

@@ -34,12 +34,13 @@ class PairingTable : public ::testing::TestWithParam<PairingCase> {};
 
 TEST_P(PairingTable, AppendsTheUnmatchedLinesSideBySide) {
     const PairingCase& c = GetParam();
-    CompareJob job;
+    LineStore lines1;
+    LineStore lines2;
     ListingLines listing1 = Store(c.listing1);
     ListingLines listing2 = Store(c.listing2);
-    PairListings(job, listing1, listing2);
-    EXPECT_EQ(job.lines1, c.lines1);
-    EXPECT_EQ(job.lines2, c.lines2);
+    PairListings(lines1, lines2, listing1, listing2);
+    EXPECT_EQ(lines1, c.lines1);
+    EXPECT_EQ(lines2, c.lines2);
     EXPECT_TRUE(listing1.empty());
     EXPECT_TRUE(listing2.empty());
 }
@@ -111,15 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PairingCase>& testInfo) { return testInfo.param.name; });
 
 TEST(PairListings, AppendsBehindEarlierRegions) {
-    CompareJob job;
+    LineStore lines1;
+    LineStore lines2;
     ListingLines a{"00401000 A"};
     ListingLines b{"00401000 B"};
-    PairListings(job, a, b);
+    PairListings(lines1, lines2, a, b);
     ListingLines c{"00402000 C"};
     ListingLines d;
-    PairListings(job, c, d);
-    EXPECT_EQ(job.lines1, (Lines{"00401000 A", kArrow1, "00402000 C", kArrow1}));
-    EXPECT_EQ(job.lines2, (Lines{"00401000 B", kArrow2, "", kArrow2}));
+    PairListings(lines1, lines2, c, d);
+    EXPECT_EQ(lines1, (Lines{"00401000 A", kArrow1, "00402000 C", kArrow1}));
+    EXPECT_EQ(lines2, (Lines{"00401000 B", kArrow2, "", kArrow2}));
 }
 
 struct CleanUpCase {

@@ -43,7 +43,8 @@ TEST(ListAndPairRegion, PiecesOnAnyNumberOfThreadsEqualTheWholeListings) {
         const auto stop = static_cast<std::uint32_t>(start + 1 + random() % (size - start));
         const std::uint32_t architecture = random() % 2 == 0 ? 0 : 64;
 
-        CompareJob whole;
+        LineStore whole1;
+        LineStore whole2;
         DecoderRecord record1{};
         DecoderRecord record2{};
         record1.architecture = record2.architecture = architecture;
@@ -51,7 +52,7 @@ TEST(ListAndPairRegion, PiecesOnAnyNumberOfThreadsEqualTheWholeListings) {
         ListingLines listing2;
         const std::uint32_t stop1 = ListRegion(bytes1, start, stop, 0x401000, record1, listing1);
         const std::uint32_t stop2 = ListRegion(bytes2, start, stop, 0x401000, record2, listing2);
-        PairListings(whole, listing1, listing2);
+        PairListings(whole1, whole2, listing1, listing2);
 
         for (const std::uint32_t pieceBytes : {3u, 64u, 1000u, kRegionPieceBytes}) {
             for (const std::uint32_t threads : {1u, 4u}) {
@@ -62,8 +63,8 @@ TEST(ListAndPairRegion, PiecesOnAnyNumberOfThreadsEqualTheWholeListings) {
                                       &budget, pieceBytes);
                 ASSERT_EQ(stops.stop1, stop1) << "round " << round << " piece " << pieceBytes;
                 ASSERT_EQ(stops.stop2, stop2) << "round " << round << " piece " << pieceBytes;
-                ASSERT_EQ(pieces.lines1, whole.lines1) << "round " << round;
-                ASSERT_EQ(pieces.lines2, whole.lines2) << "round " << round;
+                ASSERT_EQ(pieces.lines1.Text(), whole1) << "round " << round;
+                ASSERT_EQ(pieces.lines2.Text(), whole2) << "round " << round;
             }
         }
     }
@@ -101,8 +102,8 @@ TEST(CompareAllSections, HardModeGivesTheSameLinesOnAnyNumberOfThreads) {
     for (const std::uint32_t threads : {2u, 4u, 8u}) {
         CompareJob many;
         ASSERT_EQ(compare(threads, many), CmpOk);
-        EXPECT_EQ(many.lines1, one.lines1) << threads << " threads";
-        EXPECT_EQ(many.lines2, one.lines2) << threads << " threads";
+        EXPECT_EQ(many.lines1.Text(), one.lines1.Text()) << threads << " threads";
+        EXPECT_EQ(many.lines2.Text(), one.lines2.Text()) << threads << " threads";
         EXPECT_EQ(many.diffTotal, one.diffTotal) << threads << " threads";
         EXPECT_EQ(many.progressPos.load(), many.progressRange.load()) << threads << " threads";
     }
@@ -139,8 +140,8 @@ TEST(CompareAllSections, HardModeStopsAtTheFirstPairThatFailsItsCheckOnAnyNumber
     for (const std::uint32_t threads : {2u, 4u}) {
         CompareJob many;
         EXPECT_EQ(compare(threads, many), CmpDifferentVA) << threads << " threads";
-        EXPECT_EQ(many.lines1, one.lines1) << threads << " threads";
-        EXPECT_EQ(many.lines2, one.lines2) << threads << " threads";
+        EXPECT_EQ(many.lines1.Text(), one.lines1.Text()) << threads << " threads";
+        EXPECT_EQ(many.lines2.Text(), one.lines2.Text()) << threads << " threads";
     }
 }
 

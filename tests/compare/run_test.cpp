@@ -292,8 +292,8 @@ TEST(Run, AddressesBuildOnFile1sImageBaseForPe32AndOnTheSectionAloneForPe32Plus)
         Prepare(job, {image(0x400000, Code(64)), image(0x10000000, changed)});
         ASSERT_EQ(ferlo::Run(job), CmpOk) << kind.file1Line;
         ASSERT_EQ(job.lines1.size(), 3u) << kind.file1Line;  // nop, nop, arrow
-        EXPECT_EQ(job.lines1[0], kind.file1Line);
-        EXPECT_EQ(job.lines2[0], kind.file2Line);
+        EXPECT_EQ(job.lines1.Text()[0], kind.file1Line);
+        EXPECT_EQ(job.lines2.Text()[0], kind.file2Line);
     }
 }
 

@@ -19,8 +19,8 @@ constexpr std::uint8_t kNop = 0x90;
 constexpr std::uint8_t kOtherOneByte = 0x91;  // xchg: one byte, like nop
 
 std::size_t RegionCount(const CompareJob& job) {
-    return static_cast<std::size_t>(
-        std::count(job.lines1.begin(), job.lines1.end(), std::string(kArrowLine1)));
+    const LineStore lines1 = job.lines1.Text();
+    return static_cast<std::size_t>(std::count(lines1.begin(), lines1.end(), kArrowLine1));
 }
 
 struct WalkCase {
@@ -137,9 +137,11 @@ TEST(CompareSectionBytes, ResumesWhereFile1sListingStopped) {
     EXPECT_EQ(job.diffTotal, 17u);
     EXPECT_EQ(job.progressPos.load(), 117u);
     ASSERT_EQ(RegionCount(job), 1u);
-    EXPECT_EQ(job.lines1.back(), kArrowLine1);
-    EXPECT_EQ(job.lines1[1], "00401074 mov eax, 0h");  // seven of the zeros cleaned up
-    EXPECT_EQ(job.lines2[1], "00401074 mov eax, 00005500h");
+    const LineStore lines1 = job.lines1.Text();
+    const LineStore lines2 = job.lines2.Text();
+    EXPECT_EQ(lines1.back(), kArrowLine1);
+    EXPECT_EQ(lines1[1], "00401074 mov eax, 0h");  // seven of the zeros cleaned up
+    EXPECT_EQ(lines2[1], "00401074 mov eax, 00005500h");
 }
 
 TEST(CompareSectionBytes, ResumesAtFile1sStopEvenWhenFile2sListingStopsElsewhere) {
@@ -198,9 +200,11 @@ std::vector<std::string> ZeroFillRows(std::int32_t architecture) {
     std::fill(bytes2.begin() + 33, bytes2.begin() + 35, 0);
     CompareJob job;
     EXPECT_EQ(CompareSectionBytes(job, bytes1, bytes2, 0x1000, 64, architecture), CmpOk);
+    const LineStore lines1 = job.lines1.Text();
+    const LineStore lines2 = job.lines2.Text();
     std::vector<std::string> rows;
-    for (std::size_t k = 0; k < job.lines1.size(); ++k) {
-        rows.push_back(std::string(job.lines1[k]) + " | " + std::string(job.lines2[k]));
+    for (std::size_t k = 0; k < lines1.size(); ++k) {
+        rows.push_back(std::string(lines1[k]) + " | " + std::string(lines2[k]));
     }
     return rows;
 }

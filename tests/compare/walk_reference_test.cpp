@@ -17,7 +17,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void ReferencePairing(CompareJob& job, Lines& listing1, Lines& listing2) {
+void ReferencePairing(LineStore& lines1, LineStore& lines2, Lines& listing1, Lines& listing2) {
     reference::NaiveMatch(listing1, listing2);
     Lines u1;
     Lines u2;
@@ -44,12 +44,14 @@ void ReferencePairing(CompareJob& job, Lines& listing1, Lines& listing2) {
             reference::ReplaceAll(*line, "FFFFFFFFF", "F");
             line->erase(line->find_last_not_of(" \t\r\n\v\f") + 1);
         }
-        job.lines1.Append(u1[k]);
-        job.lines2.Append(u2[k]);
+        lines1.Append(u1[k]);
+        lines2.Append(u2[k]);
     }
 }
 
-std::int32_t ReferenceWalk(CompareJob& job, const std::vector<std::uint8_t>& bytes1,
+// The literal walk: its counters in `job`, its result lines as text.
+std::int32_t ReferenceWalk(CompareJob& job, LineStore& lines1, LineStore& lines2,
+                           const std::vector<std::uint8_t>& bytes1,
                            const std::vector<std::uint8_t>& bytes2, std::uint32_t addressBase,
                            std::uint32_t count, std::int32_t architecture) {
     job.progressRange = count;
@@ -82,7 +84,7 @@ std::int32_t ReferenceWalk(CompareJob& job, const std::vector<std::uint8_t>& byt
         if (stop1 == 0 || stop2 == 0) return 1;
         Lines listing1(listed1.begin(), listed1.end());
         Lines listing2(listed2.begin(), listed2.end());
-        ReferencePairing(job, listing1, listing2);
+        ReferencePairing(lines1, lines2, listing1, listing2);
         i = stop1;
     }
     return 0;
@@ -116,6 +118,8 @@ TEST(WalkReference, FastWalkAndPairingEqualTheLiteralForm) {
         const std::int32_t architecture = static_cast<std::int32_t>(random() % 2);
         CompareJob fast;
         CompareJob literal;
+        LineStore literal1;
+        LineStore literal2;
         ThreadBudget budget(4);  // every other round may split its regions over threads
         fast.threadBudget = round % 2 == 0 ? nullptr : &budget;
         fast.scanMode = literal.scanMode = static_cast<std::int32_t>(random() % 2);
@@ -124,12 +128,13 @@ TEST(WalkReference, FastWalkAndPairingEqualTheLiteralForm) {
             random() % 2 == 0 ? 0 : NormalModeLimit - static_cast<std::uint32_t>(random() % 400);
         const std::int32_t code =
             CompareSectionBytes(fast, bytes1, bytes2, 0x401000, count, architecture);
-        ASSERT_EQ(code, ReferenceWalk(literal, bytes1, bytes2, 0x401000, count, architecture))
+        ASSERT_EQ(code, ReferenceWalk(literal, literal1, literal2, bytes1, bytes2, 0x401000, count,
+                                      architecture))
             << "round " << round;
         ASSERT_EQ(fast.diffTotal, literal.diffTotal) << "round " << round;
         ASSERT_EQ(fast.progressPos.load(), literal.progressPos.load()) << "round " << round;
-        ASSERT_EQ(fast.lines1, literal.lines1) << "round " << round;
-        ASSERT_EQ(fast.lines2, literal.lines2) << "round " << round;
+        ASSERT_EQ(fast.lines1.Text(), literal1) << "round " << round;
+        ASSERT_EQ(fast.lines2.Text(), literal2) << "round " << round;
     }
 }
 

@@ -27,8 +27,8 @@ TEST_F(JobTest, ResetRestoresEveryField) {
     ASSERT_TRUE(job.OpenFiles(exe, exe));
     job.singleSection = 0;
     job.scanMode = 0;
-    job.lines1 = {"a"};
-    job.lines2 = {"b"};
+    job.lines1.Append(ResultLines::kFiller);
+    job.lines2.AppendArrow();
     job.diffTotal = 7;
     job.progressPos = 8;
     job.progressRange = 9;

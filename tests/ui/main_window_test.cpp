@@ -27,7 +27,7 @@ LineStore EngineLines(const QString& path1, const QString& path2, bool left) {
     if (!job.OpenFiles(core::PathFromUtf8(ToUtf8(path1)), core::PathFromUtf8(ToUtf8(path2))) ||
         Run(job) != CmpOk)
         return {};
-    return left ? job.lines1 : job.lines2;
+    return (left ? job.lines1 : job.lines2).Text();
 }
 
 void SelectRow(QDialog& dialog, const char* list, int row) {

@@ -43,7 +43,7 @@ EngineLines EngineRun(const std::string& path1, const std::string& path2) {
     job.singleSection = 0;
     EXPECT_TRUE(job.OpenFiles(core::PathFromUtf8(path1), core::PathFromUtf8(path2)));
     EXPECT_EQ(Run(job), CmpOk);
-    return {job.lines1, job.lines2};
+    return {job.lines1.Text(), job.lines2.Text()};
 }
 
 // The view calls made since `from`.

@@ -67,8 +67,8 @@ void MainWindow::TakeRegions(std::int32_t status) {
     if (status == CmpOk) {
         m_showsAligned = false;
         m_displayHard = m_job.scanMode == 0;
-        m_display1 = m_job.lines1;
-        m_display2 = m_job.lines2;
+        m_display1 = m_job.lines1.Text();
+        m_display2 = m_job.lines2.Text();
         const std::uint64_t listingBase = ImageBaseForListing(*m_job.file1);
         m_displayLayout1 = LayoutOf(*m_job.file1, listingBase);
         m_displayLayout2 = LayoutOf(*m_job.file2, listingBase);
