@@ -9,8 +9,55 @@ namespace {
 // function as well).
 constexpr std::uint32_t kDataLookBack = 64;
 constexpr std::uint32_t kCodeLookBack = 512;
+// Work allowed per place for aligning the places behind a section's raw bytes.
+constexpr std::uint64_t kTailSteps = 256;
+
+// Referred-to places of `objects` (sorted) in [begin, end), and as their values the distance
+// from each to the next (the last: to `end`).
+void TailObjects(std::span<const std::uint32_t> objects, std::uint32_t begin, std::uint32_t end,
+                 std::vector<std::uint32_t>& places, std::vector<std::uint64_t>& sizes) {
+    for (auto it = std::lower_bound(objects.begin(), objects.end(), begin);
+         it != objects.end() && *it < end; ++it)
+        places.push_back(*it);
+    for (std::size_t k = 0; k < places.size(); ++k)
+        sizes.push_back(
+            HashWord(0x5441494Cull, (k + 1 < places.size() ? places[k + 1] : end) - places[k]));
+}
+
+// Pairs the places behind the raw bytes: by equal distances to the next, in order; then,
+// between two pairs, those left over when both sides have equally many.
+void MapTail(MappedSection& s) {
+    const std::uint32_t begin1 = s.rva1 + s.listing1->sectionSize;
+    const std::uint32_t begin2 = s.rva2 + s.listing2->sectionSize;
+    std::vector<std::uint32_t> places2;
+    std::vector<std::uint64_t> sizes1, sizes2;
+    TailObjects(s.objects1, begin1, s.rva1 + s.size1, s.tail1, sizes1);
+    TailObjects(s.objects2, begin2, s.rva2 + s.size2, places2, sizes2);
+    s.tailCounterpart.assign(s.tail1.size(), -1);
+    if (s.tail1.empty() || places2.empty()) return;
+    DiffBudget budget{kTailSteps * (sizes1.size() + sizes2.size()), false};
+    std::vector<MatchedRun> runs = AlignSequences(sizes1, sizes2, budget);
+    runs.push_back(
+        {static_cast<std::uint32_t>(sizes1.size()), static_cast<std::uint32_t>(sizes2.size()), 0});
+    std::uint32_t end1 = 0, end2 = 0;  // behind the run before
+    for (const MatchedRun& run : runs) {
+        if (run.first1 - end1 == run.first2 - end2)
+            for (std::uint32_t k = 0; k < run.first1 - end1; ++k)
+                s.tailCounterpart[end1 + k] = places2[end2 + k];
+        for (std::uint32_t k = 0; k < run.length; ++k)
+            s.tailCounterpart[run.first1 + k] = places2[run.first2 + k];
+        end1 = run.first1 + run.length;
+        end2 = run.first2 + run.length;
+    }
+}
 
 }  // namespace
+
+void AddressMap::Add(MappedSection section) {
+    if (section.listing1 != nullptr && section.listing2 != nullptr && section.functions1.empty())
+        MapTail(section);
+    sections_.push_back(std::move(section));
+}
 
 void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t>& counterpart) {
     for (const MatchedRun& run : runs)
@@ -53,7 +100,14 @@ std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
         const Listing& l1 = *s.listing1;
         const Listing& l2 = *s.listing2;
         std::size_t i = l1.ItemAt(rva);
-        if (i == l1.items.size()) return s.rva2 + (rva - s.rva1);  // past the listed bytes
+        if (i == l1.items.size()) {  // past the listed bytes
+            const auto place = std::upper_bound(s.tail1.begin(), s.tail1.end(), rva);
+            if (place == s.tail1.begin()) return s.rva2 + (rva - s.rva1);
+            const std::int64_t counterpart =
+                s.tailCounterpart[static_cast<std::size_t>(place - 1 - s.tail1.begin())];
+            if (counterpart < 0) return std::nullopt;
+            return static_cast<std::uint32_t>(counterpart) + (rva - *(place - 1));
+        }
         // The nearest item at or before `rva` with a counterpart, within its function.
         std::uint32_t floor = 0;
         std::optional<std::uint32_t> byFunction;

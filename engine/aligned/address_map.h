@@ -3,8 +3,10 @@
 // function's start is its counterpart's start; otherwise an item's counterpart, or the
 // nearest aligned item before it in the same function or data stretch, or the same offset
 // into the matched function;
-// a section that was not listed (no raw data) maps by its offset; a place outside every
-// section is itself.
+// the part of a data section behind its raw bytes (zero-filled at load: nothing to align)
+// maps by the places the code refers to there, aligned by the distances between them, as a
+// layout of objects that grew, shrank or came in between; a section that was not listed (no
+// raw data) maps by its offset; a place outside every section is itself.
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +35,10 @@ struct MappedSection {
     // equally many there: a changed string is still the string the code reads.
     std::span<const MatchedRun> runs;
     std::span<const std::uint32_t> objects1, objects2;
+    // Filled by AddressMap::Add: the referred-to places behind File 1's raw bytes and their
+    // counterparts (or -1 for none), ascending.
+    std::vector<std::uint32_t> tail1;
+    std::vector<std::int64_t> tailCounterpart;
 };
 
 // Marks in `counterpart` (sized to listing1's items) the item pairs of `runs`.
@@ -41,7 +47,7 @@ void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t
 class AddressMap {
   public:
     void Clear() { sections_.clear(); }
-    void Add(MappedSection section) { sections_.push_back(std::move(section)); }
+    void Add(MappedSection section);
     // File 2's RVA for File 1's `rva`; none when it lies in code or data without counterpart.
     std::optional<std::uint32_t> Translate(std::uint32_t rva) const;
     // Whether a slot of File 1 and one of File 2 refer to the same thing.
