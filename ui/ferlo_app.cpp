@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QProxyStyle>
 
+#include "ui/core/dialog_templates.h"
 #include "ui/ferlo_dlg.h"
 
 namespace ferlo {
@@ -14,7 +15,7 @@ class TipTimingStyle : public QProxyStyle {
   public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
-        if (hint == QStyle::SH_ToolTip_WakeUpDelay) return kToolTipDelayMs;
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay) return core::kToolTipDelayMs;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };

@@ -75,7 +75,7 @@ CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWi
     for (QPushButton* browse : {onClick("button1052", core::Command::Browse1),
                                 onClick("button1053", core::Command::Browse2)}) {
         browse->setToolTip(ToQString(core::text::kBrowseTip));
-        browse->setToolTipDuration(10 * kToolTipDelayMs);
+        browse->setToolTipDuration(10 * core::kToolTipDelayMs);
     }
     onClick("button1057", core::Command::Export);
     onClick("button1014", core::Command::About);

@@ -32,9 +32,6 @@ class OverviewStrip;
 class PaneLink;
 class ResultPane;
 
-// A browse button's tip shows after this delay and stays ten times as long.
-inline constexpr int kToolTipDelayMs = 150;
-
 class CFerloDlg : public QDialog, private core::MainView {
     Q_OBJECT
 

@@ -33,6 +33,9 @@ struct ControlSpec {
     int x, y, width, height;
 };
 
+// A browse button's tip shows after this delay and stays ten times as long.
+inline constexpr int kToolTipDelayMs = 150;
+
 // The main window: 342 x 233 units at first, and never smaller.
 inline constexpr int kMainWidth = 342;
 inline constexpr int kMainHeight = 233;
