@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the warnings-as-errors build, the Windows cross
 # build checked under Wine against it, the packages made from those builds (and the 32-bit
-# Windows build) and checked, the sanitizer build with the fuzz targets, then the
-# thread-sanitizer build of the engine, the CLI and the settings.
+# Windows build) and checked (ferlo.exe from the 64-bit zip end to end under Wine), the
+# sanitizer build with the fuzz targets, then the thread-sanitizer build of the engine, the
+# CLI and the settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Drives the Windows program ferlo.exe under Wine on a display of its own (Xvfb), in a Wine
+# prefix made afresh, with mouse and keyboard as a user would:
+#   1. "ferlo.exe FILE1 FILE2" compares at once (Export brings its dialog up once the result is
+#      shown); a screenshot, F8 three times, a screenshot; Export through the real save dialog;
+#      Options: Hard mode, OK; Escape closes the window, which writes option.ini.
+#   2. The same two files copied into a folder whose name is not ASCII and given on the
+#      command line (as Explorer passes them): the result is shown and exported.
+#
+#   drive_ferlo_exe.sh FERLO_EXE FILE1 FILE2 WORKDIR
+#
+# Leaves in WORKDIR: shown.png and ferlo_exe.png (the window before and after F8), export.txt
+# (run 1's export), folder.txt (run 2's export), folder_paths.txt (run 2's two Windows paths,
+# one a line), bin/option.ini (written at close), timings.txt (seconds: the prefix made, each
+# start until the main window showed), wine.log (what Wine said), failure.png (the screen,
+# when a step failed).
+# The program runs from a copy in WORKDIR/bin so that its option.ini lives there, with the
+# compare range "All Sections", Normal mode and no automatic update check.
+set -euo pipefail
+driver=drive_ferlo_exe
+# shellcheck source=tests/ui/x_session.sh
+source "$(dirname "$0")/x_session.sh"
+
+# Whole paths: they are handed to Windows programs as paths on drive Z:.
+exe=$1 file1=$(realpath "$2") file2=$(realpath "$3") work=$(realpath -m "$4")
+rm -rf "$work" && mkdir -p "$work/bin"
+cp "$exe" "$work/bin/ferlo.exe"
+printf '[DI_Ruvidad]\nCompare_Single_Section=0\nCompare_Scan_Mode=1\nAuto_Check_Update=0\n' \
+    >"$work/bin/option.ini"
+
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# No Mono or Gecko: the program needs neither, and their installers would ask.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+start_xvfb
+# The prefix's server and every program in it end with the driver, before the display.
+trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+wait_for_display
+
+# A path as Windows programs under Wine see it: drive Z: is the root.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+# Seconds since $1 (from date +%s.%N), to two decimals.
+since() { echo "$(date +%s.%N) - $1" | bc | xargs printf '%.2f'; }
+
+started=$(date +%s.%N)
+"$wine" wineboot -i >/dev/null 2>&1
+echo "prefix $(since "$started")" >>"$work/timings.txt"
+
+# Wine's own messages go to wine.log.
+run_ferlo_exe() { exec "$wine" "$work/bin/ferlo.exe" "$@" 2>>"$work/wine.log"; }
+program=(run_ferlo_exe)
+main_title="Ferlo+ v0.4 beta"
+ferlo=
+timed_start() {
+    local started
+    started=$(date +%s.%N)
+    start_program "$@"
+    echo "start $(since "$started")" >>"$work/timings.txt"
+    find_main_window
+}
+
+# In a dialog of its own size (in dialog units), clicks the centre of a control given by its
+# place there.
+click_in_dialog() {
+    local name=$1 units_wide=$2 units_high=$3 id
+    shift 3
+    id=$(visible_window "$name")
+    [[ -n $id ]] || return 1
+    eval "$(x_client xdotool getwindowgeometry --shell "$id" | sed 's/^/DIALOG_/')"
+    x_client xdotool mousemove --window "$id" $(((($1 * 2 + $3) * DIALOG_WIDTH) / (2 * units_wide))) \
+        $(((($2 * 2 + $4) * DIALOG_HEIGHT) / (2 * units_high))) click 1
+}
+
+screenshot() {
+    take_focus "$main_title"
+    x_client xdotool mousemove 0 0  # no hover effects in the picture
+    x_client import -window "$window" "$1"
+}
+
+# Run 1.
+timed_start "$(windows_path "$file1")" "$(windows_path "$file2")"
+click_until_window "Save As" 5 265 215 49 14  # Export: the result is shown
+until_gone "Save As" press_escape
+screenshot "$work/shown.png"
+for _ in 1 2 3; do
+    take_focus "$main_title"
+    step "F8"
+    x_client xdotool key F8
+done
+sleep 0.5  # the last scroll painted
+screenshot "$work/ferlo_exe.png"
+click_until_window "Save As" 20 265 215 49 14
+until_gone "Save As" type_path "$(windows_path "$work/export.txt")"
+# Options (128 x 139 dialog units): Hard mode, then OK.
+click_until_window Options 20 161 215 49 14
+step "click Hard mode"
+click_in_dialog Options 128 139 17 62 51 10
+until_gone Options click_in_dialog Options 128 139 82 118 39 14
+close_program
+
+# Run 2: not ASCII in the folder's name and in a file's name.
+folder="$work/dossier-é-Файл"
+mkdir -p "$folder"
+cp "$file1" "$folder/"
+cp "$file2" "$folder/образец_$(basename "$file2")"
+folder1=$(windows_path "$folder/$(basename "$file1")")
+folder2=$(windows_path "$folder/образец_$(basename "$file2")")
+printf '%s\n%s\n' "$folder1" "$folder2" >"$work/folder_paths.txt"
+timed_start "$folder1" "$folder2"
+click_until_window "Save As" 5 265 215 49 14
+until_gone "Save As" type_path "$(windows_path "$work/folder.txt")"
+close_program
+trap - EXIT
+"$wineserver" -k 2>/dev/null || true
+kill $xvfb 2>/dev/null || true
