@@ -330,6 +330,7 @@ void MainDialog::Layout() {
             m_listWidth = (area.right + grownWidth) * kListPercent / 100;
         }
         ShowWindow(m_list, showList ? SW_SHOW : SW_HIDE);
+        FillList();
     }
     HDWP moves = BeginDeferWindowPos(static_cast<int>(kMainTemplate.size()));
     for (std::size_t i = 0; i < kMainTemplate.size(); ++i) {
@@ -612,10 +613,16 @@ void MainDialog::ShowResult(const LineStore* lines1, const LineStore* lines2,
     m_pane1->SetModel(model, core::Side::Left, columns);
     m_pane2->SetModel(model, core::Side::Right, columns);
     m_strip->SetModel(model);
-    const std::size_t entries = model == nullptr ? 0 : model->Entries().size();
-    SendMessageW(m_list, LVM_SETITEMCOUNT, entries, 0);
-    InvalidateRect(m_list, nullptr, TRUE);
+    FillList();
     UpdateStripView();
+}
+
+void MainDialog::FillList() {
+    // A hidden list is filled when it shows: a result may have a great many entries.
+    if (!m_listShown) return;
+    const std::size_t entries = m_model == nullptr ? 0 : m_model->Entries().size();
+    SendMessageW(m_list, LVM_SETITEMCOUNT, entries, LVSICF_NOSCROLL);
+    InvalidateRect(m_list, nullptr, TRUE);
 }
 
 void MainDialog::ShowAddressForm(core::AddressForm form) {

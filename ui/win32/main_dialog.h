@@ -92,6 +92,7 @@ class MainDialog final : public core::MainView {
     SplitPlaces Split() const;
     void OnSplitterDrag(int x);
     void UpdateStripView();
+    void FillList();
     HWND Item(int id) const { return GetDlgItem(m_window, id); }
 
     core::Platform& m_platform;

@@ -106,6 +106,15 @@ void ResultPane::SetFont(HFONT font) {
     InvalidateRect(m_window, nullptr, FALSE);
 }
 
+void ResultPane::ReleaseBuffer() {
+    if (m_bufferDc == nullptr) return;
+    SelectObject(m_bufferDc, m_oldBuffer);
+    DeleteObject(m_buffer);
+    DeleteDC(m_bufferDc);
+    m_bufferDc = nullptr;
+    m_buffer = nullptr;
+}
+
 void ResultPane::Measure() {
     HDC dc = GetDC(m_window);
     const HGDIOBJ old =
@@ -117,7 +126,6 @@ void ResultPane::Measure() {
     SelectObject(dc, old);
     ReleaseDC(m_window, dc);
     m_lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
-    m_ascent = static_cast<int>(metrics.tmAscent);
     m_charWidth = std::max(1, static_cast<int>(one.cx));
 }
 
@@ -154,7 +162,8 @@ void ResultPane::UpdateScrollBars() {
     vertical.nPage = static_cast<UINT>(visible);
     m_first = std::clamp(m_first, 0, std::max(0, rows - visible));
     vertical.nPos = m_first;
-    SetScrollInfo(m_window, SB_VERT, &vertical, TRUE);
+    // Both bars drawn once, with the frame, at the next paint.
+    SetScrollInfo(m_window, SB_VERT, &vertical, FALSE);
 
     const int content = m_columns * m_charWidth + 2 * kMarginPixels;
     const int textWidth = TextWidth();
@@ -163,7 +172,8 @@ void ResultPane::UpdateScrollBars() {
     horizontal.nPage = static_cast<UINT>(textWidth);
     m_offset = std::clamp(m_offset, 0, std::max(0, content - textWidth));
     horizontal.nPos = m_offset;
-    SetScrollInfo(m_window, SB_HORZ, &horizontal, TRUE);
+    SetScrollInfo(m_window, SB_HORZ, &horizontal, FALSE);
+    RedrawWindow(m_window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void ResultPane::ScrollTo(int firstRow, int offset) {
@@ -315,19 +325,28 @@ LRESULT ResultPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             HDC dc = BeginPaint(m_window, &paint);
             RECT client{};
             GetClientRect(m_window, &client);
-            // Painted off screen and copied at once, so that scrolling does not flicker.
-            HDC memory = CreateCompatibleDC(dc);
-            HBITMAP bitmap =
-                CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
-            const HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-            Paint(memory, client);
-            BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, oldBitmap);
-            DeleteObject(bitmap);
-            DeleteDC(memory);
+            // Painted off screen and copied at once, so that scrolling does not flicker; the
+            // buffer is kept while the pane keeps its size.
+            if (m_buffer == nullptr || m_bufferSize.cx != client.right ||
+                m_bufferSize.cy != client.bottom) {
+                ReleaseBuffer();
+                m_bufferDc = CreateCompatibleDC(dc);
+                m_buffer = CreateCompatibleBitmap(dc, std::max(1L, client.right),
+                                                  std::max(1L, client.bottom));
+                m_oldBuffer = SelectObject(m_bufferDc, m_buffer);
+                m_bufferSize = {client.right, client.bottom};
+            }
+            Paint(m_bufferDc, client);
+            BitBlt(dc, paint.rcPaint.left, paint.rcPaint.top,
+                   paint.rcPaint.right - paint.rcPaint.left,
+                   paint.rcPaint.bottom - paint.rcPaint.top, m_bufferDc, paint.rcPaint.left,
+                   paint.rcPaint.top, SRCCOPY);
             EndPaint(m_window, &paint);
             return 0;
         }
+        case WM_DESTROY:
+            ReleaseBuffer();
+            return 0;
         case WM_VSCROLL:
             OnScrollBar(SB_VERT, LOWORD(wParam));
             return 0;
@@ -420,8 +439,6 @@ void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
     const int gutter = GutterWidth();
     const int textX = gutter + kMarginPixels - m_offset;
     const RECT textArea{gutter, y, width, y + m_lineHeight};
-    const HRGN clip = CreateRectRgnIndirect(&textArea);
-    SelectClipRgn(dc, clip);
     if (!selected && kind == core::LineKind::Changed) {
         const core::Side other = m_side == core::Side::Left ? core::Side::Right : core::Side::Left;
         const std::string_view otherText = m_model->Text(index, other);
@@ -433,15 +450,16 @@ void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
         for (const core::TextSpan& span : m_side == core::Side::Left ? spans.left : spans.right) {
             if (span.start < start) continue;
             const int left = textX + ClampToInt(span.start - start) * m_charWidth;
-            const RECT box{left, y, left + ClampToInt(span.length) * m_charWidth, y + m_lineHeight};
-            FillSolid(dc, box, operand);
+            const RECT box{std::max(left, gutter), y, left + ClampToInt(span.length) * m_charWidth,
+                           y + m_lineHeight};
+            if (box.right > box.left) FillSolid(dc, box, operand);
         }
         SetBkMode(dc, TRANSPARENT);
     }
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    DrawText(dc, textX, y, WidenBytes(text.substr(start)));
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
+    const std::wstring shown = WidenBytes(text.substr(start));
+    ExtTextOutW(dc, textX, y, ETO_CLIPPED, &textArea, shown.data(), static_cast<UINT>(shown.size()),
+                nullptr);
 
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT));
     DrawText(dc, kMarginPixels, y, WidenBytes(core::GutterText(*m_model, index, m_side, m_form)));

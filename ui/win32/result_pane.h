@@ -49,6 +49,7 @@ class ResultPane {
     void Paint(HDC dc, const RECT& client);
     void PaintRow(HDC dc, int row, int y, int width, bool selected);
     void Measure();
+    void ReleaseBuffer();
     void UpdateScrollBars();
     void SetScroll(int firstRow, int offset, bool tell);
     void OnScrollBar(int bar, int request);
@@ -68,13 +69,17 @@ class ResultPane {
     int m_columns = 0;
     int m_lineHeight = 16;
     int m_charWidth = 8;
-    int m_ascent = 12;
     int m_first = 0;   // the top row in view
     int m_offset = 0;  // pixels the text is scrolled sideways
     int m_caret = 0;
     int m_anchor = 0;
     bool m_dragging = false;
     int m_wheelRest = 0;
+    // The off-screen copy of the pane that paints go to first.
+    HDC m_bufferDc = nullptr;
+    HBITMAP m_buffer = nullptr;
+    HGDIOBJ m_oldBuffer = nullptr;
+    SIZE m_bufferSize{};
 };
 
 }  // namespace ferlo::win32
