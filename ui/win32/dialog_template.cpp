@@ -22,7 +22,7 @@ struct KindStyle {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 constexpr std::array<KindStyle, 14> kKindStyles{{
-    {ControlKind::GroupBox, L"BUTTON", kChild | BS_GROUPBOX, 0},
+    {ControlKind::GroupBox, L"BUTTON", kChild | BS_GROUPBOX | WS_CLIPSIBLINGS, 0},
     {ControlKind::Label, L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0},
     {ControlKind::PushButton, L"BUTTON", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0},
     {ControlKind::DefaultButton, L"BUTTON", kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},

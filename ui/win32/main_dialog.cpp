@@ -368,12 +368,10 @@ void MainDialog::Layout() {
         GetClientRect(m_list, &list);
         SendMessageW(m_list, LVM_SETCOLUMNWIDTH, 0, list.right);
     }
-    // The splitter's handles are the window's own background.
-    for (const int x : {places.handle1, places.handle2}) {
-        if (x < 0) continue;
-        const RECT handle{x, places.pane1.top, x + places.handleWidth, places.pane1.bottom};
-        InvalidateRect(m_window, &handle, TRUE);
-    }
+    // Everything again, the window's background first: the window does not clip its
+    // children (the group box would leave its inside unpainted), so its background must not
+    // be drawn after them.
+    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     UpdateStripView();
 }
 
