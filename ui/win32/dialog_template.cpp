@@ -44,6 +44,24 @@ constexpr std::array<KindStyle, 14> kKindStyles{{
     {ControlKind::Icon, L"STATIC", kChild | SS_ICON, 0},
 }};
 
+struct SharedKind {
+    core::ControlKind shared;
+    ControlKind own;
+};
+
+constexpr std::array<SharedKind, 10> kSharedKinds{{
+    {core::ControlKind::GroupBox, ControlKind::GroupBox},
+    {core::ControlKind::Label, ControlKind::Label},
+    {core::ControlKind::PushButton, ControlKind::PushButton},
+    {core::ControlKind::DefaultButton, ControlKind::DefaultButton},
+    {core::ControlKind::ReadOnlyEdit, ControlKind::ReadOnlyEdit},
+    {core::ControlKind::ResultPane, ControlKind::ResultPane},
+    {core::ControlKind::ProgressBar, ControlKind::ProgressBar},
+    {core::ControlKind::ListView, ControlKind::ListView},
+    {core::ControlKind::RadioButton, ControlKind::RadioButton},
+    {core::ControlKind::CheckBox, ControlKind::CheckBox},
+}};
+
 const KindStyle& StyleOf(ControlKind kind) {
     for (const KindStyle& entry : kKindStyles) {
         if (entry.kind == kind) return entry;
@@ -79,6 +97,30 @@ class TemplateWriter {
 };
 
 }  // namespace
+
+ControlRow RowOf(const core::ControlSpec& spec) {
+    ControlKind kind = ControlKind::Label;
+    for (const SharedKind& entry : kSharedKinds) {
+        if (entry.shared == spec.kind) kind = entry.own;
+    }
+    return RowOf(spec.id, kind, spec.text, {spec.x, spec.y, spec.width, spec.height});
+}
+
+ControlRow RowOf(int id, ControlKind kind, const char* text, const core::Box& units) {
+    return {id,
+            kind,
+            text,
+            static_cast<short>(units.x),
+            static_cast<short>(units.y),
+            static_cast<short>(units.width),
+            static_cast<short>(units.height)};
+}
+
+std::vector<ControlRow> RowsOf(std::span<const core::ControlSpec> specs) {
+    std::vector<ControlRow> rows;
+    for (const core::ControlSpec& spec : specs) rows.push_back(RowOf(spec));
+    return rows;
+}
 
 DialogFont SystemDialogFont() {
     NONCLIENTMETRICSW metrics{};
@@ -116,12 +158,16 @@ std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font)
     out.Word(FW_NORMAL);
     out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));
     out.Text(font.face);
-    for (const ControlRow& row : spec.controls) {
+    for (std::size_t i = 0; i < spec.controls.size(); ++i) {
+        const ControlRow& row = spec.controls[i];
         const KindStyle& kind = StyleOf(row.kind);
+        const bool groupStart = row.kind == ControlKind::Label ||
+                                (row.kind == ControlKind::RadioButton &&
+                                 (i == 0 || spec.controls[i - 1].kind != ControlKind::RadioButton));
         out.AlignDword();
         out.Dword(0);  // help id
         out.Dword(kind.exStyle);
-        out.Dword(kind.style | row.extraStyle);
+        out.Dword(kind.style | (groupStart ? WS_GROUP : 0));
         for (const short value : {row.x, row.y, row.width, row.height}) {
             out.Word(static_cast<WORD>(value));
         }
@@ -133,7 +179,7 @@ std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font)
     return out.Take();
 }
 
-RECT DialogRect(HWND dialog, short x, short y, short width, short height) {
+RECT DialogRect(HWND dialog, int x, int y, int width, int height) {
     RECT rect{x, y, x + width, y + height};
     MapDialogRect(dialog, &rect);
     return rect;

@@ -1,7 +1,8 @@
 #pragma once
-// Dialog templates as tables in dialog units, turned into in-memory DLGTEMPLATEEX records,
-// so that the dialog manager itself converts the units with the dialog font, creates the
-// controls in table order (which is also the tab order) and scales them on a DPI change.
+// Dialog templates in dialog units (the windows' own from ui/core/dialog_templates.h, and the
+// few controls only this view has) turned into in-memory DLGTEMPLATEEX records, so that the
+// dialog manager itself converts the units with the dialog font, creates the controls in
+// table order (which is also the tab order) and scales them on a DPI change.
 
 #include <windows.h>
 
@@ -9,6 +10,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "ui/core/dialog_templates.h"
 
 namespace ferlo::win32 {
 
@@ -29,17 +32,20 @@ enum class ControlKind : std::uint8_t {
     Icon,
 };
 
-// Extra style bits of one row beside those of its kind.
-inline constexpr DWORD kGroupStart = WS_GROUP;
-inline constexpr DWORD kTabStop = WS_TABSTOP;
-
+// A radio button after a control of another kind starts a group of its own, and so does a
+// label: the arrow keys move within a group.
 struct ControlRow {
     int id;  // 0: nobody addresses it (shown as -1, as resource compilers do)
     ControlKind kind;
     const char* text;  // UTF-8
     short x, y, width, height;
-    DWORD extraStyle = 0;
 };
+
+// The row of one control of a shared template.
+ControlRow RowOf(const core::ControlSpec& spec);
+ControlRow RowOf(int id, ControlKind kind, const char* text, const core::Box& units);
+// The rows of a whole shared template.
+std::vector<ControlRow> RowsOf(std::span<const core::ControlSpec> specs);
 
 struct DialogSpec {
     const char* caption;  // UTF-8
@@ -63,6 +69,6 @@ inline constexpr wchar_t kPaneClass[] = L"FerloResultPane";
 inline constexpr wchar_t kStripClass[] = L"FerloOverviewStrip";
 
 // A rectangle in dialog units of `dialog`, in its client pixels.
-RECT DialogRect(HWND dialog, short x, short y, short width, short height);
+RECT DialogRect(HWND dialog, int x, int y, int width, int height);
 
 }  // namespace ferlo::win32

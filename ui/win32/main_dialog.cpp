@@ -23,8 +23,6 @@ namespace ferlo::win32 {
 
 namespace {
 
-using core::Follow;
-
 enum : int {
     kFile1 = 1016,
     kFile2 = 1017,
@@ -49,51 +47,47 @@ enum : int {
 constexpr UINT kAboutCommand = 16;
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kPostedTask = WM_APP + 1;
-constexpr short kWidth = 342;
-constexpr short kHeight = 233;
-// The part of the window the splitter divides among the list, the panes and the strip.
-constexpr ControlRow kSplitterArea{0, ControlKind::Label, "", 7, 43, 328, 167};
-// The list of differences shows once the window is this much wider than at first.
-constexpr int kListShownAtPercent = 140;
-constexpr int kListPercent = 22;
 constexpr int kPanePoints = 10;
 
-// The spec's template, then the window's own controls; the panes, the list and the strip
-// are placed by the splitter.
-constexpr std::array<ControlRow, 20> kMainTemplate{{
-    {0, ControlKind::GroupBox, "Select File:", 7, 2, 328, 40},
-    {0, ControlKind::Label, "File 1:", 13, 14, 20, 8},
-    {0, ControlKind::Label, "File 2:", 13, 25, 20, 8},
-    {kFile1, ControlKind::ReadOnlyEdit, "", 38, 12, 270, 12},
-    {kFile2, ControlKind::ReadOnlyEdit, "", 38, 25, 270, 12},
-    {kBrowse1, ControlKind::PushButton, "...", 312, 12, 18, 12},
-    {kBrowse2, ControlKind::PushButton, "...", 312, 25, 18, 12},
-    {kCompare, ControlKind::PushButton, "Compare", 213, 215, 49, 14},
-    {kExport, ControlKind::PushButton, "Export", 265, 215, 49, 14},
-    {kPane1, ControlKind::ResultPane, "", 7, 43, 163, 167},
-    {kPane2, ControlKind::ResultPane, "", 172, 43, 163, 167},
-    {kOptions, ControlKind::PushButton, "Options", 161, 215, 49, 14},
-    {kProgress, ControlKind::ProgressBar, "", 7, 217, 149, 9},
-    {kAbout, ControlKind::PushButton, "?", 317, 215, 15, 15},
-    {kRecent, ControlKind::PushButton, core::text::kRecent.data(), 290, 0, 40, 11},
-    {kPrevious, ControlKind::PushButton, "\xE2\x96\xB2", 7, 215, 16, 14},  // ▲
-    {kNext, ControlKind::PushButton, "\xE2\x96\xBC", 25, 215, 16, 14},     // ▼
-    {kNote, ControlKind::Label, "", 45, 217, 111, 10},
-    {kList, ControlKind::VirtualList, "", 7, 43, 0, 167},
-    {kStrip, ControlKind::OverviewStrip, "", 335, 43, 0, 167},
-}};
+// A control of the main window and how it follows a resize.
+struct Placed {
+    ControlRow row;
+    core::Anchor anchor;
+};
 
-// How each control follows a resize: the paths grow in width, the buttons keep their places
-// from the right and the bottom. Grow-Grow rows are the splitter's.
-constexpr std::array<core::Anchor, kMainTemplate.size()> kMainAnchors{{
-    {Follow::Grow, Follow::Near}, {Follow::Near, Follow::Near}, {Follow::Near, Follow::Near},
-    {Follow::Grow, Follow::Near}, {Follow::Grow, Follow::Near}, {Follow::Far, Follow::Near},
-    {Follow::Far, Follow::Near},  {Follow::Far, Follow::Far},   {Follow::Far, Follow::Far},
-    {Follow::Grow, Follow::Grow}, {Follow::Grow, Follow::Grow}, {Follow::Far, Follow::Far},
-    {Follow::Near, Follow::Far},  {Follow::Far, Follow::Far},   {Follow::Far, Follow::Near},
-    {Follow::Near, Follow::Far},  {Follow::Near, Follow::Far},  {Follow::Grow, Follow::Far},
-    {Follow::Grow, Follow::Grow}, {Follow::Grow, Follow::Grow},
-}};
+// The template's controls, then the window's own; the panes, the list and the strip (anchored
+// to grow both ways) are placed by the splitter.
+const std::vector<Placed>& MainControls() {
+    static const std::vector<Placed> controls = [] {
+        std::vector<Placed> all;
+        for (std::size_t i = 0; i < core::kMainTemplate.size(); ++i) {
+            all.push_back({RowOf(core::kMainTemplate[i]), core::kMainAnchors[i]});
+        }
+        const core::Box splitterStart{core::kSplitterUnits.x, core::kSplitterUnits.y, 0,
+                                      core::kSplitterUnits.height};
+        all.push_back({RowOf(kRecent, ControlKind::PushButton, core::text::kRecent.data(),
+                             core::kRecentUnits),
+                       core::kRecentAnchor});
+        all.push_back({RowOf(kPrevious, ControlKind::PushButton, "\xE2\x96\xB2",  // ▲
+                             core::kPreviousUnits),
+                       core::kArrowAnchor});
+        all.push_back({RowOf(kNext, ControlKind::PushButton, "\xE2\x96\xBC",  // ▼
+                             core::kNextUnits),
+                       core::kArrowAnchor});
+        all.push_back({RowOf(kNote, ControlKind::Label, "", core::kNoteUnits), core::kNoteAnchor});
+        all.push_back(
+            {RowOf(kList, ControlKind::VirtualList, "", splitterStart), core::kSplitterAnchor});
+        all.push_back(
+            {RowOf(kStrip, ControlKind::OverviewStrip, "", splitterStart), core::kSplitterAnchor});
+        return all;
+    }();
+    return controls;
+}
+
+bool InSplitter(const core::Anchor& anchor) {
+    return anchor.horizontal == core::kSplitterAnchor.horizontal &&
+           anchor.vertical == core::kSplitterAnchor.vertical;
+}
 
 struct KeyCode {
     core::Key key;
@@ -175,9 +169,11 @@ MainDialog::~MainDialog() {
 }
 
 bool MainDialog::Create() {
-    const std::vector<DWORD> bytes =
-        BuildTemplate({core::text::kWindowTitle.data(), kWidth, kHeight, true, kMainTemplate},
-                      SystemDialogFont());
+    std::vector<ControlRow> rows;
+    for (const Placed& control : MainControls()) rows.push_back(control.row);
+    const std::vector<DWORD> bytes = BuildTemplate(
+        {core::text::kWindowTitle.data(), core::kMainWidth, core::kMainHeight, true, rows},
+        SystemDialogFont());
     m_window = CreateDialogIndirectParamW(
         GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), nullptr,
         &MainDialog::Procedure, reinterpret_cast<LPARAM>(this));
@@ -289,15 +285,16 @@ void MainDialog::AddTips() {
 MainDialog::SplitPlaces MainDialog::Split() const {
     RECT client{};
     GetClientRect(m_window, &client);
-    const RECT first = DialogRect(m_window, 0, 0, kWidth, kHeight);
-    const RECT areaBase = DialogRect(m_window, kSplitterArea.x, kSplitterArea.y,
-                                     kSplitterArea.width, kSplitterArea.height);
+    const RECT first = DialogRect(m_window, 0, 0, core::kMainWidth, core::kMainHeight);
+    const core::Box units = core::kSplitterUnits;
+    const RECT areaBase = DialogRect(m_window, units.x, units.y, units.width, units.height);
     const RECT area =
-        ToRect(core::Resized(ToBox(areaBase), {Follow::Grow, Follow::Grow},
-                             client.right - first.right, client.bottom - first.bottom));
+        ToRect(core::Resized(ToBox(areaBase), core::kSplitterAnchor, client.right - first.right,
+                             client.bottom - first.bottom));
     SplitPlaces places{};
-    places.handleWidth = std::max(1L, DialogRect(m_window, 0, 0, 2, 0).right);
-    const int strip = std::max(6L, DialogRect(m_window, 0, 0, 4, 0).right);
+    places.handleWidth =
+        std::max(1L, DialogRect(m_window, 0, 0, core::kSplitterHandleUnits, 0).right);
+    const int strip = std::max(6L, DialogRect(m_window, 0, 0, core::kStripUnits, 0).right);
     int left = area.left;
     const int width = area.right - area.left;
     if (m_listShown) {
@@ -319,39 +316,33 @@ MainDialog::SplitPlaces MainDialog::Split() const {
 void MainDialog::Layout() {
     RECT client{};
     GetClientRect(m_window, &client);
-    const RECT first = DialogRect(m_window, 0, 0, kWidth, kHeight);
+    const RECT first = DialogRect(m_window, 0, 0, core::kMainWidth, core::kMainHeight);
     const int grownWidth = client.right - first.right;
     const int grownHeight = client.bottom - first.bottom;
-    const bool showList = client.right * 100 >= first.right * kListShownAtPercent;
+    const bool showList = client.right * 100 >= first.right * core::kListShownAtPercent;
     if (showList != m_listShown) {
         m_listShown = showList;
         if (showList && m_listWidth == 0) {
-            const RECT area = DialogRect(m_window, 0, 0, kSplitterArea.width, 0);
-            m_listWidth = (area.right + grownWidth) * kListPercent / 100;
+            const RECT area = DialogRect(m_window, 0, 0, core::kSplitterUnits.width, 0);
+            m_listWidth = (area.right + grownWidth) * core::kListPercent / 100;
         }
         ShowWindow(m_list, showList ? SW_SHOW : SW_HIDE);
         FillList();
     }
-    HDWP moves = BeginDeferWindowPos(static_cast<int>(kMainTemplate.size()));
-    for (std::size_t i = 0; i < kMainTemplate.size(); ++i) {
-        const ControlRow& row = kMainTemplate[i];
-        const core::Anchor anchor = kMainAnchors[i];
-        // The labels keep their places; the panes, the list and the strip are the splitter's.
-        if (row.id == 0) continue;
-        if (anchor.horizontal == Follow::Grow && anchor.vertical == Follow::Grow) continue;
+    const std::vector<Placed>& controls = MainControls();
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(controls.size()));
+    for (const Placed& control : controls) {
+        const ControlRow& row = control.row;
+        // The labels keep their places; the group box (the only other row without an id)
+        // is the last child since OnInit.
+        const bool group = row.kind == ControlKind::GroupBox;
+        if ((row.id == 0 && !group) || InSplitter(control.anchor)) continue;
+        HWND window = group ? GetWindow(GetWindow(m_window, GW_CHILD), GW_HWNDLAST) : Item(row.id);
         const RECT base = DialogRect(m_window, row.x, row.y, row.width, row.height);
-        const RECT place = ToRect(core::Resized(ToBox(base), anchor, grownWidth, grownHeight));
-        moves = DeferWindowPos(moves, Item(row.id), nullptr, place.left, place.top,
-                               place.right - place.left, place.bottom - place.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    // The group box has no id: it is the last child since OnInit.
-    if (HWND group = GetWindow(GetWindow(m_window, GW_CHILD), GW_HWNDLAST)) {
-        const RECT base = DialogRect(m_window, 7, 2, 328, 40);
         const RECT place =
-            ToRect(core::Resized(ToBox(base), kMainAnchors[0], grownWidth, grownHeight));
+            ToRect(core::Resized(ToBox(base), control.anchor, grownWidth, grownHeight));
         moves =
-            DeferWindowPos(moves, group, nullptr, place.left, place.top, place.right - place.left,
+            DeferWindowPos(moves, window, nullptr, place.left, place.top, place.right - place.left,
                            place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     const SplitPlaces places = Split();

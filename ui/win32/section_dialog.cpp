@@ -21,13 +21,6 @@ namespace {
 constexpr int kList1 = 1005;
 constexpr int kList2 = 1006;
 
-constexpr std::array<ControlRow, 4> kSectionTemplate{{
-    {IDOK, ControlKind::DefaultButton, "OK", 253, 153, 50, 14},
-    {kList1, ControlKind::ListView, "", 7, 7, 296, 70},
-    {kList2, ControlKind::ListView, "", 7, 79, 296, 70},
-    {0, ControlKind::Label, core::text::kSectionsHint.data(), 7, 158, 229, 9, kGroupStart},
-}};
-
 int FirstSelectedRow(HWND list) {
     return static_cast<int>(
         SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
@@ -163,8 +156,9 @@ class SectionDialog final : public ModalDialog {
 
 bool RunSectionDialog(HWND owner, core::Platform& platform, core::SectionChooser& chooser) {
     SectionDialog dialog(platform, chooser);
-    return dialog.Run(owner, {core::text::kSectionsTitle.data(), 310, 174, false,
-                              kSectionTemplate}) == IDOK;
+    const std::vector<ControlRow> rows = RowsOf(core::kSectionsTemplate);
+    return dialog.Run(owner, {core::text::kSectionsTitle.data(), core::kSectionsWidth,
+                              core::kSectionsHeight, false, rows}) == IDOK;
 }
 
 }  // namespace ferlo::win32
