@@ -170,12 +170,12 @@ void CFerloDlg::PlaceControls() {
         placed.widget->setGeometry(
             ToRect(core::Resized(placed.base, placed.anchor, grownWidth, grownHeight)));
     }
-    const bool showList = width() * 100 >= m_baseSize.width() * core::kListShownAtPercent;
+    const bool showList = core::DifferenceListShown(width(), m_baseSize.width());
     if (showList != m_list->isVisible()) {
         m_list->setVisible(showList);
         if (showList && !m_listSized) {
             const int panes = m_splitter->width() - 2 * m_splitter->handleWidth();
-            const int list = panes * core::kListPercent / 100;
+            const int list = core::DefaultListWidth(panes);
             m_splitter->setSizes({list, (panes - list) / 2, (panes - list) / 2});
             m_listSized = true;
         }
@@ -219,9 +219,7 @@ void CFerloDlg::KeepPlace(WindowSettings& settings) {
 void CFerloDlg::ShowRecent(const std::vector<RecentFiles>& pairs) {
     m_recentMenu->clear();
     for (std::size_t index = 0; index < pairs.size(); ++index) {
-        QAction* action = m_recentMenu->addAction(ToQString(pairs[index].file1) +
-                                                  ToQString(core::text::kRecentSeparator) +
-                                                  ToQString(pairs[index].file2));
+        QAction* action = m_recentMenu->addAction(ToQString(core::RecentPairText(pairs[index])));
         connect(action, &QAction::triggered, this, [this, index] { m_core.OnRecentPair(index); });
     }
     m_recent->setEnabled(!pairs.empty());

@@ -189,6 +189,7 @@ TEST(MainWindowCore, CloseIsRefusedWhileComparingAndLaterKeepsOptionsPlaceAndPai
     restarted.window->OnInitDialog();
     EXPECT_EQ(restarted.view.calls.front(), "RestorePlace");
     ASSERT_EQ(restarted.view.recent.size(), 1u);
+    EXPECT_EQ(core::RecentPairText(restarted.view.recent[0]), a + "   |   " + b);
     restarted.window->OnRecentPair(0);
     EXPECT_EQ(restarted.window->File1(), a);
     EXPECT_EQ(restarted.window->File2(), b);

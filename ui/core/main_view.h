@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@
 namespace ferlo::core {
 
 class SectionChooser;
+
+// A Recent menu entry's text: both paths with kRecentSeparator between them.
+std::string RecentPairText(const RecentFiles& pair);
 
 class MainView {
   public:

@@ -64,6 +64,10 @@ std::string PathFromClipboard(std::string_view text) {
 
 }  // namespace
 
+std::string RecentPairText(const RecentFiles& pair) {
+    return text::Around(pair.file1, text::kRecentSeparator, pair.file2);
+}
+
 MainWindow::MainWindow(Platform& platform, MainView& view, std::filesystem::path settingsFile)
     : m_platform(platform), m_view(view), m_settingsFile(std::move(settingsFile)) {}
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/core/dialog_templates.h"
+
 namespace ferlo::core {
 
 namespace {
@@ -57,6 +59,15 @@ std::optional<Box> FitToScreens(Box window, std::span<const Box> screens, Box mi
     window.y =
         std::clamp(window.y, screen.y, screen.y + std::max(0, screen.height - window.height));
     return window;
+}
+
+bool DifferenceListShown(int width, int firstWidth) {
+    return static_cast<long long>(width) * 100 >=
+           static_cast<long long>(firstWidth) * kListShownAtPercent;
+}
+
+int DefaultListWidth(int room) {
+    return room * kListPercent / 100;
 }
 
 }  // namespace ferlo::core

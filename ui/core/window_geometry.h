@@ -35,4 +35,11 @@ Box Resized(Box base, Anchor anchor, int grownWidth, int grownHeight);
 std::optional<Box> FitToScreens(Box window, std::span<const Box> screens, Box minimum,
                                 int titleHeight);
 
+// The list of differences beside the panes shows once the window is kListShownAtPercent of
+// its first width (dialog_templates.h) or wider.
+bool DifferenceListShown(int width, int firstWidth);
+// The list's width when it first shows with none stored: kListPercent of `room`, what the
+// list and both panes share.
+int DefaultListWidth(int room);
+
 }  // namespace ferlo::core
