@@ -12,6 +12,8 @@
  *   CORPUS_LONGER_STRING    the banner text, early in the read-only data, grows
  *   CORPUS_ADD_CASE         opcode_name's switch gains a case
  *   CORPUS_SWAP_GLOBAL_READ scale_value reads g_beta instead of g_alpha
+ *   CORPUS_MOVE_AND_CHANGE  op_pow, called only through a function pointer, moves
+ *                           before op_add and reduces by another modulus
  * Every function has external linkage and the build inlines nothing, so each one keeps its
  * own body and its symbol in the with-symbols build. */
 #include <stdio.h>
@@ -210,6 +212,17 @@ int weighted_sum(int count) {
 
 /* A table of function pointers */
 
+#ifdef CORPUS_MOVE_AND_CHANGE
+int op_pow(int a, int b) {
+    int result = 1;
+    for (int i = 0; i < b && i < 31; ++i) {
+        result *= a;
+        if (result > 1000000) result %= 999983;
+    }
+    return result;
+}
+#endif
+
 int op_add(int a, int b) {
     return a + b;
 }
@@ -230,6 +243,20 @@ int op_min(int a, int b) {
 }
 
 typedef int (*binary_op)(int, int);
+
+/* Called only through a pointer that main keeps, so no call leads to it. The compiler puts
+ * functions whose address is taken first, in the order they are defined. */
+#ifndef CORPUS_MOVE_AND_CHANGE
+int op_pow(int a, int b) {
+    int result = 1;
+    for (int i = 0; i < b && i < 31; ++i) {
+        result *= a;
+        if (result > 1000000) result %= 1000003;
+    }
+    return result;
+}
+#endif
+
 binary_op const g_ops[] = {op_add, op_sub, op_mul, op_div, op_xor, op_min};
 
 int apply_op(unsigned index, int a, int b) {
@@ -436,7 +463,7 @@ void trace_step(int step, int value) {
 int run_steps(int count) {
     int value = 1;
     for (int step = 0; step < count; ++step) {
-        value = apply_op((unsigned)step % 6, value, step + 3);
+        value = apply_op((unsigned)step % 7, value, step + 3);
 #ifndef CORPUS_REMOVE_FUNCTION
         trace_step(step, value);
 #endif
@@ -487,6 +514,8 @@ int main(int argc, char** argv) {
     strncpy(g_buffer, input, sizeof g_buffer - 1);
     str_reverse(g_buffer);
     report(g_buffer);
+    binary_op volatile power = op_pow;
+    g_counter += power(argc + 1, 9);
     printf("cubes %d counter %d\n", sum_cubes(values, 8), g_counter);
     return 0;
 }
