@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <array>
 
 #include "ui/about_dlg.h"
 #include "ui/app_icon.h"

@@ -1,10 +1,8 @@
 // The main window's own parts beside the template: the splitter with the list of
-// differences, the arrow buttons and the note, the Recent menu, the keys; how they all follow
-// a resize; the window's place kept between runs; pasting a path.
+// differences, the arrow buttons and the note, the Recent menu, the keys (Ctrl+V in a path
+// field among them); how they all follow a resize; the window's place kept between runs.
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
