@@ -38,14 +38,17 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
     if (request.json) std::cout << AlignedJson(request.file1, request.file2, result);
     if (!request.out.empty()) {
         std::ofstream out(PathFromUtf8(request.out), std::ios::binary | std::ios::trunc);
-        out << aligned::AlignedText(request.file1, request.file2, result, "\r\n");
+        for (const std::string& piece :
+             aligned::AlignedTextPieces(request.file1, request.file2, result, "\r\n"))
+            out << piece;
         if (!out.flush()) {
             ReportFileError(request.out, "cannot write the export file");
             return 2;
         }
     } else if (!request.json) {
-        std::cout << aligned::AlignedText(ForConsole(request.file1), ForConsole(request.file2),
-                                          result, "\n");
+        for (const std::string& piece : aligned::AlignedTextPieces(
+                 ForConsole(request.file1), ForConsole(request.file2), result, "\n"))
+            std::cout << piece;
     }
     return result.Same() ? 0 : 1;
 }

@@ -18,8 +18,11 @@
 #include "engine/aligned/aligned_text.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "engine/aligned/hex_text.h"
+#include "engine/aligned/parallel.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -29,6 +32,9 @@ constexpr std::string_view kRule =
     "---------------------------------------------------------------------------------";
 constexpr std::string_view kFiller = " ";
 constexpr std::size_t kHeaderGuess = 16;  // bytes of a row beside its lines, over a column
+// The hunks' text is written in up to this many pieces at once, of at least so many hunks.
+constexpr std::size_t kTextPieces = 16;
+constexpr std::size_t kHunksPerPiece = 256;
 
 std::string Hex(std::uint64_t va) {
     return aligned::Hex(va, 8);
@@ -106,36 +112,74 @@ void Summary(TextOut& out, const AlignedResult& result) {
         out.Line("header " + h.Description() + (h.noise ? " (build noise)" : ""));
 }
 
+// A hunk's header line and its two sides.
+void Hunk(TextOut& out, const AlignedHunk& h, const LineStore& lines) {
+    std::string header = std::string(HunkKindName(h.kind)) + " " + h.where + ": File 1 " +
+                         Hex(h.file1.start) + "-" + Hex(h.file1.end) + ", File 2 " +
+                         Hex(h.file2.start) + "-" + Hex(h.file2.end);
+    if (h.explanation) header += ": " + *h.explanation;
+    out.Line(header);
+    out.Sides(lines, h.before1, h.before2, "  ");
+    out.Sides(lines, h.lines1, h.lines2, "");
+    out.Sides(lines, h.after1, h.after2, "  ");
+}
+
+// The text of hunks [begin, end): room for it at once, so that it grows by no copies of itself.
+std::string Hunks(std::span<const AlignedHunk> hunks, const LineStore& lines,
+                  std::string_view lineEnd) {
+    std::size_t rows = 0, text = 0;
+    for (const AlignedHunk& h : hunks) {
+        rows += 1 + std::max(h.before1.count, h.before2.count) +
+                std::max(h.lines1.count, h.lines2.count) + std::max(h.after1.count, h.after2.count);
+        for (const LineRange& r : {h.before1, h.before2, h.lines1, h.lines2, h.after1, h.after2})
+            for (std::uint32_t k = 0; k < r.count; ++k) text += lines[r.first + k].size();
+    }
+    TextOut out(lineEnd);
+    out.Reserve(text + rows * (kColumnWidth + kHeaderGuess + lineEnd.size()));
+    for (const AlignedHunk& h : hunks) Hunk(out, h, lines);
+    return out.Take();
+}
+
 }  // namespace
 
-std::string AlignedText(std::string_view path1, std::string_view path2, const AlignedResult& result,
-                        std::string_view lineEnd) {
+std::vector<std::string> AlignedTextPieces(std::string_view path1, std::string_view path2,
+                                           const AlignedResult& result, std::string_view lineEnd) {
     TextOut out(lineEnd);
     out.Line(path1);
     out.Line(path2);
     out.Line("");
     Summary(out, result);
-    if (result.hunks.empty()) return out.Take();
-    // Room for the rows at once: the text grows by no copies of itself.
-    std::size_t rows = 0;
-    for (const AlignedHunk& h : result.hunks)
-        rows += 1 + std::max(h.before1.count, h.before2.count) +
-                std::max(h.lines1.count, h.lines2.count) + std::max(h.after1.count, h.after2.count);
-    out.Reserve(result.lines.TextBytes() + rows * (kColumnWidth + kHeaderGuess + lineEnd.size()));
-    out.Line(kRule);
-    out.Pair("File 1", "File 2");
-    out.Line(kRule);
-    for (const AlignedHunk& h : result.hunks) {
-        std::string header = std::string(HunkKindName(h.kind)) + " " + h.where + ": File 1 " +
-                             Hex(h.file1.start) + "-" + Hex(h.file1.end) + ", File 2 " +
-                             Hex(h.file2.start) + "-" + Hex(h.file2.end);
-        if (h.explanation) header += ": " + *h.explanation;
-        out.Line(header);
-        out.Sides(result.lines, h.before1, h.before2, "  ");
-        out.Sides(result.lines, h.lines1, h.lines2, "");
-        out.Sides(result.lines, h.after1, h.after2, "  ");
+    if (!result.hunks.empty()) {
+        out.Line(kRule);
+        out.Pair("File 1", "File 2");
+        out.Line(kRule);
     }
-    return out.Take();
+    // Then the hunks in pieces at once.
+    const std::span<const AlignedHunk> hunks = result.hunks;
+    const std::size_t pieces =
+        hunks.empty() ? 0 : std::min(kTextPieces, hunks.size() / kHunksPerPiece + 1);
+    std::vector<std::string> texts(1 + pieces);
+    texts[0] = out.Take();
+    OnThreads(pieces, [&](std::size_t p) {
+        const std::size_t first = hunks.size() * p / pieces;
+        const std::size_t last = hunks.size() * (p + 1) / pieces;
+        texts[1 + p] = Hunks(hunks.subspan(first, last - first), result.lines, lineEnd);
+    });
+    return texts;
+}
+
+std::string AlignedText(std::string_view path1, std::string_view path2, const AlignedResult& result,
+                        std::string_view lineEnd) {
+    std::vector<std::string> pieces = AlignedTextPieces(path1, path2, result, lineEnd);
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    std::string text = std::move(pieces[0]);
+    text.reserve(size);
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        text += pieces[k];
+        std::string().swap(pieces[k]);
+    }
+    return text;
 }
 
 }  // namespace ferlo::aligned

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/aligned/aligned_result.h"
 
@@ -12,5 +13,10 @@ namespace ferlo::aligned {
 
 std::string AlignedText(std::string_view path1, std::string_view path2, const AlignedResult& result,
                         std::string_view lineEnd);
+
+// The same text in pieces, in order, to be written one after the other: a large result's
+// text is made in pieces at once, and needs no copy into one string.
+std::vector<std::string> AlignedTextPieces(std::string_view path1, std::string_view path2,
+                                           const AlignedResult& result, std::string_view lineEnd);
 
 }  // namespace ferlo::aligned
