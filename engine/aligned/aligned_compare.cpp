@@ -395,16 +395,20 @@ std::string OrdinalName(std::uint32_t ordinal) {
     return name;
 }
 
-// `part` appended to `result`: its hunks' line ranges moved behind the lines already there.
-void Join(AlignedResult& result, AlignedResult&& part) {
-    const auto offset = static_cast<std::uint32_t>(result.lines.size());
-    for (AlignedHunk& h : part.hunks) {
-        for (LineRange* r : {&h.lines1, &h.lines2, &h.before1, &h.before2, &h.after1, &h.after2})
-            r->first += offset;
-        result.hunks.push_back(std::move(h));
-    }
-    result.lines.AppendStore(std::move(part.lines));
-    for (FunctionChange& f : part.functions) result.functions.push_back(std::move(f));
+// The hunks of `parts` moved into `hunks` at once, part t's from hunkAt[t] on, their line
+// ranges moved behind the lines of the parts before (lineAt[t]).
+void PlaceHunks(std::vector<AlignedResult>& parts, std::span<const std::size_t> hunkAt,
+                std::span<const std::uint32_t> lineAt, std::vector<AlignedHunk>& hunks) {
+    OnThreads(parts.size(), [&](std::size_t t) {
+        for (std::size_t i = 0; i < parts[t].hunks.size(); ++i) {
+            AlignedHunk& h = parts[t].hunks[i];
+            for (LineRange* r :
+                 {&h.lines1, &h.lines2, &h.before1, &h.before2, &h.after1, &h.after2})
+                r->first += lineAt[t];
+            hunks[hunkAt[t] + i] = std::move(h);
+        }
+        parts[t].hunks = {};
+    });
 }
 
 std::set<std::string> ImportNames(const image::ImageModel& m) {
@@ -565,13 +569,25 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
             differs[t] = builder.AddCode(w, inOrder[tasks[t].work], 0, 0, first, last, part);
         }
     });
+    // The parts joined in order: where each one's hunks and lines go (a section beyond sense
+    // has its one hunk behind its parts), the hunks then moved there at once.
+    std::vector<std::size_t> hunkAt(tasks.size()), wholeAt(work.size());
+    std::vector<std::uint32_t> lineAt(tasks.size());
     std::size_t hunkCount = 0, functionCount = 0;
-    for (const AlignedResult& part : parts) {
-        hunkCount += part.hunks.size();
-        functionCount += part.functions.size();
+    std::uint32_t lineCount = 0;
+    for (std::size_t t = 0; t < tasks.size(); ++t) {
+        hunkAt[t] = hunkCount;
+        lineAt[t] = lineCount;
+        hunkCount += parts[t].hunks.size();
+        lineCount += static_cast<std::uint32_t>(parts[t].lines.size());
+        functionCount += parts[t].functions.size();
+        const std::size_t k = tasks[t].work;
+        if ((t + 1 == tasks.size() || tasks[t + 1].work != k) && work[k]->beyondSense)
+            wholeAt[k] = hunkCount++;
     }
-    result.hunks.reserve(hunkCount + work.size());  // a section beyond sense adds one
+    result.hunks.resize(hunkCount);
     result.functions.reserve(functionCount);
+    PlaceHunks(parts, hunkAt, lineAt, result.hunks);
     std::size_t t = 0;
     for (std::size_t k = 0; k < work.size(); ++k) {
         const PairWork* w = work[k].get();
@@ -582,7 +598,8 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         for (; t < tasks.size() && tasks[t].work == k; ++t) {
             anything = anything || differs[t] != 0;
             section.bytesChanged += bytes[t];
-            Join(result, std::move(parts[t]));
+            result.lines.AppendStore(std::move(parts[t].lines));
+            for (FunctionChange& f : parts[t].functions) result.functions.push_back(std::move(f));
         }
         if (!w->s1 || !w->s2) {
             section.status = w->s1 ? SectionStatus::Removed : SectionStatus::Added;
@@ -601,7 +618,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                            a->space.imageBase + w->s1->rva + w->s1->virtualSize};
             whole.file2 = {w->s2->name, b->space.imageBase + w->s2->rva,
                            b->space.imageBase + w->s2->rva + w->s2->virtualSize};
-            result.hunks.push_back(std::move(whole));
+            result.hunks[wholeAt[k]] = std::move(whole);
         } else if (w->code) {
             section.status = anything ? SectionStatus::Differs : SectionStatus::Same;
         } else {
@@ -617,6 +634,16 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         result.sections.push_back(std::move(section));
     }
     result.headers = CompareHeaders(a->model, b->model);
+    // The listings, alignments and images are large and of many allocations: given back at
+    // once rather than one after the other on the way out.
+    map.Clear();
+    OnThreads(work.size() + 2, [&](std::size_t k) {
+        if (k < work.size()) {
+            work[k].reset();
+        } else {
+            (k == work.size() ? a : b).reset();
+        }
+    });
     if (progress != nullptr) progress->Set(progress->range.load(std::memory_order_relaxed));
     return result;
 }
