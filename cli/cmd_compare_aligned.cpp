@@ -9,14 +9,16 @@
 #include "cli/process_text.h"
 #include "engine/aligned/aligned_compare.h"
 #include "engine/aligned/aligned_text.h"
+#include "engine/aligned/parallel.h"
 #include "engine/html/report_files.h"
 #include "engine/loaded_file.h"
 
 namespace ferlo::cli {
 
 int RunAlignedCompare(const AlignedCompareRequest& request) {
-    const std::unique_ptr<LoadedFile> file1 = LoadFile(PathFromUtf8(request.file1));
-    const std::unique_ptr<LoadedFile> file2 = LoadFile(PathFromUtf8(request.file2));
+    std::unique_ptr<LoadedFile> file1, file2;
+    aligned::OnBothSides([&] { file1 = LoadFile(PathFromUtf8(request.file1)); },
+                         [&] { file2 = LoadFile(PathFromUtf8(request.file2)); });
     if (file1->length == 0 || file2->length == 0) {
         constexpr const char* kOpenFailed = "Failed to open File.";
         if (file1->length == 0) ReportFileError(request.file1, kOpenFailed);
