@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/aligned/parallel.h"
 #include "engine/aligned/resource_words.h"
 
 namespace ferlo::aligned {
@@ -150,7 +151,7 @@ void ImageSide::AddRelocatedTargets() {
 }
 
 void ImageSide::SortObjectStarts() {
-    std::sort(objectStarts.begin(), objectStarts.end());
+    SortAtOnce(objectStarts);
     objectStarts.erase(std::unique(objectStarts.begin(), objectStarts.end()), objectStarts.end());
 }
 

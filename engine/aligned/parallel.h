@@ -35,6 +35,26 @@ void OnThreads(std::size_t count, Work&& work) {
     for (std::thread& t : threads) t.join();
 }
 
+// `values` sorted; a long vector in pieces at once, which are then merged in pairs.
+template <typename T>
+void SortAtOnce(std::vector<T>& values) {
+    constexpr std::size_t kPieces = 8;  // a power of two
+    constexpr std::size_t kAtOnceFrom = std::size_t{1} << 16;
+    if (values.size() < kAtOnceFrom) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    const auto at = [&](std::size_t piece) {
+        return values.begin() +
+               static_cast<std::ptrdiff_t>(values.size() * std::min(piece, kPieces) / kPieces);
+    };
+    OnThreads(kPieces, [&](std::size_t p) { std::sort(at(p), at(p + 1)); });
+    for (std::size_t width = 1; width < kPieces; width *= 2)
+        OnThreads(kPieces / (2 * width), [&](std::size_t m) {
+            std::inplace_merge(at(2 * m * width), at((2 * m + 1) * width), at((2 * m + 2) * width));
+        });
+}
+
 // The work for File 1 and the work for File 2 at once.
 template <typename Work1, typename Work2>
 void OnBothSides(Work1&& work1, Work2&& work2) {
