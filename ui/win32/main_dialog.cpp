@@ -246,6 +246,7 @@ void MainDialog::OnInit() {
     RECT window{};
     GetWindowRect(m_window, &window);
     m_minimum = {window.right - window.left, window.bottom - window.top};
+    m_dpi = WindowDpi(m_window);
     Layout();
 }
 
@@ -429,7 +430,8 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_DPICHANGED: {
             const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-            const double scale = HIWORD(wParam) / static_cast<double>(WindowDpi(m_window));
+            const double scale = HIWORD(wParam) / static_cast<double>(m_dpi);
+            m_dpi = HIWORD(wParam);
             m_minimum = {static_cast<LONG>(m_minimum.cx * scale),
                          static_cast<LONG>(m_minimum.cy * scale)};
             m_listWidth = static_cast<int>(m_listWidth * scale);

@@ -109,6 +109,7 @@ class MainDialog final : public core::MainView {
     std::vector<RecentFiles> m_recent;
     std::wstring m_entryText;  // the list's text asked for last
     SIZE m_minimum{};          // the window's first size, its smallest
+    UINT m_dpi = 96;           // what m_minimum and the list's width were measured at
     bool m_startMaximized = false;
     // The splitter: the list's width once it has one, the left pane's share of both panes.
     int m_listWidth = 0;
