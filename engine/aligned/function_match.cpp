@@ -15,6 +15,10 @@ namespace {
 // Unmatched neighbours are paired only when they share at least this much.
 constexpr double kMinSimilarityOneToOne = 0.25;
 constexpr double kMinSimilarityInGap = 0.5;
+// Functions a call pairs share at least this much exactly, or the second loosely (unrelated
+// functions of one compiler share about a third of their loose lines), unless they are small.
+constexpr double kMinSimilarityByCall = 0.2;
+constexpr double kMinLooseSimilarityByCall = 0.5;
 // Functions anywhere are paired only when each is the other's best loose match, they share
 // at least this much and have at least this many lines: small ones look too much alike.
 constexpr double kMinSimilarityAnywhere = 0.5;
@@ -107,7 +111,8 @@ class Matcher {
         for (;;) {
             Propagate();
             if (Cancelled()) break;
-            if (!ByNeighbours(Evidence::Exact) && !ByNeighbours(Evidence::Loose) && !Anywhere())
+            if (!ByNeighbours(Evidence::Exact) && !ByNeighbours(Evidence::Loose) && !Anywhere() &&
+                !ByDoubtfulCalls())
                 break;
         }
         return std::move(match_);
@@ -214,12 +219,42 @@ class Matcher {
                     if (sx.role != SlotRole::Branch) continue;
                     const std::size_t ta = StartAt(f1_, sx.target);
                     const std::size_t tb = StartAt(f2_, sy.target);
-                    if (ta < f1_.size() && tb < f2_.size() && match_.counterpart1[ta] < 0 &&
-                        match_.counterpart2[tb] < 0)
+                    if (ta >= f1_.size() || tb >= f2_.size() || match_.counterpart1[ta] >= 0 ||
+                        match_.counterpart2[tb] >= 0)
+                        continue;
+                    if (Plausible(ta, tb)) {
                         Pair(ta, tb);
+                    } else {
+                        doubtful_.emplace_back(ta, tb);
+                    }
                 }
             }
         }
+    }
+
+    // The pairs calls made that share too little, as far as both sides are still unmatched:
+    // the function was rewritten, or a changed caller calls another one (then a round
+    // before this one finds the right pairs). Returns whether anything was matched.
+    bool ByDoubtfulCalls() {
+        bool found = false;
+        for (const auto& [a, b] : doubtful_) {
+            if (match_.counterpart1[a] >= 0 || match_.counterpart2[b] >= 0) continue;
+            Pair(a, b);
+            found = true;
+        }
+        doubtful_.clear();
+        return found;
+    }
+
+    // Whether two functions a call pairs can be one at once: small ones always (thunks and
+    // stubs look alike), others when they share enough.
+    bool Plausible(std::size_t a, std::size_t b) {
+        if (f1_[a].endItem - f1_[a].firstItem < kMinLinesAnywhere ||
+            f2_[b].endItem - f2_[b].firstItem < kMinLinesAnywhere)
+            return true;
+        return SharedShare(SortedKeys(l1_, f1_[a]), SortedKeys(l2_, f2_[b])) >=
+                   kMinSimilarityByCall ||
+               SharedShare(Loose1(a), Loose2(b)) >= kMinLooseSimilarityByCall;
     }
 
     // Between two matched pairs that keep their order, unmatched functions that share enough
@@ -395,6 +430,7 @@ class Matcher {
     AlignedProgress* progress_;
     FunctionMatch match_;
     std::deque<std::size_t> queue_;
+    std::vector<std::pair<std::size_t, std::size_t>> doubtful_;  // calls' pairs held back
 };
 
 }  // namespace

@@ -2,11 +2,12 @@
 // Functions of two code listings matched in rounds, from the most certain evidence to the
 // weaker, each round over what is still unmatched: equal names; equal hashes of the
 // address-free sequence; then, repeated until nothing new is found, the calls and jumps that
-// aligned instructions of matched pairs make to functions still unmatched, the unmatched
-// functions between matched neighbours that share enough of their lines, the same with
-// lines compared loosely (registers and stack frame blanked, as another build of the same
-// source gives them), and last, anywhere in the listing, pairs of functions that are each
-// other's best loose match. The instructions of every matched pair are aligned on the way,
+// aligned instructions of matched pairs make to functions still unmatched (where the two
+// share enough lines or are small), the unmatched functions between matched neighbours that
+// share enough of their lines, the same with lines compared loosely (registers and stack
+// frame blanked, as another build of the same source gives them), anywhere in the listing,
+// pairs of functions that are each other's best loose match, and last the pairs calls made
+// that shared too few lines. The instructions of every matched pair are aligned on the way,
 // always by their exact values.
 
 #include <cstdint>

@@ -30,6 +30,20 @@ const Code kNegatePrimed = {0x8B, 0x54, 0x24, 0x08, 0x85, 0xD2, 0x74, 0x03, 0xF7
 const Code kSmall = {0xB8, 0x05, 0x00, 0x00, 0x00, 0x01, 0xC8, 0xC3};
 const Code kSmallPrimed = {0xB8, 0x06, 0x00, 0x00, 0x00, 0x01, 0xD0, 0xC3};
 
+// xor eax, eax; inc eax (3 times); dec ecx (4 times); ret: like none of the others
+const Code kCount = {0x31, 0xC0, 0x40, 0x40, 0x40, 0x49, 0x49, 0x49, 0x49, 0xC3};
+
+// call <offset `to` of the section>; ret — at offset 0.
+Code CallAt0(std::uint32_t to) {
+    const std::uint32_t rel = to - 5;
+    return {0xE8,
+            static_cast<std::uint8_t>(rel),
+            static_cast<std::uint8_t>(rel >> 8),
+            static_cast<std::uint8_t>(rel >> 16),
+            static_cast<std::uint8_t>(rel >> 24),
+            0xC3};
+}
+
 // kMix subtracting another number.
 Code MixMinus(std::uint8_t value) {
     Code code = kMix;
@@ -86,6 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {kOne, MixMinus(1), MixMinus(2), MixMinus(3), MixMinus(4), kTwo},
                   {kOne, MixMinus(11), MixMinus(12), MixMinus(13), MixMinus(14), kTwo},
                   {0, 1, 2, 3, 4, 5}},
+        // The caller calls a new function now; the one it called before changed a little:
+        // the call is no evidence against the better pair.
+        MatchCase{"a call to another function pairs nothing wrong",
+                  {CallAt0(0x10), kMix, kTwo},
+                  {CallAt0(0x30), MixMinus(9), kCount, kTwo},
+                  {0, 1, 3}},
+        // The callee was rewritten: nothing but the call tells which it is.
+        MatchCase{"a rewritten callee is paired by the call",
+                  {CallAt0(0x10), kMix, kTwo},
+                  {CallAt0(0x10), kCount, kTwo},
+                  {0, 1, 2}},
         // Changed and moved to the end: no neighbours in common.
         MatchCase{"registers renamed and moved",
                   {kOne, kMix, kTwo, kThree},
