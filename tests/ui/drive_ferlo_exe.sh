@@ -39,10 +39,13 @@ wait_for_display
 
 # A path as Windows programs under Wine see it: drive Z: is the root.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-# Seconds since $1 (from date +%s.%N), to two decimals.
-since() { echo "$(date +%s.%N) - $1" | bc | xargs printf '%.2f'; }
+# Seconds since $1 (from date +%s%N), to two decimals.
+since() {
+    local centiseconds=$((($(date +%s%N) - $1) / 10000000))
+    printf '%d.%02d' $((centiseconds / 100)) $((centiseconds % 100))
+}
 
-started=$(date +%s.%N)
+started=$(date +%s%N)
 "$wine" wineboot -i >/dev/null 2>&1
 echo "prefix $(since "$started")" >>"$work/timings.txt"
 
@@ -53,7 +56,7 @@ main_title="Ferlo+ v0.4 beta"
 ferlo=
 timed_start() {
     local started
-    started=$(date +%s.%N)
+    started=$(date +%s%N)
     start_program "$@"
     echo "start $(since "$started")" >>"$work/timings.txt"
     find_main_window
