@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,18 +57,28 @@ constexpr RegisterFamily kRegisterFamilies[] = {
     {'m', {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"}},
 };
 
+// A word of up to eight characters as a number, for looking it up without comparing text.
+constexpr std::uint64_t Packed(std::string_view word) {
+    std::uint64_t packed = 0;
+    for (std::size_t k = word.size(); k-- > 0;)
+        packed = packed << 8 | static_cast<std::uint8_t>(word[k]);
+    return packed;
+}
+
 // The width letter of a register name, 0 for any other word.
 char RegisterWidth(std::string_view word) {
-    static const std::vector<std::pair<std::string_view, char>> sorted = [] {
-        std::vector<std::pair<std::string_view, char>> names;
+    static const std::vector<std::pair<std::uint64_t, char>> sorted = [] {
+        std::vector<std::pair<std::uint64_t, char>> names;
         for (const RegisterFamily& family : kRegisterFamilies)
             for (const std::string_view name : family.names)
-                if (!name.empty()) names.emplace_back(name, family.width);
+                if (!name.empty()) names.emplace_back(Packed(name), family.width);
         std::sort(names.begin(), names.end());
         return names;
     }();
-    const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair{word, '\0'});
-    return it != sorted.end() && it->first == word ? it->second : '\0';
+    if (word.size() > 8) return '\0';
+    const std::uint64_t packed = Packed(word);
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair{packed, '\0'});
+    return it != sorted.end() && it->first == packed ? it->second : '\0';
 }
 
 bool IsHexNumber(std::string_view word) {
@@ -81,37 +90,39 @@ constexpr std::uint64_t kLooseSeed = 0x4C4F4F5345ull;
 
 }  // namespace
 
+// The text between blanked words is hashed as it stands, each blanked word as its mark.
 std::uint64_t LooseKey(std::string_view text, const AddressSpace& space) {
-    std::string out;
-    out.reserve(text.size());
+    std::uint64_t h = kLooseSeed;
+    std::size_t done = 0;  // text hashed so far
     bool inBrackets = false;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (!IsWordChar(c)) {
             inBrackets = c == '[' || (inBrackets && c != ']');
-            out += c;
             ++i;
             continue;
         }
         std::size_t end = i;
         while (end < text.size() && IsWordChar(text[end])) ++end;
         const std::string_view word = text.substr(i, end - i);
-        i = end;
+        std::uint64_t mark = 0;
         if (const char width = RegisterWidth(word)) {
-            out += '%';
-            out += width;
+            mark = static_cast<std::uint8_t>(width);
         } else if (IsHexNumber(word) && inBrackets) {
-            out += '#';
+            mark = '#';
         } else if (IsHexNumber(word) && word.size() - 1 >= kMinAddressDigits) {
             std::uint64_t value = 0;
             for (std::size_t k = 0; k + 1 < word.size(); ++k)
                 value = value << 4 | DigitValue(word[k]);
-            out += space.Contains(value) ? std::string_view("@") : word;
-        } else {
-            out += word;
+            if (space.Contains(value)) mark = '@';
         }
+        if (mark != 0) {
+            h = HashWord(HashBytes(h, text.substr(done, i - done)), kSlotMark + mark);
+            done = end;
+        }
+        i = end;
     }
-    return HashBytes(kLooseSeed, out);
+    return HashBytes(h, text.substr(done));
 }
 
 const ImportSlot* AddressSpace::ImportAt(std::uint32_t rva) const {
