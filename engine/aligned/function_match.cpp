@@ -20,9 +20,14 @@ constexpr double kMinSimilarityInGap = 0.5;
 constexpr double kMinSimilarityByCall = 0.2;
 constexpr double kMinLooseSimilarityByCall = 0.5;
 // Functions anywhere are paired only when each is the other's best loose match, they share
-// at least this much and have at least this many lines: small ones look too much alike.
+// at least this much loosely and the second exactly (what is left unmatched of one compiler's
+// code shares half its loose lines easily), and have at least this many lines: small ones
+// look too much alike.
 constexpr double kMinSimilarityAnywhere = 0.5;
-constexpr std::size_t kMinLinesAnywhere = 8;
+constexpr double kMinExactSimilarityAnywhere = 0.3;
+constexpr std::size_t kMinLinesAnywhere = 16;
+// Functions smaller than this are paired by a call whatever they share: thunks and stubs.
+constexpr std::size_t kSmallFunction = 8;
 // A loose value found in more unmatched functions than this tells none of them apart; the
 // candidates for a function are the few that share the most of the others.
 constexpr std::size_t kMaxFunctionsPerValue = 16;
@@ -249,8 +254,8 @@ class Matcher {
     // Whether two functions a call pairs can be one at once: small ones always (thunks and
     // stubs look alike), others when they share enough.
     bool Plausible(std::size_t a, std::size_t b) {
-        if (f1_[a].endItem - f1_[a].firstItem < kMinLinesAnywhere ||
-            f2_[b].endItem - f2_[b].firstItem < kMinLinesAnywhere)
+        if (f1_[a].endItem - f1_[a].firstItem < kSmallFunction ||
+            f2_[b].endItem - f2_[b].firstItem < kSmallFunction)
             return true;
         return SharedShare(SortedKeys(l1_, f1_[a]), SortedKeys(l2_, f2_[b])) >=
                    kMinSimilarityByCall ||
@@ -413,7 +418,9 @@ class Matcher {
             if (best1[i] < 0 ||
                 best2[static_cast<std::size_t>(best1[i])] != static_cast<std::int64_t>(i))
                 continue;
-            Pair(left[i], right[static_cast<std::size_t>(best1[i])]);
+            const std::size_t a = left[i], b = right[static_cast<std::size_t>(best1[i])];
+            if (SharedShare(Exact1(a), Exact2(b)) < kMinExactSimilarityAnywhere) continue;
+            Pair(a, b);
             found = true;
         }
         return found;

@@ -44,6 +44,14 @@ Code CallAt0(std::uint32_t to) {
             0xC3};
 }
 
+// kMix twice over, the second time as kMix or as kMixPrimed: large enough to be paired
+// anywhere.
+Code LongMix(const Code& second) {
+    Code code(kMix.begin(), kMix.end() - 1);  // without its ret
+    code.insert(code.end(), second.begin(), second.end());
+    return code;
+}
+
 // kMix subtracting another number.
 Code MixMinus(std::uint8_t value) {
     Code code = kMix;
@@ -113,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1, 2}},
         // Changed and moved to the end: no neighbours in common.
         MatchCase{"registers renamed and moved",
-                  {kOne, kMix, kTwo, kThree},
-                  {kOne, kTwo, kThree, kMixPrimed},
+                  {kOne, LongMix(kMix), kTwo, kThree},
+                  {kOne, kTwo, kThree, LongMix(kMixPrimed)},
                   {0, 3, 1, 2}},
         MatchCase{"small function moved and changed stays unmatched",
                   {kOne, kSmall, kTwo, kThree},
