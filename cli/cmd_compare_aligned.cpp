@@ -3,6 +3,9 @@
 
 #include <fstream>
 #include <iostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "cli/aligned_report.h"
 #include "cli/commands.h"
@@ -16,6 +19,12 @@
 namespace ferlo::cli {
 
 int RunAlignedCompare(const AlignedCompareRequest& request) {
+#if defined(__GLIBC__)
+    // The comparison runs on many threads at once, each allocating and freeing large vectors:
+    // with an allocator arena per thread, what each one freed would stay resident beside the
+    // others' arenas. A few arenas shared by all keep the peak down and cost no time.
+    mallopt(M_ARENA_MAX, 4);
+#endif
     std::unique_ptr<LoadedFile> file1, file2;
     aligned::OnBothSides([&] { file1 = LoadFile(PathFromUtf8(request.file1)); },
                          [&] { file2 = LoadFile(PathFromUtf8(request.file2)); });
