@@ -183,13 +183,13 @@ void RealignAll(std::vector<std::unique_ptr<PairWork>>& work, const AddressMap& 
         PairWork* w;
         std::size_t begin, end;
     };
+    // The data pairs first: each is one long task, to be under way while the code's short
+    // ones share out the threads.
     std::vector<Task> tasks;
+    for (auto& w : work)
+        if (w->listed && !w->beyondSense && !w->code) tasks.push_back({w.get(), 0, 0});
     for (auto& w : work) {
-        if (!w->listed || w->beyondSense) continue;
-        if (!w->code) {
-            tasks.push_back({w.get(), 0, 0});
-            continue;
-        }
+        if (!w->listed || w->beyondSense || !w->code) continue;
         const std::size_t n = w->f1.size();
         for (std::size_t k = 0; k < kRealignPieces; ++k)
             tasks.push_back({w.get(), n * k / kRealignPieces, n * (k + 1) / kRealignPieces});
