@@ -1,8 +1,10 @@
 // Showing a result of a million rows in the window, as the window logic does at the end of a
 // comparison: copy the job's lists into the display lists, build the model over them, show it
 // in the panes, the strip and the list, and paint the window once; then page down through it,
-// painting each step. Times are the median of several runs, in milliseconds.
-//   ferlo_show_bench [ROWS]
+// painting each step. Times are the median of several runs, in milliseconds. Built with the
+// Windows program (ui/win32/CMakeLists.txt), run under Wine:
+//   cmake --build --preset windows --target ferlo_show_bench
+//   wine build/windows/ui/win32/ferlo_show_bench.exe [ROWS]
 #include <windows.h>
 // The other Windows headers build on the types windows.h declares.
 #include <commctrl.h>
