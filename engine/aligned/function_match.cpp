@@ -257,8 +257,18 @@ class Matcher {
         if (f1_[a].endItem - f1_[a].firstItem < kSmallFunction ||
             f2_[b].endItem - f2_[b].firstItem < kSmallFunction)
             return true;
-        return SharedShare(SortedKeys(l1_, f1_[a]), SortedKeys(l2_, f2_[b])) >=
-                   kMinSimilarityByCall ||
+        // Lines equal in place are shared lines too: most pairs need no sorting.
+        const Function& f = f1_[a];
+        const Function& g = f2_[b];
+        const std::uint32_t n = std::min(f.endItem - f.firstItem, g.endItem - g.firstItem);
+        std::uint32_t inPlace = 0;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const ListItem& x = l1_.items[f.firstItem + k];
+            inPlace += !IsFiller(x.kind) && x.key == l2_.items[g.firstItem + k].key ? 1 : 0;
+        }
+        const auto most = std::max(f.endItem - f.firstItem, g.endItem - g.firstItem);  // at least
+        return static_cast<double>(inPlace) >= kMinSimilarityByCall * most ||
+               SharedShare(SortedKeys(l1_, f), SortedKeys(l2_, g)) >= kMinSimilarityByCall ||
                SharedShare(Loose1(a), Loose2(b)) >= kMinLooseSimilarityByCall;
     }
 
