@@ -5,17 +5,20 @@
 #      shown); a screenshot, F8 three times, a screenshot; Export through the real save dialog;
 #      Options: Hard mode, OK; Escape closes the window, which writes option.ini.
 #   2. The same two files copied into a folder whose name is not ASCII and given on the
-#      command line (as Explorer passes them): the result is shown and exported.
+#      command line (as Explorer passes them), with the automatic update check on against a
+#      local page that names a newer version: the box "New Version Found." comes up, OK
+#      opens the page; the result is shown and exported.
 #
 #   drive_ferlo_exe.sh FERLO_EXE FILE1 FILE2 WORKDIR
 #
 # Leaves in WORKDIR: shown.png and ferlo_exe.png (the window before and after F8), export.txt
 # (run 1's export), folder.txt (run 2's export), folder_paths.txt (run 2's two Windows paths,
-# one a line), bin/option.ini (written at close), timings.txt (seconds: the prefix made, each
-# start until the main window showed), wine.log (what Wine said), failure.png (the screen,
-# when a step failed).
+# one a line), update_url.txt and opened.txt (the update page's address, and what Wine handed
+# to the desktop to open), bin/option.ini (written at close), timings.txt (seconds: the
+# prefix made, each start until the main window showed), wine.log (what Wine said),
+# failure.png (the screen, when a step failed).
 # The program runs from a copy in WORKDIR/bin so that its option.ini lives there, with the
-# compare range "All Sections", Normal mode and no automatic update check.
+# compare range "All Sections", Normal mode and, in run 1, no automatic update check.
 set -euo pipefail
 driver=drive_ferlo_exe
 # shellcheck source=tests/ui/x_session.sh
@@ -28,13 +31,21 @@ cp "$exe" "$work/bin/ferlo.exe"
 printf '[DI_Ruvidad]\nCompare_Single_Section=0\nCompare_Scan_Mode=1\nAuto_Check_Update=0\n' \
     >"$work/bin/option.ini"
 
+# The desktop's "open" for addresses (Wine's browser hands them to xdg-open): record the
+# request instead of starting a browser.
+mkdir -p "$work/desktop"
+printf '#!/bin/sh\necho "$1" >>"%s/opened.txt"\n' "$work" >"$work/desktop/xdg-open"
+chmod +x "$work/desktop/xdg-open"
+export PATH="$work/desktop:$PATH"
+
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # No Mono or Gecko: the program needs neither, and their installers would ask.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 start_xvfb
 # The prefix's server and every program in it end with the driver, before the display.
-trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+server=
+trap '"$wineserver" -k 2>/dev/null || true; kill $xvfb $server 2>/dev/null || true' EXIT
 wait_for_display
 
 # A path as Windows programs under Wine see it: drive Z: is the root.
@@ -109,10 +120,31 @@ cp "$file2" "$folder/образец_$(basename "$file2")"
 folder1=$(windows_path "$folder/$(basename "$file1")")
 folder2=$(windows_path "$folder/образец_$(basename "$file2")")
 printf '%s\n%s\n' "$folder1" "$folder2" >"$work/folder_paths.txt"
+# The update page, served on a port the system picks.
+mkdir -p "$work/site"
+printf '<html>\n<head>\n<title>Ferlo+0.5.rar</title>\n</head>\n</html>\n' >"$work/site/index.html"
+python3 -u -m http.server --bind 127.0.0.1 --directory "$work/site" 0 >"$work/site.log" 2>&1 &
+server=$!
+deadline=$((SECONDS + patience))
+until port=$(grep -o 'port [0-9]*' "$work/site.log" | grep -o '[0-9]*'); do
+    ((SECONDS < deadline)) || fail "the update page's server did not start"
+    sleep 0.1
+done
+update_url=http://127.0.0.1:$port/
+echo "$update_url" >"$work/update_url.txt"
+sed -i -e 's/^Auto_Check_Update=.*/Auto_Check_Update=1/' \
+    -e "/^\[DI_Ruvidad\]/a Update_Page_Url=$update_url" "$work/bin/option.ini"
 timed_start "$folder1" "$folder2"
+take_focus Attention
+until_gone Attention x_client xdotool key Return
+deadline=$((SECONDS + patience))
+until grep -qF "$update_url" "$work/opened.txt" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "OK in the update box did not open $update_url"
+    sleep 0.1
+done
 click_until_window "Save As" 5 265 215 49 14
 until_gone "Save As" type_path "$(windows_path "$work/folder.txt")"
 close_program
 trap - EXIT
 "$wineserver" -k 2>/dev/null || true
-kill $xvfb 2>/dev/null || true
+kill $xvfb $server 2>/dev/null || true

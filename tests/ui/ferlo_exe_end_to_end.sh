@@ -2,7 +2,9 @@
 # The Windows program end to end under Wine and Xvfb (tests/ui/drive_ferlo_exe.sh drives it),
 # checked against the Windows ferlo-cli.exe given the same paths: the exports are its
 # `compare -o` byte for byte, F8 moved the view, Options reached option.ini and the next
-# comparison, and files in a folder whose name is not ASCII opened.
+# comparison, and files in a folder whose name is not ASCII opened. The driver itself fails
+# unless the automatic update check (WinHTTP) found a newer version on a local page and OK in
+# its box opened that page.
 #
 #   ferlo_exe_end_to_end.sh FERLO_EXE FERLO_CLI_EXE FILE1 FILE2 WORKDIR
 set -euo pipefail
