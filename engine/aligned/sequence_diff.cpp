@@ -47,7 +47,7 @@ class LineTable {
                const Region& r) {
         const std::size_t lines = std::size_t{r.end1 - r.begin1} + (r.end2 - r.begin2);
         const std::size_t shards = lines >= kLinesAtOnce ? kShards : 1;
-        shardShift_ = shards == 1 ? 64 : 64 - std::countr_zero(shards);
+        shardShift_ = shards == 1 ? 64u : 64u - static_cast<unsigned>(std::countr_zero(shards));
         shards_.resize(std::max(shards_.size(), shards));
         EachShard(shards, [&](std::size_t p) {
             Shard& shard = shards_[p];
