@@ -1,10 +1,25 @@
 #include "engine/aligned/functions.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "engine/aligned/parallel.h"
 
 namespace ferlo::aligned {
 
 namespace {
+
+// Listings of at least this many items are gone through in kPieces pieces at once.
+constexpr std::size_t kAtOnceFrom = std::size_t{1} << 16;
+constexpr std::size_t kPieces = 8;
+
+// [begin, end) of piece p of `count` things, in `pieces` pieces (one for few things).
+template <typename Work>
+void InPieces(std::size_t count, Work&& work) {
+    const std::size_t pieces = count < kAtOnceFrom ? 1 : kPieces;
+    OnThreads(pieces,
+              [&](std::size_t p) { work(p, count * p / pieces, count * (p + 1) / pieces); });
+}
 
 // Per piece: whether it joins the one before it. A piece opened by padding alone joins when
 // a jump crosses its start without leaving the known starts' region it lies in: compilers
@@ -20,23 +35,31 @@ std::vector<bool> JoinsBefore(const Listing& listing, std::span<const Function> 
                              [](std::uint32_t value, const Function& f) { return value < f.rva; });
         return static_cast<std::size_t>(it - pieces.begin());  // one past the holder; 0: none
     };
-    std::vector<std::int32_t> crossings(pieces.size() + 1, 0);  // starts crossed, as a difference
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        for (std::uint32_t i = pieces[k].firstItem; i < pieces[k].endItem; ++i) {
-            const ListItem& item = listing.items[i];
-            for (std::uint8_t s = 0; s < item.slotCount; ++s) {
-                const Slot& slot = listing.slots[item.firstSlot + s];
-                if (slot.role != SlotRole::Branch ||
-                    std::binary_search(hard.begin(), hard.end(), slot.target))
-                    continue;
-                const std::size_t holder = pieceAt(slot.target);
-                if (holder == 0 || region[holder - 1] != region[k]) continue;
-                const std::size_t t = holder - 1;
-                ++crossings[std::min(k, t) + 1];
-                --crossings[std::max(k, t) + 1];
+    // Starts crossed, as a difference; counted for the pieces in parts at once, then summed.
+    std::vector<std::vector<std::int32_t>> counted(kPieces);
+    InPieces(pieces.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
+        std::vector<std::int32_t>& crossings = counted[part];
+        crossings.assign(pieces.size() + 1, 0);
+        for (std::size_t k = first; k < last; ++k) {
+            for (std::uint32_t i = pieces[k].firstItem; i < pieces[k].endItem; ++i) {
+                const ListItem& item = listing.items[i];
+                for (std::uint8_t s = 0; s < item.slotCount; ++s) {
+                    const Slot& slot = listing.slots[item.firstSlot + s];
+                    if (slot.role != SlotRole::Branch ||
+                        std::binary_search(hard.begin(), hard.end(), slot.target))
+                        continue;
+                    const std::size_t holder = pieceAt(slot.target);
+                    if (holder == 0 || region[holder - 1] != region[k]) continue;
+                    const std::size_t t = holder - 1;
+                    ++crossings[std::min(k, t) + 1];
+                    --crossings[std::max(k, t) + 1];
+                }
             }
         }
-    }
+    });
+    std::vector<std::int32_t> crossings(pieces.size() + 1, 0);
+    for (const std::vector<std::int32_t>& part : counted)
+        for (std::size_t k = 0; k < part.size(); ++k) crossings[k] += part[k];
     std::vector<bool> joins(pieces.size(), false);
     std::int32_t open = 0;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -44,6 +67,55 @@ std::vector<bool> JoinsBefore(const Listing& listing, std::span<const Function> 
         joins[k] = soft[k] && open > 0;
     }
     return joins;
+}
+
+// An item that opens a function: at a known start or call target, or behind padding that
+// follows code which does not go on (`soft`). `name`: the start whose name the function takes
+// (the first of its address with one), or none (starts.size() or more).
+struct Opening {
+    std::uint32_t item = 0;
+    std::size_t name = SIZE_MAX;
+    bool soft = false;
+};
+
+// The openings among items [begin, end) of `listing`.
+std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart> starts,
+                              std::uint32_t begin, std::uint32_t end) {
+    const std::vector<ListItem>& items = listing.items;
+    std::vector<Opening> out;
+    if (begin >= end) return out;
+    const std::uint32_t from = items[begin].rva;
+    std::size_t nextStart = static_cast<std::size_t>(
+        std::lower_bound(starts.begin(), starts.end(), from,
+                         [](const NamedStart& s, std::uint32_t rva) { return s.rva < rva; }) -
+        starts.begin());
+    std::size_t nextCall = static_cast<std::size_t>(
+        std::lower_bound(listing.callTargets.begin(), listing.callTargets.end(), from) -
+        listing.callTargets.begin());
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const std::uint32_t rva = items[i].rva;
+        Opening o{i, SIZE_MAX, false};
+        bool begins = i == 0;
+        while (nextStart < starts.size() && starts[nextStart].rva <= rva) {
+            if (starts[nextStart].rva == rva) {
+                begins = true;
+                if (o.name == SIZE_MAX || starts[o.name].name.empty()) o.name = nextStart;
+            }
+            ++nextStart;
+        }
+        while (nextCall < listing.callTargets.size() && listing.callTargets[nextCall] <= rva) {
+            begins = begins || listing.callTargets[nextCall] == rva;
+            ++nextCall;
+        }
+        // Padding behind code that does not go on closes a function.
+        const bool padded = i >= 2 && items[i - 1].kind == ItemKind::Padding &&
+                            items[i - 2].terminator && !IsFiller(items[i].kind);
+        if (begins || padded) {
+            o.soft = !begins;
+            out.push_back(o);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -56,38 +128,22 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
     for (const NamedStart& s : starts) hard.push_back(s.rva);
     hard.insert(hard.end(), listing.callTargets.begin(), listing.callTargets.end());
     std::sort(hard.begin(), hard.end());
-    std::size_t nextStart = 0;
-    std::size_t nextCall = 0;
+    // The items that open a function, found in pieces of the listing at once.
+    std::vector<std::vector<Opening>> found(kPieces);
+    InPieces(items.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
+        found[part] = Openings(listing, starts, static_cast<std::uint32_t>(first),
+                               static_cast<std::uint32_t>(last));
+    });
     std::vector<bool> soft;  // per function: opened only by the padding before it
-    const auto open = [&](std::uint32_t item) {
-        if (!functions.empty()) functions.back().endItem = item;
-        Function f;
-        f.firstItem = item;
-        f.rva = items[item].rva;
-        functions.push_back(std::move(f));
-    };
-    for (std::uint32_t i = 0; i < items.size(); ++i) {
-        const std::uint32_t rva = items[i].rva;
-        bool begins = i == 0;
-        std::string name;
-        while (nextStart < starts.size() && starts[nextStart].rva <= rva) {
-            if (starts[nextStart].rva == rva) {
-                begins = true;
-                if (name.empty()) name = starts[nextStart].name;
-            }
-            ++nextStart;
-        }
-        while (nextCall < listing.callTargets.size() && listing.callTargets[nextCall] <= rva) {
-            begins = begins || listing.callTargets[nextCall] == rva;
-            ++nextCall;
-        }
-        // Padding behind code that does not go on closes a function.
-        const bool padded = i >= 2 && items[i - 1].kind == ItemKind::Padding &&
-                            items[i - 2].terminator && !IsFiller(items[i].kind);
-        if (begins || padded) {
-            open(i);
-            functions.back().name = std::move(name);
-            soft.push_back(!begins);
+    for (const std::vector<Opening>& part : found) {
+        for (const Opening& o : part) {
+            if (!functions.empty()) functions.back().endItem = o.item;
+            Function f;
+            f.firstItem = o.item;
+            f.rva = items[o.item].rva;
+            if (o.name < starts.size()) f.name = starts[o.name].name;
+            functions.push_back(std::move(f));
+            soft.push_back(o.soft);
         }
     }
     functions.back().endItem = static_cast<std::uint32_t>(items.size());
@@ -100,14 +156,17 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
             merged.push_back(std::move(functions[k]));
         }
     }
-    for (Function& f : merged) {
-        const ListItem& last = items[f.endItem - 1];
-        f.endRva = last.rva + last.length;
-        std::uint64_t h = 0x46554E43ull;
-        for (std::uint32_t i = f.firstItem; i < f.endItem; ++i)
-            if (!IsFiller(items[i].kind)) h = HashWord(h, items[i].key);
-        f.hash = h;
-    }
+    InPieces(merged.size(), [&](std::size_t, std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            Function& f = merged[k];
+            const ListItem& end = items[f.endItem - 1];
+            f.endRva = end.rva + end.length;
+            std::uint64_t h = 0x46554E43ull;
+            for (std::uint32_t i = f.firstItem; i < f.endItem; ++i)
+                if (!IsFiller(items[i].kind)) h = HashWord(h, items[i].key);
+            f.hash = h;
+        }
+    });
     return merged;
 }
 
