@@ -716,10 +716,18 @@ void MainDialog::RestorePlace(const WindowSettings& settings) {
 }
 
 void MainDialog::KeepPlace(WindowSettings& settings) {
+    // The place the window has when it is neither maximised nor minimised, in screen
+    // coordinates as the screens' boxes are (the placement's are the work area's).
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     GetWindowPlacement(m_window, &placement);
-    const RECT& normal = placement.rcNormalPosition;
+    RECT normal = placement.rcNormalPosition;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        OffsetRect(&normal, monitor.rcWork.left - monitor.rcMonitor.left,
+                   monitor.rcWork.top - monitor.rcMonitor.top);
+    }
     settings.place = WindowPlace{normal.left, normal.top, normal.right - normal.left,
                                  normal.bottom - normal.top, IsZoomed(m_window) != FALSE};
     const SplitPlaces places = Split();

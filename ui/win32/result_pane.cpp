@@ -362,6 +362,14 @@ LRESULT ResultPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             SetScroll(m_first - steps * static_cast<int>(lines), m_offset, true);
             return 0;
         }
+        case WM_MOUSEHWHEEL: {
+            // A tilt to the right scrolls right, three characters a notch.
+            m_tiltRest += GET_WHEEL_DELTA_WPARAM(wParam);
+            const int steps = m_tiltRest / WHEEL_DELTA;
+            m_tiltRest %= WHEEL_DELTA;
+            SetScroll(m_first, m_offset + steps * 3 * m_charWidth, true);
+            return 0;
+        }
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_KEYDOWN:

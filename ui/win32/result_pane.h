@@ -74,7 +74,8 @@ class ResultPane {
     int m_caret = 0;
     int m_anchor = 0;
     bool m_dragging = false;
-    int m_wheelRest = 0;
+    int m_wheelRest = 0;  // wheel turns of less than a notch, kept for the next
+    int m_tiltRest = 0;
     // The off-screen copy of the pane that paints go to first.
     HDC m_bufferDc = nullptr;
     HBITMAP m_buffer = nullptr;
