@@ -525,25 +525,18 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
 
     // The hunks in pieces at once (each code pair's functions, each data pair's stretches, in
     // kHunkPieces pieces), each into a part of the result; the parts are then joined in order.
+    const auto sensible = [&](std::size_t k) { return work[k]->listed && !work[k]->beyondSense; };
     std::vector<std::vector<bool>> inOrder(work.size());
-    std::vector<std::vector<Stretch>> stretches(work.size());
     OnThreads(work.size(), [&](std::size_t k) {
-        const PairWork& w = *work[k];
-        if (!w.listed || w.beyondSense) return;
-        if (w.code) {
-            inOrder[k] = InOrder(w.match.counterpart1);
-        } else {
-            stretches[k] = builder.DataStretches(w);
-        }
+        if (sensible(k) && work[k]->code) inOrder[k] = InOrder(work[k]->match.counterpart1);
     });
     struct Task {
         std::size_t work, piece;
     };
     std::vector<Task> tasks;
     for (std::size_t k = 0; k < work.size(); ++k) {
-        const bool pieces = work[k]->listed && !work[k]->beyondSense;
         // Code: File 1's functions in pieces, then File 2's (for the added ones).
-        const std::size_t count = !pieces ? 1 : work[k]->code ? 2 * kHunkPieces : kHunkPieces;
+        const std::size_t count = !sensible(k) ? 1 : work[k]->code ? 2 * kHunkPieces : kHunkPieces;
         for (std::size_t p = 0; p < count; ++p) tasks.push_back({k, p});
     }
     std::vector<AlignedResult> parts(tasks.size());
@@ -552,7 +545,8 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     const auto piece = [](std::size_t n, std::size_t p) {
         return std::pair{n * p / kHunkPieces, n * (p + 1) / kHunkPieces};
     };
-    OnThreads(tasks.size(), [&](std::size_t t) {
+    std::vector<std::vector<Stretch>> stretches(work.size());
+    const auto make = [&](std::size_t t) {
         const PairWork& w = *work[tasks[t].work];
         const std::size_t p = tasks[t].piece;
         AlignedResult& part = parts[t];
@@ -568,7 +562,22 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
             const auto [first, last] = piece(w.f2.size(), p - kHunkPieces);
             differs[t] = builder.AddCode(w, inOrder[tasks[t].work], 0, 0, first, last, part);
         }
+    };
+    // The data pairs' differing stretches found (long tasks, first) while the code's hunks are
+    // made, then the data's hunks.
+    std::vector<std::size_t> dataWork, early, late;
+    for (std::size_t k = 0; k < work.size(); ++k)
+        if (sensible(k) && !work[k]->code) dataWork.push_back(k);
+    for (std::size_t t = 0; t < tasks.size(); ++t)
+        (sensible(tasks[t].work) && !work[tasks[t].work]->code ? late : early).push_back(t);
+    OnThreads(dataWork.size() + early.size(), [&](std::size_t i) {
+        if (i < dataWork.size()) {
+            stretches[dataWork[i]] = builder.DataStretches(*work[dataWork[i]]);
+        } else {
+            make(early[i - dataWork.size()]);
+        }
     });
+    OnThreads(late.size(), [&](std::size_t i) { make(late[i]); });
     // The parts joined in order: where each one's hunks and lines go (a section beyond sense
     // has its one hunk behind its parts), the hunks then moved there at once.
     std::vector<std::size_t> hunkAt(tasks.size()), wholeAt(work.size());
