@@ -180,9 +180,10 @@ std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font)
 }
 
 RECT DialogRect(HWND dialog, int x, int y, int width, int height) {
-    RECT rect{x, y, x + width, y + height};
-    MapDialogRect(dialog, &rect);
-    return rect;
+    // Place and size converted each on its own, as the dialog manager converts a template's.
+    RECT units{x, y, width, height};
+    MapDialogRect(dialog, &units);
+    return {units.left, units.top, units.left + units.right, units.top + units.bottom};
 }
 
 }  // namespace ferlo::win32

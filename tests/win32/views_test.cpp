@@ -1,0 +1,195 @@
+// The Windows views under Wine: text crossing to the wide calls, the dialog templates as the
+// dialog manager lays them out, the main window showing a result (both panes in step, the
+// list of differences) and following a resize.
+#include <windows.h>
+// The other Windows headers build on the types windows.h declares.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/line_store.h"
+#include "ui/core/dialog_templates.h"
+#include "ui/core/result_model.h"
+#include "ui/win32/dialog_template.h"
+#include "ui/win32/main_dialog.h"
+#include "ui/win32/result_pane.h"
+#include "ui/win32/wide_text.h"
+#include "ui/win32/win32_platform.h"
+
+namespace {
+
+using namespace ferlo;
+using win32::Narrow;
+using win32::Widen;
+
+TEST(WideText, PathsCrossToTheWideCallsWhole) {
+    for (const std::string& text :
+         {std::string("C:\\dossier-\xC3\xA9-\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB\\a.exe"),
+          std::string("\xF0\x9F\x98\x80"),  // outside the basic plane: two UTF-16 units
+          std::string()}) {
+        EXPECT_EQ(Narrow(Widen(text)), text);
+    }
+    EXPECT_EQ(Widen("\xC3\xA9"), std::wstring(L"\u00E9"));
+    EXPECT_EQ(Widen("\xF0\x9F\x98\x80").size(), 2u);
+    // Listing bytes are shown one unit each, whatever they are.
+    EXPECT_EQ(win32::WidenBytes("\x41\x80\xFF"), std::wstring(L"\x41\x80\xFF"));
+}
+
+class Win32Views : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
+        win32::MainDialog::RegisterClasses(GetModuleHandleW(nullptr));
+    }
+
+    static RECT ClientRectOf(HWND control) {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+};
+
+INT_PTR CALLBACK NoHandling(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+TEST_F(Win32Views, OptionsControlsLieAtTheirUnitsAndRadioGroupsStartWhereTheTemplateSays) {
+    const std::vector<win32::ControlRow> rows = win32::RowsOf(core::kOptionsTemplate);
+    const std::vector<DWORD> bytes =
+        win32::BuildTemplate({"Options", core::kOptionsWidth, core::kOptionsHeight, false, rows},
+                             win32::SystemDialogFont());
+    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                             reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
+                                             nullptr, &NoHandling, 0);
+    ASSERT_NE(dialog, nullptr);
+    for (const core::ControlSpec& spec : core::kOptionsTemplate) {
+        if (spec.id == 0) continue;
+        SCOPED_TRACE(spec.id);
+        HWND control = GetDlgItem(dialog, spec.id);
+        ASSERT_NE(control, nullptr);
+        const RECT expected = win32::DialogRect(dialog, spec.x, spec.y, spec.width, spec.height);
+        const RECT shown = ClientRectOf(control);
+        EXPECT_EQ(shown.left, expected.left);
+        EXPECT_EQ(shown.top, expected.top);
+        EXPECT_EQ(shown.right, expected.right);
+        EXPECT_EQ(shown.bottom, expected.bottom);
+    }
+    struct Group {
+        int id;
+        bool starts;
+    };
+    for (const Group group : {Group{1000, true}, Group{1001, false}, Group{1009, true},
+                              Group{1008, false}, Group{1010, false}}) {
+        SCOPED_TRACE(group.id);
+        const LONG_PTR style = GetWindowLongPtrW(GetDlgItem(dialog, group.id), GWL_STYLE);
+        EXPECT_EQ((style & WS_GROUP) != 0, group.starts);
+        EXPECT_EQ(style & BS_TYPEMASK, BS_AUTORADIOBUTTON);
+    }
+    DestroyWindow(dialog);
+}
+
+// A Normal mode result of `rows` rows: a region of four changed lines and its arrow row, again
+// and again.
+struct Result {
+    explicit Result(std::size_t rows) {
+        char line[32];
+        for (std::size_t row = 0; row < rows; ++row) {
+            const bool arrow = row % 5 == 4;
+            std::snprintf(line, sizeof line, "%08zX nop", 0x401000 + row);
+            left.Append(arrow ? std::string(20, '-') + ">" : std::string(line));
+            right.Append(arrow ? "<" + std::string(20, '-') : std::string(line) + " ");
+        }
+        model = core::RegionModel(core::LineView::Of(left), core::LineView::Of(right), {}, {});
+    }
+    LineStore left;
+    LineStore right;
+    core::ResultModel model;
+};
+
+class MainWindowView : public Win32Views {
+  protected:
+    void SetUp() override {
+        const auto ini = std::filesystem::temp_directory_path() / L"ferlo_views_test.ini";
+        m_dialog = std::make_unique<win32::MainDialog>(m_platform, ini);
+        ASSERT_TRUE(m_dialog->Create());
+        ShowWindow(m_dialog->Window(), SW_SHOW);
+    }
+    HWND Item(int id) const { return GetDlgItem(m_dialog->Window(), id); }
+    win32::ResultPane& Pane(int id) const { return *win32::ResultPane::Of(Item(id)); }
+    void Resize(int width, int height) const {
+        SetWindowPos(m_dialog->Window(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
+
+    win32::Win32Platform m_platform;
+    std::unique_ptr<win32::MainDialog> m_dialog;
+};
+
+TEST_F(MainWindowView, PanesShowTheWholeResultAndScrollInStep) {
+    const Result result(300);
+    Resize(1000, 700);
+    m_dialog->ShowResult(&result.left, &result.right, &result.model);
+    for (const int pane : {1009, 1010}) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE;
+        GetScrollInfo(Item(pane), SB_VERT, &info);
+        EXPECT_EQ(info.nMax, 299) << pane;
+    }
+    SendMessageW(Item(1009), WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_GT(Pane(1009).FirstRow(), 0);
+    EXPECT_EQ(Pane(1010).FirstRow(), Pane(1009).FirstRow()) << "the right pane follows";
+    SendMessageW(Item(1010), WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Pane(1009).Offset(), Pane(1010).Offset()) << "and the left one sideways";
+
+    m_dialog->ShowPlace({200, core::Side::Right}, std::nullopt);
+    EXPECT_EQ(Pane(1009).CaretRow(), 200u);
+    EXPECT_EQ(Pane(1010).FirstRow(), Pane(1009).FirstRow());
+    EXPECT_LT(Pane(1009).FirstRow(), 200);
+    EXPECT_EQ(m_dialog->CurrentPlace().side, core::Side::Right);
+    EXPECT_EQ(m_dialog->CurrentPlace().row, 200u);
+
+    // Wide enough for the list of differences: one entry per region.
+    EXPECT_TRUE(IsWindowVisible(Item(1064)));
+    EXPECT_EQ(SendMessageW(Item(1064), LVM_GETITEMCOUNT, 0, 0),
+              static_cast<LRESULT>(result.model.Entries().size()));
+
+    m_dialog->ShowResult(nullptr, nullptr, nullptr);
+    EXPECT_EQ(SendMessageW(Item(1064), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(Pane(1009).FirstRow(), 0);
+}
+
+TEST_F(MainWindowView, ResizeKeepsTheButtonsInTheirCornerAndTheTemplateIsTheSmallestSize) {
+    RECT first{};
+    GetWindowRect(m_dialog->Window(), &first);
+    MINMAXINFO limits{};
+    SendMessageW(m_dialog->Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, first.right - first.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, first.bottom - first.top);
+    EXPECT_FALSE(IsWindowVisible(Item(1064))) << "no list at the first size";
+
+    RECT client{};
+    GetClientRect(m_dialog->Window(), &client);
+    const RECT compare = ClientRectOf(Item(1056));
+    const RECT path = ClientRectOf(Item(1016));
+    Resize(first.right - first.left + 300, first.bottom - first.top + 200);
+    RECT grown{};
+    GetClientRect(m_dialog->Window(), &grown);
+    const RECT compareNow = ClientRectOf(Item(1056));
+    const RECT pathNow = ClientRectOf(Item(1016));
+    EXPECT_EQ(grown.right - compareNow.right, client.right - compare.right);
+    EXPECT_EQ(grown.bottom - compareNow.bottom, client.bottom - compare.bottom);
+    EXPECT_EQ(pathNow.left, path.left);
+    EXPECT_EQ(pathNow.right - pathNow.left, path.right - path.left + grown.right - client.right);
+    // The panes share the splitter's width half and half, side by side.
+    const RECT pane1 = ClientRectOf(Item(1009));
+    const RECT pane2 = ClientRectOf(Item(1010));
+    EXPECT_EQ(pane1.top, pane2.top);
+    EXPECT_LE(std::abs((pane1.right - pane1.left) - (pane2.right - pane2.left)), 1);
+}
+
+}  // namespace
