@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the Windows views' tests under Wine on a display of their own (Xvfb), in a Wine prefix
+# of their own whose server ends with the run: a server left running would keep using the
+# display that is gone, and one started without a display cannot make windows.
+#
+#   run_views_test.sh TEST_EXE WINEPREFIX
+set -euo pipefail
+exe=$1
+export WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+"$wineserver" -k 2>/dev/null || true
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+xvfb-run -a -s "-screen 0 1280x1024x24" "$wine" "$exe"
