@@ -24,6 +24,8 @@ pairs=(
     "@esbuild/win32-ia32        0.28.1  0.28.2  esbuild.exe"   # PE32, Go
     "@esbuild/win32-x64         0.28.1  0.28.2  esbuild.exe"   # PE32+, Go
     "@parcel/watcher-win32-x64  2.5.0   2.5.1   watcher.node"  # PE32+ DLL, C++ (MSVC)
+    "7zip-bin                   5.1.1   5.2.0   win/x64/7za.exe"   # PE32+, C++
+    "7zip-bin                   5.1.1   5.2.0   win/ia32/7za.exe"  # PE32, C++
 )
 [[ $# -eq 4 ]] && pairs=("$*")
 
@@ -51,10 +53,11 @@ mean_s() {  # hyperfine json, command name
     python3 -c 'import json,sys; r={x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}; print("%.2f" % r[sys.argv[2]])' "$1" "$2"
 }
 
+mkdir -p build/bench-pe
 summary=build/bench-pe/aligned-summary.md
 {
-    echo "| pair | .text bytes (File 1) | blanked diff lines | aligned code lines | aligned s | objdump+diff s | speed-up | aligned peak KiB | diff peak KiB | objdump+objdump+diff peak KiB |"
-    echo "|---|---|---|---|---|---|---|---|---|---|"
+    echo "| pair | .text bytes (File 1) | blanked diff lines | aligned code lines | functions changed/added/removed/moved | aligned s | objdump+diff s | speed-up | aligned peak KiB | diff peak KiB | objdump+objdump+diff peak KiB |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|"
 } >"$summary"
 
 for pair in "${pairs[@]}"; do
@@ -62,7 +65,7 @@ for pair in "${pairs[@]}"; do
     dir=$(npm_pe_dir "$package")
     a=$(npm_pe_fetch "$package" "$old" "$file")
     b=$(npm_pe_fetch "$package" "$new" "$file")
-    out=$dir/aligned-$old-$new
+    out=$dir/aligned-$old-$new-$(echo "$file" | tr / _)
     mkdir -p "$out"
     echo "== $package $old -> $new ($file)"
     text_bytes=$((16#$(objdump -h "$a" | awk '$2 == ".text" {print $3}')))
@@ -72,7 +75,7 @@ for pair in "${pairs[@]}"; do
     blanked=$(diff "$out/a.blanked" "$out/b.blanked" | grep -c '^[<>]' || true)
     echo "(a) address-blanked objdump diff: $blanked lines"
 
-    ours_lines=-
+    ours_lines=- functions=-
     if [[ -n $aligned ]]; then
         status=0
         "$cli" compare --aligned --json "$a" "$b" >"$out/aligned.json" || status=$?
@@ -83,7 +86,8 @@ for pair in "${pairs[@]}"; do
             "$cli" sections --json "$b" >"$out/sections2.json"
             ours_lines=$(python3 bench/aligned/code_hunk_lines.py "$out/aligned.json" \
                 "$out/sections1.json" "$out/sections2.json")
-            echo "(b) aligned comparison, code hunks: $ours_lines lines"
+            functions=$(python3 -c 'import json,sys; s=json.load(open(sys.argv[1]))["summary"]; print("/".join(str(s["functions" + k]) for k in ("Changed", "Added", "Removed", "Moved")))' "$out/aligned.json")
+            echo "(b) aligned comparison, code hunks: $ours_lines lines; functions changed/added/removed/moved $functions"
         fi
     fi
 
@@ -108,7 +112,7 @@ for pair in "${pairs[@]}"; do
     diff_kib=$(peak_of diff "$out/a.asm" "$out/b.asm")
     echo "(d) peak KiB: aligned $ours_kib; objdump $dump_a_kib + $dump_b_kib, diff $diff_kib"
 
-    echo "| $package $old → $new | $text_bytes | $blanked | $ours_lines | $ours_s | $theirs_s | $speedup | $ours_kib | $diff_kib | $((dump_a_kib + dump_b_kib + diff_kib)) |" >>"$summary"
+    echo "| $package $old → $new $file | $text_bytes | $blanked | $ours_lines | $functions | $ours_s | $theirs_s | $speedup | $ours_kib | $diff_kib | $((dump_a_kib + dump_b_kib + diff_kib)) |" >>"$summary"
 done
 echo
 cat "$summary"
