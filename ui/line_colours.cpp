@@ -20,4 +20,8 @@ QColor OperandTint(core::LineKind kind) {
     return ToColour(core::OperandTint(kind));
 }
 
+QColor MarkColour(core::RowKind kind) {
+    return ToColour(core::MarkTint(kind));
+}
+
 }  // namespace ferlo

@@ -11,5 +11,7 @@ namespace ferlo {
 // No colour (alpha 0) for kinds shown plain.
 QColor LineTint(core::LineKind kind);
 QColor OperandTint(core::LineKind kind);
+// The overview strip's mark of rows of that kind.
+QColor MarkColour(core::RowKind kind);
 
 }  // namespace ferlo

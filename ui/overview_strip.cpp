@@ -35,18 +35,14 @@ void OverviewStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     for (const core::OverviewMark& mark : m_marks) {
-        const core::LineKind kind = core::SideKindOf(mark.kind, core::Side::Right);
-        QColor colour = LineTint(kind == core::LineKind::Filler ? core::LineKind::Deleted : kind);
-        colour.setAlpha(255);
-        painter.fillRect(0, mark.top, width(), mark.height, colour);
+        painter.fillRect(0, mark.top, width(), mark.height, MarkColour(mark.kind));
     }
     if (m_model == nullptr || m_model->Empty()) return;
     // The part of the result the panes show.
-    const double rows = static_cast<double>(m_model->RowCount());
-    const int top = static_cast<int>(m_scroll.value() * height() / rows);
-    const int shown = std::max(2, static_cast<int>(m_scroll.pageStep() * height() / rows));
+    const core::StripFrame frame =
+        core::ViewFrame(m_model->RowCount(), height(), m_scroll.value(), m_scroll.pageStep());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawRect(0, top, width() - 1, std::min(shown, height() - top - 1));
+    painter.drawRect(0, frame.top, width() - 1, frame.bottom - frame.top - 1);
 }
 
 void OverviewStrip::mousePressEvent(QMouseEvent* event) {

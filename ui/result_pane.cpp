@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "ui/core/gutter.h"
-#include "ui/core/operand_diff.h"
 #include "ui/line_colours.h"
 
 namespace ferlo {
@@ -23,6 +23,28 @@ QString Latin1(std::string_view text) {
 
 int ClampToInt(std::size_t value) {
     return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
+}
+
+struct KeyOfPane {
+    int qtKey;
+    core::PaneKey key;
+};
+constexpr std::array<KeyOfPane, 8> kPaneKeys{{
+    {Qt::Key_Up, core::PaneKey::Up},
+    {Qt::Key_Down, core::PaneKey::Down},
+    {Qt::Key_PageUp, core::PaneKey::PageUp},
+    {Qt::Key_PageDown, core::PaneKey::PageDown},
+    {Qt::Key_Home, core::PaneKey::Home},
+    {Qt::Key_End, core::PaneKey::End},
+    {Qt::Key_Left, core::PaneKey::Left},
+    {Qt::Key_Right, core::PaneKey::Right},
+}};
+
+std::optional<core::PaneKey> PaneKeyOf(int qtKey) {
+    for (const KeyOfPane& entry : kPaneKeys) {
+        if (entry.qtKey == qtKey) return entry.key;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -110,7 +132,8 @@ int ResultPane::GutterWidth() const {
 QString ResultPane::SelectedText() const {
     if (LineCount() == 0) return {};
     QString text;
-    for (int line = std::min(m_anchor, m_caret); line <= std::max(m_anchor, m_caret); ++line) {
+    const core::PaneCursor cursor = Cursor();
+    for (int line = cursor.SelectionFirst(); line <= cursor.SelectionLast(); ++line) {
         text += LineText(static_cast<std::size_t>(line)) + QLatin1Char('\n');
     }
     return text;
@@ -128,13 +151,8 @@ int ResultPane::VisibleLines() const {
     return std::max(1, viewport()->height() / LineHeight());
 }
 
-int ResultPane::LastLine() const {
-    return std::max(0, ClampToInt(LineCount()) - 1);
-}
-
 int ResultPane::LineAt(const QPoint& point) const {
-    const int line = verticalScrollBar()->value() + std::max(0, point.y()) / LineHeight();
-    return std::min(line, LastLine());
+    return verticalScrollBar()->value() + std::max(0, point.y()) / LineHeight();
 }
 
 void ResultPane::UpdateScrollBars() {
@@ -152,27 +170,27 @@ void ResultPane::UpdateScrollBars() {
     horizontal->setSingleStep(CharWidth());
 }
 
-void ResultPane::MoveCaret(int line, bool extendSelection) {
-    m_caret = std::clamp(line, 0, LastLine());
-    if (!extendSelection) m_anchor = m_caret;
-    ScrollToCaret();
+core::PaneRows ResultPane::Rows() const {
+    return {ClampToInt(LineCount()), VisibleLines()};
+}
+
+core::PaneCursor ResultPane::Cursor() const {
+    return {verticalScrollBar()->value(), m_caret, m_anchor};
+}
+
+void ResultPane::Show(const core::PaneCursor& cursor) {
+    m_caret = cursor.caret;
+    m_anchor = cursor.anchor;
+    verticalScrollBar()->setValue(cursor.first);
     viewport()->update();
+}
+
+void ResultPane::MoveCaret(int line, bool extendSelection) {
+    Show(core::CaretTo(Cursor(), line, extendSelection, Rows()));
 }
 
 void ResultPane::ShowLine(int line) {
-    m_caret = std::clamp(line, 0, LastLine());
-    m_anchor = m_caret;
-    verticalScrollBar()->setValue(m_caret - std::min(3, VisibleLines() / 4));
-    viewport()->update();
-}
-
-void ResultPane::ScrollToCaret() {
-    QScrollBar* vertical = verticalScrollBar();
-    if (m_caret < vertical->value()) {
-        vertical->setValue(m_caret);
-    } else if (m_caret >= vertical->value() + VisibleLines()) {
-        vertical->setValue(m_caret - VisibleLines() + 1);
-    }
+    Show(core::ShowRow(line, Rows()));
 }
 
 void ResultPane::paintEvent(QPaintEvent*) {
@@ -182,13 +200,11 @@ void ResultPane::paintEvent(QPaintEvent*) {
     const int ascent = fontMetrics().ascent();
     const int first = verticalScrollBar()->value();
     const int x = kMarginPixels - horizontalScrollBar()->value();
-    const int selectionFirst = std::min(m_anchor, m_caret);
-    const int selectionLast = std::max(m_anchor, m_caret);
-    const bool hasSelection = m_anchor != m_caret;
+    const core::PaneCursor cursor = Cursor();
     const int count = ClampToInt(LineCount());
     for (int row = 0, line = first; row <= VisibleLines() && line < count; ++row, ++line) {
         const int y = row * lineHeight;
-        const bool selected = hasSelection && line >= selectionFirst && line <= selectionLast;
+        const bool selected = cursor.Selects(line);
         if (selected) {
             painter.fillRect(0, y, viewport()->width(), lineHeight, colours.highlight());
         }
@@ -222,14 +238,9 @@ void ResultPane::PaintModelLine(QPainter& painter, int line, int y, int x, bool 
     painter.save();
     painter.setClipRect(gutter, y, width - gutter, lineHeight);
     const int textX = x + gutter;
-    if (!selected && kind == core::LineKind::Changed) {
-        const core::Side other = m_side == core::Side::Left ? core::Side::Right : core::Side::Left;
-        const core::DifferingSpans spans =
-            core::DiffOperands(m_side == core::Side::Left ? text : m_model->Text(row, other),
-                               m_side == core::Side::Left ? m_model->Text(row, other) : text);
-        for (const core::TextSpan& span : m_side == core::Side::Left ? spans.left : spans.right) {
-            if (span.start < start) continue;
-            painter.fillRect(textX + ClampToInt(span.start - start) * charWidth, y,
+    if (!selected) {
+        for (const core::TextSpan& span : core::ShownDifferingSpans(*m_model, row, m_side)) {
+            painter.fillRect(textX + ClampToInt(span.start) * charWidth, y,
                              ClampToInt(span.length) * charWidth, lineHeight, OperandTint(kind));
         }
     }
@@ -257,47 +268,33 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
         if (LineCount() != 0) Q_EMIT copyRequested(SelectedText());
         return;
     }
-    if (event->matches(QKeySequence::SelectAll)) {
-        m_anchor = 0;
-        MoveCaret(LastLine(), true);
+    const std::optional<core::PaneKey> key = event->matches(QKeySequence::SelectAll)
+                                                 ? core::PaneKey::SelectAll
+                                                 : PaneKeyOf(event->key());
+    if (!key) {
+        QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
-    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
-    QScrollBar* vertical = verticalScrollBar();
+    const core::PaneStep step =
+        core::StepByKey(Cursor(), *key, (event->modifiers() & Qt::ShiftModifier) != 0,
+                        (event->modifiers() & Qt::ControlModifier) != 0, Rows());
+    Show(step.cursor);
     QScrollBar* horizontal = horizontalScrollBar();
-    switch (event->key()) {
-        case Qt::Key_Up:
-            MoveCaret(m_caret - 1, extend);
+    switch (step.sideways) {
+        case core::Sideways::Stay:
             break;
-        case Qt::Key_Down:
-            MoveCaret(m_caret + 1, extend);
-            break;
-        case Qt::Key_PageUp:
-            vertical->setValue(vertical->value() - VisibleLines());
-            MoveCaret(m_caret - VisibleLines(), extend);
-            break;
-        case Qt::Key_PageDown:
-            vertical->setValue(vertical->value() + VisibleLines());
-            MoveCaret(m_caret + VisibleLines(), extend);
-            break;
-        case Qt::Key_Home:
+        case core::Sideways::Start:
             horizontal->setValue(0);
-            if (control) MoveCaret(0, extend);
             break;
-        case Qt::Key_End:
+        case core::Sideways::End:
             horizontal->setValue(horizontal->maximum());
-            if (control) MoveCaret(LastLine(), extend);
             break;
-        case Qt::Key_Left:
+        case core::Sideways::CharBack:
             horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
             break;
-        case Qt::Key_Right:
+        case core::Sideways::CharForward:
             horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             break;
-        default:
-            QAbstractScrollArea::keyPressEvent(event);
-            return;
     }
     event->accept();
 }

@@ -11,6 +11,7 @@
 
 #include "engine/line_store.h"
 #include "ui/core/image_layout.h"
+#include "ui/core/pane_cursor.h"
 #include "ui/core/result_model.h"
 
 namespace ferlo {
@@ -62,11 +63,14 @@ class ResultPane : public QAbstractScrollArea {
     int LineHeight() const;
     int CharWidth() const;
     int VisibleLines() const;
-    int LastLine() const;
+    // The row under `point`, beyond the last one below it.
     int LineAt(const QPoint& point) const;
     void UpdateScrollBars();
+    core::PaneRows Rows() const;
+    // The caret and the selection, with the vertical scroll bar's value as the top row.
+    core::PaneCursor Cursor() const;
+    void Show(const core::PaneCursor& cursor);
     void MoveCaret(int line, bool extendSelection);
-    void ScrollToCaret();
     int GutterWidth() const;
     void PaintModelLine(QPainter& painter, int line, int y, int x, bool selected);
 

@@ -1,5 +1,5 @@
 // The result model over Normal and Hard mode lines: row kinds and hunks, moving between
-// hunks, the overview strip, going to an address and the address column.
+// hunks, the overview strip, going to an address, the address column and the operands tinted.
 #include "ui/core/result_model.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "engine/listing.h"
 #include "tests/support/pe_builder.h"
 #include "ui/core/go_to.h"
+#include "ui/core/gutter.h"
 #include "ui/core/navigation.h"
 #include "ui/core/overview.h"
 
@@ -179,6 +180,23 @@ TEST(OverviewMarks, AResultShorterThanTheStripSpreadsEachRowOverSeveralPixels) {
     EXPECT_EQ(marks[0].height, 25);
     EXPECT_EQ(RowAtStrip(4, 100, 30), 1u);
     EXPECT_TRUE(OverviewMarks(spread.Model(), 0).empty());
+}
+
+TEST(ViewFrame, OutlinesTheShownRowsAtLeastTwoPixelsTallWithinTheStrip) {
+    EXPECT_EQ(ViewFrame(1000, 100, 500, 50).top, 50);
+    EXPECT_EQ(ViewFrame(1000, 100, 500, 50).bottom, 55);
+    EXPECT_EQ(ViewFrame(1000000, 100, 0, 40).bottom, 2) << "a million rows, forty shown";
+    EXPECT_EQ(ViewFrame(1000000, 100, 999960, 40).top, 99);
+    EXPECT_EQ(ViewFrame(1000000, 100, 999960, 40).bottom, 100) << "kept inside the strip";
+    EXPECT_EQ(ViewFrame(0, 100, 0, 40).bottom, 0);
+}
+
+TEST(ShownDifferingSpans, StandInTheShownTextOfAChangedRowOnly) {
+    const Sample sample;
+    EXPECT_EQ(ShownDifferingSpans(sample.model, 0, Side::Left), (std::vector<TextSpan>{{9, 1}}));
+    EXPECT_EQ(ShownDifferingSpans(sample.model, 6, Side::Right), (std::vector<TextSpan>{{5, 1}}));
+    EXPECT_TRUE(ShownDifferingSpans(sample.model, 1, Side::Right).empty()) << "inserted";
+    EXPECT_TRUE(ShownDifferingSpans(sample.model, 2, Side::Left).empty()) << "the arrow row";
 }
 
 TEST(GoToAddress, TakesAVaOfEitherFileOrAnRvaAndFallsBackToTheNearestLineBefore) {

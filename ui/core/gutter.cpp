@@ -25,4 +25,17 @@ std::size_t TextStart(std::string_view line) {
     return space == std::string_view::npos ? line.size() : space + 1;
 }
 
+std::vector<TextSpan> ShownDifferingSpans(const ResultModel& model, std::size_t row, Side side) {
+    std::vector<TextSpan> shown;
+    if (model.SideKind(row, side) != LineKind::Changed) return shown;
+    const std::string_view left = model.Text(row, Side::Left);
+    const std::string_view right = model.Text(row, Side::Right);
+    const std::size_t start = TextStart(side == Side::Left ? left : right);
+    const DifferingSpans spans = DiffOperands(left, right);
+    for (const TextSpan& span : side == Side::Left ? spans.left : spans.right) {
+        if (span.start >= start) shown.push_back({span.start - start, span.length});
+    }
+    return shown;
+}
+
 }  // namespace ferlo::core

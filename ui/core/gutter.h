@@ -1,11 +1,14 @@
 #pragma once
 // What a pane shows of one row beside the line's kind tint: the gutter (the kind's marker and
-// the line's address in the chosen form) and the line's text without its leading address.
+// the line's address in the chosen form), the line's text without its leading address and
+// the parts of that text that differ from the other side's line.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ui/core/operand_diff.h"
 #include "ui/core/result_model.h"
 
 namespace ferlo::core {
@@ -20,5 +23,9 @@ inline constexpr int kGutterExtraChars = 3;
 
 // Where the text after the leading address and its blank starts (0 for a line without one).
 std::size_t TextStart(std::string_view line);
+
+// The spans of a changed row's shown text (from TextStart on) that differ from the other
+// side's line, to be tinted with OperandTint; none for a row of another kind.
+std::vector<TextSpan> ShownDifferingSpans(const ResultModel& model, std::size_t row, Side side);
 
 }  // namespace ferlo::core

@@ -39,6 +39,13 @@ Tint OperandTint(LineKind kind) {
     return tint;
 }
 
+Tint MarkTint(RowKind kind) {
+    const LineKind right = SideKindOf(kind, Side::Right);
+    Tint tint = LineTint(right == LineKind::Filler ? LineKind::Deleted : right);
+    tint.alpha = 255;
+    return tint;
+}
+
 std::uint32_t BlendOver(Tint tint, std::uint32_t background) {
     const auto mix = [&tint](std::uint32_t under, std::uint8_t over) {
         return (over * tint.alpha + under * (255u - tint.alpha) + 127u) / 255u;

@@ -19,6 +19,9 @@ struct Tint {
 
 Tint LineTint(LineKind kind);
 Tint OperandTint(LineKind kind);
+// A mark of the overview strip: its rows' kind in the right pane's hue (a deletion's red for
+// the filler there), opaque.
+Tint MarkTint(RowKind kind);
 
 // `tint` laid over an opaque background (0xRRGGBB), as 0xRRGGBB.
 std::uint32_t BlendOver(Tint tint, std::uint32_t background);

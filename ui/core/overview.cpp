@@ -42,6 +42,14 @@ std::vector<OverviewMark> OverviewMarks(const ResultModel& model, int height) {
     return marks;
 }
 
+StripFrame ViewFrame(std::size_t rows, int height, int first, int visible) {
+    if (rows == 0 || height <= 0) return {};
+    const double scale = height / static_cast<double>(rows);
+    const int top = std::clamp(static_cast<int>(first * scale), 0, height - 1);
+    const int shown = std::max(2, static_cast<int>(visible * scale));
+    return {top, std::min(top + shown, height)};
+}
+
 std::size_t RowAtStrip(std::size_t rows, int height, int y) {
     if (rows == 0 || height <= 0) return 0;
     return std::min(rows - 1, FirstRowOf(std::clamp(y, 0, height - 1), rows, height));

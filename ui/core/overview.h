@@ -21,6 +21,14 @@ struct OverviewMark {
 // Touching pixels of one kind make one mark, so there are never more marks than pixels.
 std::vector<OverviewMark> OverviewMarks(const ResultModel& model, int height);
 
+// The frame around the part of the result the panes show (`visible` rows from `first`), in
+// pixel rows [top, bottom) of the strip; at least two pixels tall.
+struct StripFrame {
+    int top = 0;
+    int bottom = 0;
+};
+StripFrame ViewFrame(std::size_t rows, int height, int first, int visible);
+
 // The row a click at pixel `y` of the strip stands for.
 std::size_t RowAtStrip(std::size_t rows, int height, int y);
 

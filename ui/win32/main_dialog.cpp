@@ -320,12 +320,15 @@ void MainDialog::Layout() {
     const RECT first = DialogRect(m_window, 0, 0, core::kMainWidth, core::kMainHeight);
     const int grownWidth = client.right - first.right;
     const int grownHeight = client.bottom - first.bottom;
-    const bool showList = client.right * 100 >= first.right * core::kListShownAtPercent;
+    const bool showList = core::DifferenceListShown(client.right, first.right);
     if (showList != m_listShown) {
         m_listShown = showList;
         if (showList && m_listWidth == 0) {
-            const RECT area = DialogRect(m_window, 0, 0, core::kSplitterUnits.width, 0);
-            m_listWidth = (area.right + grownWidth) * core::kListPercent / 100;
+            const SplitPlaces places = Split();
+            // What the list and both panes share, the strip beside them counted in, as the
+            // Qt view's splitter does.
+            m_listWidth = core::DefaultListWidth(places.strip.right - places.list.left -
+                                                 2 * places.handleWidth);
         }
         ShowWindow(m_list, showList ? SW_SHOW : SW_HIDE);
         FillList();
@@ -579,9 +582,7 @@ void MainDialog::ShowRecentMenu() {
     if (m_recent.empty()) return;
     HMENU menu = CreatePopupMenu();
     for (std::size_t i = 0; i < m_recent.size(); ++i) {
-        const std::string text =
-            m_recent[i].file1 + std::string(core::text::kRecentSeparator) + m_recent[i].file2;
-        AppendMenuW(menu, MF_STRING, i + 1, Widen(text).c_str());
+        AppendMenuW(menu, MF_STRING, i + 1, Widen(core::RecentPairText(m_recent[i])).c_str());
     }
     RECT button{};
     GetWindowRect(Item(kRecent), &button);

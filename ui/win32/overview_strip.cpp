@@ -4,8 +4,6 @@
 // The other Windows headers build on the types windows.h declares.
 #include <windowsx.h>
 
-#include <algorithm>
-
 #include "ui/core/line_colours.h"
 #include "ui/win32/dialog_template.h"
 
@@ -19,11 +17,8 @@ int Height(HWND window) {
     return static_cast<int>(client.bottom);
 }
 
-// A mark's colour: its kind's hue at full strength (the right side's, a deletion red).
 COLORREF MarkColour(core::RowKind kind) {
-    core::LineKind side = core::SideKindOf(kind, core::Side::Right);
-    if (side == core::LineKind::Filler) side = core::LineKind::Deleted;
-    const core::Tint tint = core::LineTint(side);
+    const core::Tint tint = core::MarkTint(kind);
     return RGB(tint.red, tint.green, tint.blue);
 }
 
@@ -113,11 +108,9 @@ void OverviewStrip::Paint(HDC dc, const RECT& client) {
     }
     if (m_model == nullptr || m_model->Empty()) return;
     // The part of the result the panes show.
-    const double rows = static_cast<double>(m_model->RowCount());
-    const int height = static_cast<int>(client.bottom);
-    const int top = static_cast<int>(m_first * height / rows);
-    const int shown = std::max(2, static_cast<int>(m_visible * height / rows));
-    const RECT frame{0, top, client.right, std::min(top + shown, height)};
+    const core::StripFrame shown =
+        core::ViewFrame(m_model->RowCount(), static_cast<int>(client.bottom), m_first, m_visible);
+    const RECT frame{0, shown.top, client.right, shown.bottom};
     FrameRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWTEXT));
 }
 

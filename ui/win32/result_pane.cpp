@@ -5,12 +5,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "ui/core/gutter.h"
 #include "ui/core/line_colours.h"
-#include "ui/core/operand_diff.h"
 #include "ui/win32/dialog_template.h"
 #include "ui/win32/wide_text.h"
 
@@ -19,7 +20,28 @@ namespace ferlo::win32 {
 namespace {
 
 constexpr int kMarginPixels = 2;
-constexpr int kRowsAboveShown = 3;
+
+struct KeyOfPane {
+    WPARAM virtualKey;
+    core::PaneKey key;
+};
+constexpr std::array<KeyOfPane, 8> kPaneKeys{{
+    {VK_UP, core::PaneKey::Up},
+    {VK_DOWN, core::PaneKey::Down},
+    {VK_PRIOR, core::PaneKey::PageUp},
+    {VK_NEXT, core::PaneKey::PageDown},
+    {VK_HOME, core::PaneKey::Home},
+    {VK_END, core::PaneKey::End},
+    {VK_LEFT, core::PaneKey::Left},
+    {VK_RIGHT, core::PaneKey::Right},
+}};
+
+std::optional<core::PaneKey> PaneKeyOf(WPARAM virtualKey) {
+    for (const KeyOfPane& entry : kPaneKeys) {
+        if (entry.virtualKey == virtualKey) return entry.key;
+    }
+    return std::nullopt;
+}
 
 int ClampToInt(std::size_t value) {
     return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
@@ -133,10 +155,6 @@ int ResultPane::RowCount() const {
     return m_model == nullptr ? 0 : ClampToInt(m_model->RowCount());
 }
 
-int ResultPane::LastRow() const {
-    return std::max(0, RowCount() - 1);
-}
-
 int ResultPane::VisibleRows() const {
     RECT client{};
     GetClientRect(m_window, &client);
@@ -160,7 +178,7 @@ void ResultPane::UpdateScrollBars() {
     SCROLLINFO vertical = ScrollInfo(SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL);
     vertical.nMax = std::max(0, rows - 1);
     vertical.nPage = static_cast<UINT>(visible);
-    m_first = std::clamp(m_first, 0, std::max(0, rows - visible));
+    m_first = core::ClampFirst(m_first, {rows, visible});
     vertical.nPos = m_first;
     // Both bars drawn once, with the frame, at the next paint.
     SetScrollInfo(m_window, SB_VERT, &vertical, FALSE);
@@ -181,9 +199,8 @@ void ResultPane::ScrollTo(int firstRow, int offset) {
 }
 
 void ResultPane::SetScroll(int firstRow, int offset, bool tell) {
-    const int rows = std::max(0, RowCount() - VisibleRows());
     const int content = m_columns * m_charWidth + 2 * kMarginPixels;
-    firstRow = std::clamp(firstRow, 0, rows);
+    firstRow = core::ClampFirst(firstRow, Rows());
     offset = std::clamp(offset, 0, std::max(0, content - TextWidth()));
     if (firstRow == m_first && offset == m_offset) return;
     m_first = firstRow;
@@ -194,10 +211,19 @@ void ResultPane::SetScroll(int firstRow, int offset, bool tell) {
     if (tell && scrolled) scrolled();
 }
 
-void ResultPane::ShowRow(std::size_t row) {
-    m_caret = m_anchor = std::clamp(ClampToInt(row), 0, LastRow());
-    SetScroll(m_caret - std::min(kRowsAboveShown, VisibleRows() / 4), m_offset, true);
+core::PaneRows ResultPane::Rows() const {
+    return {RowCount(), VisibleRows()};
+}
+
+void ResultPane::Show(const core::PaneCursor& cursor) {
+    m_caret = cursor.caret;
+    m_anchor = cursor.anchor;
+    SetScroll(cursor.first, m_offset, true);
     InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void ResultPane::ShowRow(std::size_t row) {
+    Show(core::ShowRow(ClampToInt(row), Rows()));
 }
 
 void ResultPane::OnScrollBar(int bar, int request) {
@@ -241,20 +267,14 @@ void ResultPane::OnScrollBar(int bar, int request) {
 }
 
 void ResultPane::MoveCaret(int row, bool extend) {
-    m_caret = std::clamp(row, 0, LastRow());
-    if (!extend) m_anchor = m_caret;
-    const int visible = VisibleRows();
-    int first = m_first;
-    if (m_caret < first) first = m_caret;
-    if (m_caret >= first + visible) first = m_caret - visible + 1;
-    SetScroll(first, m_offset, true);
-    InvalidateRect(m_window, nullptr, FALSE);
+    Show(core::CaretTo(Cursor(), row, extend, Rows()));
 }
 
 std::string ResultPane::SelectedText() const {
     std::string text;
     if (m_model == nullptr) return text;
-    for (int row = std::min(m_anchor, m_caret); row <= std::max(m_anchor, m_caret); ++row) {
+    const core::PaneCursor cursor = Cursor();
+    for (int row = cursor.SelectionFirst(); row <= cursor.SelectionLast(); ++row) {
         text += m_model->Text(static_cast<std::size_t>(row), m_side);
         text += '\n';
     }
@@ -262,48 +282,31 @@ std::string ResultPane::SelectedText() const {
 }
 
 void ResultPane::OnKey(WPARAM key) {
-    const bool extend = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
-    const int visible = VisibleRows();
-    switch (key) {
-        case 'C':
-            if (control && m_model != nullptr && copyRequested) copyRequested(SelectedText());
+    if (key == 'C' && control) {
+        if (m_model != nullptr && copyRequested) copyRequested(SelectedText());
+        return;
+    }
+    const std::optional<core::PaneKey> paneKey =
+        key == 'A' && control ? core::PaneKey::SelectAll : PaneKeyOf(key);
+    if (!paneKey) return;
+    const core::PaneStep step =
+        core::StepByKey(Cursor(), *paneKey, GetKeyState(VK_SHIFT) < 0, control, Rows());
+    Show(step.cursor);
+    switch (step.sideways) {
+        case core::Sideways::Stay:
             break;
-        case 'A':
-            if (control) {
-                m_anchor = 0;
-                MoveCaret(LastRow(), true);
-            }
-            break;
-        case VK_UP:
-            MoveCaret(m_caret - 1, extend);
-            break;
-        case VK_DOWN:
-            MoveCaret(m_caret + 1, extend);
-            break;
-        case VK_PRIOR:
-            SetScroll(m_first - visible, m_offset, true);
-            MoveCaret(m_caret - visible, extend);
-            break;
-        case VK_NEXT:
-            SetScroll(m_first + visible, m_offset, true);
-            MoveCaret(m_caret + visible, extend);
-            break;
-        case VK_HOME:
+        case core::Sideways::Start:
             SetScroll(m_first, 0, true);
-            if (control) MoveCaret(0, extend);
             break;
-        case VK_END:
+        case core::Sideways::End:
             SetScroll(m_first, std::numeric_limits<int>::max(), true);
-            if (control) MoveCaret(LastRow(), extend);
             break;
-        case VK_LEFT:
+        case core::Sideways::CharBack:
             SetScroll(m_first, m_offset - m_charWidth, true);
             break;
-        case VK_RIGHT:
+        case core::Sideways::CharForward:
             SetScroll(m_first, m_offset + m_charWidth, true);
-            break;
-        default:
             break;
     }
 }
@@ -416,11 +419,9 @@ void ResultPane::Paint(HDC dc, const RECT& client) {
         SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(ANSI_FIXED_FONT));
     SetBkMode(dc, TRANSPARENT);
     const int count = RowCount();
-    const bool hasSelection = m_anchor != m_caret;
+    const core::PaneCursor cursor = Cursor();
     for (int y = 0, row = m_first; y < client.bottom && row < count; y += m_lineHeight, ++row) {
-        const bool selected = hasSelection && row >= std::min(m_anchor, m_caret) &&
-                              row <= std::max(m_anchor, m_caret);
-        PaintRow(dc, row, y, client.right, selected);
+        PaintRow(dc, row, y, client.right, cursor.Selects(row));
         if (row == m_caret && GetFocus() == m_window) {
             RECT caret{0, y, client.right, y + m_lineHeight};
             DrawFocusRect(dc, &caret);
@@ -447,17 +448,11 @@ void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
     const int gutter = GutterWidth();
     const int textX = gutter + kMarginPixels - m_offset;
     const RECT textArea{gutter, y, width, y + m_lineHeight};
-    if (!selected && kind == core::LineKind::Changed) {
-        const core::Side other = m_side == core::Side::Left ? core::Side::Right : core::Side::Left;
-        const std::string_view otherText = m_model->Text(index, other);
-        const core::DifferingSpans spans = m_side == core::Side::Left
-                                               ? core::DiffOperands(text, otherText)
-                                               : core::DiffOperands(otherText, text);
+    if (!selected) {
         const COLORREF operand =
             ToColorRef(core::BlendOver(core::OperandTint(kind), FromColorRef(window)));
-        for (const core::TextSpan& span : m_side == core::Side::Left ? spans.left : spans.right) {
-            if (span.start < start) continue;
-            const int left = textX + ClampToInt(span.start - start) * m_charWidth;
+        for (const core::TextSpan& span : core::ShownDifferingSpans(*m_model, index, m_side)) {
+            const int left = textX + ClampToInt(span.start) * m_charWidth;
             const RECT box{std::max(left, gutter), y, left + ClampToInt(span.length) * m_charWidth,
                            y + m_lineHeight};
             if (box.right > box.left) FillSolid(dc, box, operand);

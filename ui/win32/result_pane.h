@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/core/image_layout.h"
+#include "ui/core/pane_cursor.h"
 #include "ui/core/result_model.h"
 
 namespace ferlo::win32 {
@@ -54,9 +55,11 @@ class ResultPane {
     void SetScroll(int firstRow, int offset, bool tell);
     void OnScrollBar(int bar, int request);
     void OnKey(WPARAM key);
+    core::PaneRows Rows() const;
+    core::PaneCursor Cursor() const { return {m_first, m_caret, m_anchor}; }
+    void Show(const core::PaneCursor& cursor);
     void MoveCaret(int row, bool extend);
     int RowCount() const;
-    int LastRow() const;
     int GutterWidth() const;
     int TextWidth() const;
     std::string SelectedText() const;
