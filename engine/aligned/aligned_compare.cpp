@@ -241,29 +241,6 @@ std::vector<NamedRange> FunctionRanges(const std::vector<std::unique_ptr<PairWor
     return ranges;
 }
 
-// Matched functions that keep their order relative to the most others (a longest increasing
-// run of counterparts); the rest moved.
-std::vector<bool> InOrder(const std::vector<std::int32_t>& counterpart1) {
-    std::vector<std::size_t> tails, previous(counterpart1.size(), SIZE_MAX), tailIndex;
-    for (std::size_t a = 0; a < counterpart1.size(); ++a) {
-        if (counterpart1[a] < 0) continue;
-        const auto it =
-            std::lower_bound(tails.begin(), tails.end(), counterpart1[a],
-                             [&](std::size_t t, std::int32_t v) { return counterpart1[t] < v; });
-        const std::size_t k = static_cast<std::size_t>(it - tails.begin());
-        if (k > 0) previous[a] = tails[k - 1];
-        if (it == tails.end()) {
-            tails.push_back(a);
-        } else {
-            *it = a;
-        }
-    }
-    std::vector<bool> inOrder(counterpart1.size(), false);
-    for (std::size_t a = tails.empty() ? SIZE_MAX : tails.back(); a != SIZE_MAX; a = previous[a])
-        inOrder[a] = true;
-    return inOrder;
-}
-
 class ResultBuilder {
   public:
     ResultBuilder(const ImageSide& a, const ImageSide& b, const AlignedOptions& options,

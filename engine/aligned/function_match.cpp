@@ -273,17 +273,19 @@ class Matcher {
     }
 
     // Between two matched pairs that keep their order, unmatched functions that share enough
-    // of their lines. Returns whether anything was matched.
+    // of their lines. The pairs that bound the gaps are those in order with the most others:
+    // one moved function must not make every gap after it out of order. Returns whether
+    // anything was matched.
     bool ByNeighbours(Evidence evidence) {
+        const std::vector<bool> inOrder = InOrder(match_.counterpart1);
         bool found = false;
         std::size_t b0 = 0;  // first file-2 function of the current gap
         std::size_t a0 = 0;
         for (std::size_t a = 0; a <= f1_.size(); ++a) {
             const bool end = a == f1_.size();
-            if (!end && match_.counterpart1[a] < 0) continue;
+            if (!end && !inOrder[a]) continue;
             const std::size_t b =
                 end ? f2_.size() : static_cast<std::size_t>(match_.counterpart1[a]);
-            if (b < b0) continue;  // out of order: no neighbour of this gap
             found = MatchGap(a0, a, b0, b, evidence) || found;
             a0 = a + 1;
             b0 = b + 1;
@@ -476,6 +478,27 @@ std::vector<MatchedRun> AlignFunctionPair(const Listing& listing1, const Functio
 double Similarity(const Listing& listing1, const Function& f1, const Listing& listing2,
                   const Function& f2) {
     return SharedShare(SortedKeys(listing1, f1), SortedKeys(listing2, f2));
+}
+
+std::vector<bool> InOrder(const std::vector<std::int32_t>& counterpart1) {
+    std::vector<std::size_t> tails, previous(counterpart1.size(), SIZE_MAX);
+    for (std::size_t a = 0; a < counterpart1.size(); ++a) {
+        if (counterpart1[a] < 0) continue;
+        const auto it =
+            std::lower_bound(tails.begin(), tails.end(), counterpart1[a],
+                             [&](std::size_t t, std::int32_t v) { return counterpart1[t] < v; });
+        const std::size_t k = static_cast<std::size_t>(it - tails.begin());
+        if (k > 0) previous[a] = tails[k - 1];
+        if (it == tails.end()) {
+            tails.push_back(a);
+        } else {
+            *it = a;
+        }
+    }
+    std::vector<bool> inOrder(counterpart1.size(), false);
+    for (std::size_t a = tails.empty() ? SIZE_MAX : tails.back(); a != SIZE_MAX; a = previous[a])
+        inOrder[a] = true;
+    return inOrder;
 }
 
 FunctionMatch MatchFunctions(const CodeSide& side1, const CodeSide& side2, DiffBudget& budget,

@@ -45,6 +45,10 @@ std::vector<MatchedRun> AlignFunctionPair(const Listing& listing1, const Functio
                                           const Listing& listing2, const Function& f2,
                                           DiffBudget& budget);
 
+// Per function of file 1: whether it is matched and keeps its order relative to the most
+// other matched ones (a longest increasing run of counterparts); the other matched ones moved.
+std::vector<bool> InOrder(const std::vector<std::int32_t>& counterpart1);
+
 // Share of lines two functions have in common, 0..1 (multisets of values, padding left out).
 double Similarity(const Listing& listing1, const Function& f1, const Listing& listing2,
                   const Function& f2);

@@ -124,6 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {kOne, LongMix(kMix), kTwo, kThree},
                   {kOne, kTwo, kThree, LongMix(kMixPrimed)},
                   {0, 3, 1, 2}},
+        // The first function moved to the end: the gaps between the others are still gaps.
+        MatchCase{"a moved function leaves the gaps after it",
+                  {kCount, kOne, kMix, kTwo},
+                  {kOne, kMixPrimed, kTwo, kCount},
+                  {3, 0, 1, 2}},
         MatchCase{"small function moved and changed stays unmatched",
                   {kOne, kSmall, kTwo, kThree},
                   {kOne, kTwo, kThree, kSmallPrimed},
