@@ -64,13 +64,13 @@ std::string HexValue(const std::string& decimal) {
 
 }  // namespace
 
+std::string HeaderChange::Shown(int file) const {
+    const std::string& value = file == 1 ? value1 : value2;
+    return numeric ? HexValue(value) : value;
+}
+
 std::string HeaderChange::Description() const {
-    std::string text = field;
-    text += ": ";
-    text += numeric ? HexValue(value1) : value1;
-    text += " -> ";
-    text += numeric ? HexValue(value2) : value2;
-    return text;
+    return field + ": " + Shown(1) + " -> " + Shown(2);
 }
 
 }  // namespace ferlo::aligned

@@ -76,6 +76,8 @@ struct HeaderChange {
     // "field: old -> new" as the text, the window and the HTML show it: numbers in eight (or,
     // past 32 bits, sixteen) upper-case hexadecimal digits like every other number shown.
     std::string Description() const;
+    // One file's value as Description shows it (`file` 1 or 2).
+    std::string Shown(int file) const;
 };
 
 struct AlignedResult {

@@ -1,6 +1,6 @@
 // The main window in Aligned mode on the example pair: the result's rows and list, F8 and
 // go to over both files, the export equal to what `ferlo-cli compare --aligned -o` writes,
-// Stop, and a file that is no image.
+// Stop, a difference in the headers only, and a file that is no image.
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
@@ -51,6 +51,7 @@ class AlignedWindowTest : public QObject {
     void f8AndGoToWalkBothFiles();
     void exportWritesWhatTheCommandLineWrites();
     void stopLeavesTheAlignedResult();
+    void aHeaderOnlyDifferenceShowsAndExports();
     void aFileThatIsNoImageShowsTheMessage();
 };
 
@@ -144,6 +145,29 @@ void AlignedWindowTest::stopLeavesTheAlignedResult() {
     compared.platform.saveAnswers.push_back(path);
     compared.Click("button1057");
     QVERIFY(ReadBytes(path).contains("changed sub_004015DE+11h: File 1 004015EF-004015F4"));
+}
+
+void AlignedWindowTest::aHeaderOnlyDifferenceShowsAndExports() {
+    WindowFixture fixture(kAligned);
+    const QString a = kExamples + QStringLiteral("/sample32_a.exe");
+    const QByteArray original = ReadBytes(a);
+    std::vector<std::uint8_t> bytes(original.begin(), original.end());
+    const std::size_t peOffset = bytes[0x3C] | std::size_t{bytes[0x3D]} << 8;
+    bytes[peOffset + 4 + 20 + 44] = 7;  // the optional header's MajorImageVersion
+    Drop(*fixture.window, {a, fixture.Write("versioned.exe", bytes)});
+    QVERIFY(fixture.CompareAndWait());
+    QVERIFY(fixture.platform.messages.isEmpty());  // not "no difference"
+    const core::ResultModel& model = fixture.window->Core().Model();
+    QCOMPARE(model.RowCount(), std::size_t{1});
+    QCOMPARE(model.Hunks().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(std::string(model.Text(0, Side::Right))),
+             QStringLiteral("header MajorImageVersion: 00000007"));
+
+    const QString path = fixture.dir.Path().string().c_str() + QStringLiteral("/header.txt");
+    fixture.platform.saveAnswers.push_back(path);
+    fixture.Click("button1057");
+    QCOMPARE(fixture.platform.opened, QStringList{path});
+    QVERIFY(ReadBytes(path).contains("MajorImageVersion: 00000001 -> 00000007"));
 }
 
 void AlignedWindowTest::aFileThatIsNoImageShowsTheMessage() {

@@ -86,7 +86,9 @@ TEST(AlignedModel, EachHunkIsAHeaderRowAndItsLinesWithTheShorterSideFilled) {
         RowKind::HunkHeader, RowKind::Changed,  RowKind::Inserted,   // main+20h
         RowKind::HunkHeader, RowKind::Changed,                       // .data+4
         RowKind::HunkHeader, RowKind::Moved,                         // sub_401200
-        RowKind::HunkHeader, RowKind::Inserted, RowKind::Inserted};  // helper
+        RowKind::HunkHeader, RowKind::Inserted, RowKind::Inserted,   // helper
+        RowKind::Deleted,                                            // .rsrc removed
+        RowKind::Changed};                                           // MajorImageVersion
     ASSERT_EQ(model.RowCount(), kinds.size());
     for (std::size_t row = 0; row < kinds.size(); ++row)
         EXPECT_EQ(model.KindOf(row), kinds[row]) << row;
@@ -100,12 +102,18 @@ TEST(AlignedModel, EachHunkIsAHeaderRowAndItsLinesWithTheShorterSideFilled) {
     EXPECT_EQ(model.Text(8, Side::Left), "00401200 sub_401200");
     EXPECT_EQ(model.Text(8, Side::Right), "10001300 sub_401200");
     EXPECT_EQ(model.SideKind(10, Side::Left), LineKind::Filler);
+    EXPECT_EQ(model.Text(12, Side::Left), "section .rsrc removed");
+    EXPECT_EQ(model.SideKind(12, Side::Right), LineKind::Filler);
+    EXPECT_EQ(model.Text(13, Side::Left), "header MajorImageVersion: 00000001");
+    EXPECT_EQ(model.Text(13, Side::Right), "header MajorImageVersion: 00000002");
 
     const std::vector<std::pair<std::size_t, RowKind>> hunks{{0, RowKind::Changed},
                                                              {2, RowKind::Changed},
                                                              {5, RowKind::Changed},
                                                              {7, RowKind::Moved},
-                                                             {9, RowKind::Inserted}};
+                                                             {9, RowKind::Inserted},
+                                                             {12, RowKind::Deleted},
+                                                             {13, RowKind::Changed}};
     ASSERT_EQ(model.Hunks().size(), hunks.size());
     for (std::size_t h = 0; h < hunks.size(); ++h) {
         EXPECT_EQ(model.Hunks()[h].first, hunks[h].first);
@@ -114,13 +122,13 @@ TEST(AlignedModel, EachHunkIsAHeaderRowAndItsLinesWithTheShorterSideFilled) {
     EXPECT_EQ(model.Hunks().back().end, kinds.size());
 }
 
-TEST(AlignedModel, TheListNamesFunctionsAndOtherHunksThenWhatHasNoHunk) {
+TEST(AlignedModel, TheListNamesFunctionsAndOtherHunksThenWhatHasNoHunkOfItsOwn) {
     const Sample sample;
     const ResultModel& model = sample.model;
     const std::vector<std::pair<std::string, std::optional<std::size_t>>> entries{
         {"changed main", 0},           {"changed .data+4", 2},
         {"moved sub_401200", 3},       {"added helper", 4},
-        {"section .rsrc removed", {}}, {"header MajorImageVersion: 00000001 -> 00000002", {}}};
+        {"section .rsrc removed", 5},  {"header MajorImageVersion: 00000001 -> 00000002", 6}};
     ASSERT_EQ(model.Entries().size(), entries.size());
     for (std::size_t e = 0; e < entries.size(); ++e) {
         EXPECT_EQ(model.EntryText(e), entries[e].first);
@@ -137,12 +145,12 @@ TEST(AlignedModel, F8WalksTheHunksAndGoToFindsEitherFilesVa) {
     const ResultModel& model = sample.model;
     std::size_t row = 0;
     std::vector<std::size_t> walk;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         const HunkStep step = *StepHunk(model, row, Direction::Forward);
         walk.push_back(step.hunk);
         row = model.Hunks()[step.hunk].first;
     }
-    EXPECT_EQ(walk, (std::vector<std::size_t>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(walk, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 0}));
 
     struct Case {
         std::uint64_t address;

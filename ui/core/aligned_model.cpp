@@ -58,7 +58,35 @@ class FunctionsByName {
     std::map<std::string, std::size_t, std::less<>> m_index;
 };
 
-std::vector<ListEntry> Entries(const AlignedResult& result) {
+// What differs without a hunk of its own: a section one file lacks, a header field changed
+// (build noise left out). Each becomes a one-row hunk, so that the panes, F8 and the export
+// show it like any other difference.
+struct Unhunked {
+    std::string entry;         // its name in the list
+    std::string left, right;   // its row's two sides
+    RowKind kind;
+};
+
+std::vector<Unhunked> UnhunkedChanges(const AlignedResult& result) {
+    std::vector<Unhunked> changes;
+    for (const aligned::SectionResult& section : result.sections) {
+        const bool added = section.status == aligned::SectionStatus::Added;
+        if (!added && section.status != aligned::SectionStatus::Removed) continue;
+        std::string text = "section " + section.name + " " +
+                           aligned::SectionStatusName(section.status);
+        changes.push_back(added ? Unhunked{text, {}, text, RowKind::Inserted}
+                                : Unhunked{text, text, {}, RowKind::Deleted});
+    }
+    for (const aligned::HeaderChange& header : result.headers) {
+        if (header.noise) continue;
+        changes.push_back({"header " + header.Description(),
+                           "header " + header.field + ": " + header.Shown(1),
+                           "header " + header.field + ": " + header.Shown(2), RowKind::Changed});
+    }
+    return changes;
+}
+
+std::vector<ListEntry> Entries(const AlignedResult& result, const std::vector<Unhunked>& unhunked) {
     std::vector<ListEntry> entries;
     const FunctionsByName functions(result);
     std::vector<bool> listed(result.functions.size(), false);
@@ -82,20 +110,12 @@ std::vector<ListEntry> Entries(const AlignedResult& result) {
         entries.push_back(
             {std::string(aligned::FunctionStatusName(change.status)) + " " + change.name, {}});
     }
-    for (const aligned::SectionResult& section : result.sections) {
-        if (section.status != aligned::SectionStatus::Added &&
-            section.status != aligned::SectionStatus::Removed) {
-            continue;
-        }
-        entries.push_back(
-            {"section " + section.name + " " + aligned::SectionStatusName(section.status), {}});
-    }
-    for (const aligned::HeaderChange& header : result.headers) {
-        if (header.noise) continue;
-        entries.push_back({"header " + header.Description(), {}});
+    for (std::size_t k = 0; k < unhunked.size(); ++k) {
+        entries.push_back({unhunked[k].entry, result.hunks.size() + k});
     }
     return entries;
 }
+
 
 }  // namespace
 
@@ -132,8 +152,13 @@ ResultModel AlignedModel(const AlignedResult& result, LineStore& left, LineStore
         }
         hunks.push_back({first, kinds.size(), HunkRowKind(hunk.kind)});
     }
+    const std::vector<Unhunked> unhunked = UnhunkedChanges(result);
+    for (const Unhunked& change : unhunked) {
+        hunks.push_back({kinds.size(), kinds.size() + 1, change.kind});
+        row(change.left, change.right, change.kind);
+    }
     return ResultModel(LineView::Of(left), LineView::Of(right), std::move(kinds), std::move(hunks),
-                       Entries(result), std::move(layout1), std::move(layout2));
+                       Entries(result, unhunked), std::move(layout1), std::move(layout2));
 }
 
 }  // namespace ferlo::core

@@ -2,8 +2,9 @@
 // An Aligned mode result as both views show it: each hunk a header row (its kind, where it
 // lies, both files' addresses, the explanation) and its two sides row by row, the shorter
 // side filled; a moved function one row naming both places. The list beside the panes names
-// each changed function (at its first hunk) and each other hunk, then what has no hunk:
-// sections added or removed and header fields changed, build noise left out.
+// each changed function (at its first hunk) and each other hunk, then what has no hunk of
+// its own — sections added or removed, header fields changed (build noise left out) — which
+// follows the hunks as one row each.
 
 #include "engine/aligned/aligned_result.h"
 #include "engine/line_store.h"
