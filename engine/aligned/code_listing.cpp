@@ -387,8 +387,9 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
         if (meet) {
             Truncate(out, meet->first);
             Append(out, parts[k], meet->second);
-            continue;
         }
+        parts[k] = {};  // taken: a large section's pieces are not kept twice
+        if (meet) continue;
         // The pieces never met: list on from where the earlier one ended.
         const std::uint32_t resume =
             out.items.empty() ? bound(k)
