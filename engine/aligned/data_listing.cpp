@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "engine/aligned/hex_text.h"
+#include "engine/aligned/parallel.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -13,6 +16,7 @@ constexpr std::uint32_t kMaxBlock = 64;
 constexpr std::uint32_t kMinZeroRun = 8;
 constexpr std::uint32_t kBytesPerRow = 16;
 constexpr std::uint32_t kMinRelativeTable = 2;  // words in a row that make a jump table
+constexpr std::uint32_t kMaxPieces = 8;  // a large section is listed in at most so many pieces
 
 // A gear table for the rolling hash that picks block ends.
 constexpr std::array<std::uint32_t, 256> MakeGear() {
@@ -28,35 +32,84 @@ constexpr std::array<std::uint32_t, 256> MakeGear() {
 }
 constexpr auto kGear = MakeGear();
 
+std::int32_t RelativeAt(const SectionBytes& s, std::uint32_t pos) {
+    std::uint32_t w = 0;
+    for (std::uint32_t k = 4; k-- > 0;) w = w << 8 | s.bytes[pos + k];
+    return static_cast<std::int32_t>(w);
+}
+
+// How many words from `rva` on point into code relative to `rva`, as a switch's table of
+// relative jump targets does; stops at a relocated word and at the section's end.
+std::uint32_t RelativeWords(const SectionBytes& s, const DataContext& context, std::uint32_t rva) {
+    const auto inCode = [&context](std::uint64_t at) {
+        return std::any_of(context.codeRanges.begin(), context.codeRanges.end(),
+                           [at](const RvaRange& r) { return at - r.rva < r.size; });
+    };
+    const std::span<const std::uint32_t> relocs = context.relocations.rvas;
+    const std::uint32_t pos = rva - s.rva;
+    const std::uint64_t size = s.bytes.size();
+    const auto reloc = std::lower_bound(relocs.begin(), relocs.end(), rva);
+    const std::uint64_t end =
+        std::min(size, reloc == relocs.end() ? size : std::uint64_t{*reloc} - s.rva);
+    std::uint32_t count = 0;
+    while (pos + 4ull * (count + 1) <= end &&
+           inCode(std::uint64_t{rva} + static_cast<std::uint64_t>(static_cast<std::int64_t>(
+                                           RelativeAt(s, pos + 4 * count)))))
+        ++count;
+    return count;
+}
+
+// The section's relative jump tables, ascending: from each place referred to that is not
+// inside the table before, the words that point into code relative to it, when enough do.
+std::vector<RvaRange> JumpTables(const SectionBytes& s, const DataContext& context) {
+    std::vector<RvaRange> tables;
+    const std::span<const std::uint32_t> objects = context.objectStarts;
+    for (auto it = std::lower_bound(objects.begin(), objects.end(), s.rva);
+         it != objects.end() && *it - s.rva < s.bytes.size(); ++it) {
+        if (!tables.empty() && *it < tables.back().rva + tables.back().size) continue;
+        const std::uint32_t words = RelativeWords(s, context, *it);
+        if (words >= kMinRelativeTable) tables.push_back({*it, 4 * words});
+    }
+    return tables;
+}
+
+bool InTable(std::span<const RvaRange> tables, std::uint32_t rva) {
+    const auto after =
+        std::upper_bound(tables.begin(), tables.end(), rva,
+                         [](std::uint32_t value, const RvaRange& t) { return value < t.rva; });
+    return after != tables.begin() && (after - 1)->Contains(rva);
+}
+
 class DataLister {
   public:
-    DataLister(const SectionBytes& section, const AddressSpace& space, const DataContext& context)
-        : s_(section),
+    DataLister(const SectionBytes& section, const AddressSpace& space, const DataContext& context,
+               std::span<const RvaRange> tables, std::uint32_t start)
+        : pos_(start),
+          s_(section),
           space_(space),
           relocs_(context.relocations),
           skipped_(context.skipped),
           objects_(context.objectStarts),
-          code_(context.codeRanges),
-          rvaWords_(context.rvaWords) {
+          rvaWords_(context.rvaWords),
+          tables_(tables) {
         listing_.sectionRva = section.rva;
         listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
         nextReloc_ = static_cast<std::size_t>(
             std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), section.rva) -
             relocs_.rvas.begin());
-        const auto size = static_cast<std::uint32_t>(section.bytes.size());
-        for (auto it = std::lower_bound(objects_.begin(), objects_.end(), section.rva);
-             it != objects_.end() && *it - section.rva < size; ++it) {
-            if (!tables_.empty() && *it < tables_.back().rva + tables_.back().size) continue;
-            const std::uint32_t words = RelativeWords(*it, size);
-            if (words >= kMinRelativeTable) tables_.push_back({*it, 4 * words});
-        }
     }
 
-    Listing Run() {
+    // Lists on from where the lister stands (at first `start`) until an item reaches `end`.
+    void RunTo(std::uint32_t end) {
         const auto size = static_cast<std::uint32_t>(s_.bytes.size());
-        for (std::uint32_t pos = 0; pos < size;) pos += Step(pos, size);
-        return std::move(listing_);
+        while (pos_ < end) pos_ += Step(pos_, size);
     }
+    // Lists one item more.
+    void StepOnce() { pos_ += Step(pos_, static_cast<std::uint32_t>(s_.bytes.size())); }
+    // Where the next item starts (the end of the last).
+    std::uint32_t Pos() const { return pos_; }
+    const Listing& Items() const { return listing_; }
+    Listing Take() { return std::move(listing_); }
 
   private:
     std::uint32_t Step(std::uint32_t pos, std::uint32_t size) {
@@ -138,35 +191,9 @@ class DataLister {
         return limit;
     }
 
-    bool InCode(std::uint64_t rva) const {
-        return std::any_of(code_.begin(), code_.end(),
-                           [rva](const RvaRange& r) { return rva - r.rva < r.size; });
-    }
-
-    std::int32_t Relative(std::uint32_t pos) const {
-        std::uint32_t w = 0;
-        for (std::uint32_t k = 4; k-- > 0;) w = w << 8 | s_.bytes[pos + k];
-        return static_cast<std::int32_t>(w);
-    }
-
-    // How many words from `rva` on point into code relative to `rva`, as a switch's table
-    // of relative jump targets does; stops at a relocated word and at the section's end.
-    std::uint32_t RelativeWords(std::uint32_t rva, std::uint32_t size) const {
-        const std::uint32_t pos = rva - s_.rva;
-        const auto reloc = std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), rva);
-        const std::uint64_t end = std::min<std::uint64_t>(
-            size, reloc == relocs_.rvas.end() ? size : std::uint64_t{*reloc} - s_.rva);
-        std::uint32_t count = 0;
-        while (pos + 4ull * (count + 1) <= end &&
-               InCode(std::uint64_t{rva} + static_cast<std::uint64_t>(static_cast<std::int64_t>(
-                                               Relative(pos + 4 * count)))))
-            ++count;
-        return count;
-    }
-
     std::uint32_t RelativeWord(std::uint32_t pos) {
-        const auto target =
-            static_cast<std::uint32_t>(tableStart_ + static_cast<std::uint32_t>(Relative(pos)));
+        const auto target = static_cast<std::uint32_t>(
+            tableStart_ + static_cast<std::uint32_t>(RelativeAt(s_, pos)));
         ListItem& item = Push(pos, 4, ItemKind::DataWord, HashWord(0x52454Cull, 4));
         listing_.slots.push_back({target, SlotRole::Word, false});
         item.slotCount = 1;
@@ -197,17 +224,17 @@ class DataLister {
         return listing_.Append(s_.rva + pos, length, kind, key);
     }
 
+    std::uint32_t pos_;
     const SectionBytes& s_;
     const AddressSpace& space_;
     RelocationView relocs_;
     std::span<const RvaRange> skipped_;
     std::span<const std::uint32_t> objects_;
-    std::span<const RvaRange> code_;
     std::span<const std::uint32_t> rvaWords_;
+    std::span<const RvaRange> tables_;  // relative jump tables, ascending
     Listing listing_;
     std::uint32_t tableStart_ = 0;
     std::uint32_t tableSize_ = 0;
-    std::vector<RvaRange> tables_;  // relative jump tables, ascending
     std::size_t nextTable_ = 0;
     std::size_t nextReloc_ = 0;
     std::size_t nextRvaWord_ = 0;
@@ -215,11 +242,96 @@ class DataLister {
     std::size_t nextSkip_ = 0;
 };
 
+// Items [first, last) of one piece's listing, taken into the joined listing.
+struct Segment {
+    const Listing* part;
+    std::size_t first, last;
+};
+
+// The segments one after the other in one listing: copied whole, their slot indices then
+// moved at once to where their slots went.
+Listing Joined(const SectionBytes& section, const std::vector<Segment>& segments) {
+    Listing out;
+    out.sectionRva = section.rva;
+    out.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
+    const auto slotAt = [](const Segment& g, std::size_t j) {
+        return j < g.part->items.size() ? g.part->items[j].firstSlot : g.part->slots.size();
+    };
+    std::size_t items = 0, slots = 0;
+    for (const Segment& g : segments) {
+        items += g.last - g.first;
+        slots += slotAt(g, g.last) - slotAt(g, g.first);
+    }
+    out.items.reserve(items);
+    out.slots.reserve(slots);
+    std::vector<std::size_t> itemAt;
+    std::vector<std::uint32_t> shift;  // added to a segment's slot indices
+    for (const Segment& g : segments) {
+        itemAt.push_back(out.items.size());
+        shift.push_back(static_cast<std::uint32_t>(out.slots.size() - slotAt(g, g.first)));
+        const auto index = [](std::size_t j) { return static_cast<std::ptrdiff_t>(j); };
+        out.items.insert(out.items.end(), g.part->items.begin() + index(g.first),
+                         g.part->items.begin() + index(g.last));
+        out.slots.insert(out.slots.end(), g.part->slots.begin() + index(slotAt(g, g.first)),
+                         g.part->slots.begin() + index(slotAt(g, g.last)));
+    }
+    itemAt.push_back(items);
+    OnThreads(segments.size(), [&](std::size_t k) {
+        for (std::size_t j = itemAt[k]; j < itemAt[k + 1]; ++j) out.items[j].firstSlot += shift[k];
+    });
+    return out;
+}
+
 }  // namespace
 
 Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
-                        const DataContext& context) {
-    return DataLister(section, space, context).Run();
+                        const DataContext& context, std::uint32_t pieceBytes) {
+    // Large sections are listed in pieces at once, each from its own start. A piece's listing
+    // is taken from the first place where the listing before it, going on past the piece's
+    // start, stands where the piece has an item, outside a jump table: every other choice of
+    // the lister follows from the place alone, so from there on both go on alike and the
+    // pieces joined are the listing of the section listed whole.
+    const auto size = static_cast<std::uint32_t>(section.bytes.size());
+    const std::uint32_t pieces =
+        std::clamp<std::uint32_t>(size / std::max(pieceBytes, 1u), 1, kMaxPieces);
+    const auto bound = [&](std::uint32_t k) {
+        return static_cast<std::uint32_t>(std::uint64_t{size} * k / pieces);
+    };
+    const std::vector<RvaRange> tables = JumpTables(section, context);
+    std::vector<DataLister> listers;
+    listers.reserve(pieces);
+    for (std::uint32_t k = 0; k < pieces; ++k)
+        listers.emplace_back(section, space, context, tables, bound(k));
+    OnThreads(pieces,
+              [&](std::size_t k) { listers[k].RunTo(bound(static_cast<std::uint32_t>(k) + 1)); });
+    if (pieces == 1) return listers[0].Take();
+    std::vector<Segment> segments;
+    DataLister* current = &listers[0];
+    std::size_t from = 0;  // the first item of current's listing not yet taken
+    for (std::uint32_t k = 1; k < pieces; ++k) {
+        const DataLister& next = listers[k];
+        const std::vector<ListItem>& ahead = next.Items().items;
+        std::optional<std::size_t> meet;
+        for (;;) {
+            const std::uint32_t rva = section.rva + current->Pos();
+            const auto it = std::lower_bound(
+                ahead.begin(), ahead.end(), rva,
+                [](const ListItem& item, std::uint32_t value) { return item.rva < value; });
+            if (it != ahead.end() && it->rva == rva && !InTable(tables, rva)) {
+                meet = static_cast<std::size_t>(it - ahead.begin());
+                break;
+            }
+            if (current->Pos() >= next.Pos()) break;  // past the piece: it is listed anew
+            current->StepOnce();
+        }
+        if (!meet) continue;
+        segments.push_back({&current->Items(), from, current->Items().items.size()});
+        current = &listers[k];
+        from = *meet;
+    }
+    current->RunTo(size);
+    segments.push_back({&current->Items(), from, current->Items().items.size()});
+    return Joined(section, segments);
 }
 
 void AppendDataLines(const SectionBytes& section, std::uint64_t imageBase, std::uint32_t rva,

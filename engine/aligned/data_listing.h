@@ -23,8 +23,11 @@ struct DataContext {
     std::span<const std::uint32_t> rvaWords;  // 32-bit words that hold RVAs (sorted)
 };
 
+// A large section is listed in pieces of about `pieceBytes` bytes at once (at most eight); the
+// listing is the same however it is cut.
+inline constexpr std::uint32_t kDataPieceBytes = 1u << 19;
 Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
-                        const DataContext& context);
+                        const DataContext& context, std::uint32_t pieceBytes = kDataPieceBytes);
 
 // Rows of 16 bytes of [rva, rva + size): "%08X " of the address, the bytes in hex, padded,
 // then the bytes as text ('.' for anything but printable ASCII).
