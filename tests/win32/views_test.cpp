@@ -1,14 +1,19 @@
 // The Windows views under Wine: text crossing to the wide calls, the dialog templates as the
 // dialog manager lays them out, the main window showing a result (both panes in step, the
-// list of differences) and following a resize.
+// list of differences) and following a resize, dropped files.
 #include <windows.h>
 // The other Windows headers build on the types windows.h declares.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/line_store.h"
 #include "ui/core/dialog_templates.h"
@@ -190,6 +195,55 @@ TEST_F(MainWindowView, ResizeKeepsTheButtonsInTheirCornerAndTheTemplateIsTheSmal
     const RECT pane2 = ClientRectOf(Item(1010));
     EXPECT_EQ(pane1.top, pane2.top);
     EXPECT_LE(std::abs((pane1.right - pane1.left) - (pane2.right - pane2.left)), 1);
+
+    // A difference gone to while the list was hidden is its current entry once it shows.
+    Resize(first.right - first.left, first.bottom - first.top);
+    const Result result(50);
+    m_dialog->ShowResult(&result.left, &result.right, &result.model);
+    ASSERT_EQ(result.model.Entries().size(), 1u);
+    m_dialog->ShowPlace({16, core::Side::Left}, 0);
+    EXPECT_FALSE(IsWindowVisible(Item(1064)));
+    Resize(1000, 700);
+    EXPECT_EQ(SendMessageW(Item(1064), LVM_GETITEMSTATE, 0, LVIS_SELECTED), LVIS_SELECTED);
+}
+
+// Files dropped from Explorer: WM_DROPFILES with the paths, wide, in the drop's order.
+HDROP DropOf(const std::vector<std::wstring>& paths) {
+    std::wstring names;
+    for (const std::wstring& path : paths) names += path + L'\0';
+    names += L'\0';
+    const std::size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(drop + 1));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST_F(MainWindowView, DroppedFilesFillThePathsAsTheDropRulesSay) {
+    EXPECT_NE(GetWindowLongPtrW(m_dialog->Window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / L"ferlo_drop_\u00E9\u0424";
+    std::filesystem::create_directories(folder);
+    const std::wstring first = (folder / L"a.exe").wstring();
+    const std::wstring second = (folder / L"\u0431.exe").wstring();
+    for (const std::wstring& path : {first, second}) std::fclose(_wfopen(path.c_str(), L"wb"));
+    const auto dropped = [this](const std::vector<std::wstring>& paths) {
+        SendMessageW(m_dialog->Window(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(paths)), 0);
+        wchar_t shown[2][MAX_PATH] = {};
+        GetDlgItemTextW(m_dialog->Window(), 1016, shown[0], MAX_PATH);
+        GetDlgItemTextW(m_dialog->Window(), 1017, shown[1], MAX_PATH);
+        return std::pair{std::wstring(shown[0]), std::wstring(shown[1])};
+    };
+    EXPECT_EQ(dropped({folder.wstring(), first}), (std::pair{std::wstring(), std::wstring()}))
+        << "a folder first is no drop";
+    EXPECT_EQ(dropped({first}), (std::pair{first, std::wstring()})) << "one file fills File 1";
+    EXPECT_EQ(dropped({second}), (std::pair{first, second})) << "then File 2";
+    EXPECT_EQ(dropped({second, first}), (std::pair{second, first})) << "two fill both";
+    EXPECT_EQ(m_dialog->Logic().File2(), Narrow(first));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ constexpr std::array<KindStyle, 14> kKindStyles{{
     {ControlKind::OverviewStrip, kStripClass, kChild, 0},
     {ControlKind::ProgressBar, PROGRESS_CLASSW, WS_CHILD, 0},
     {ControlKind::ListView, WC_LISTVIEWW,
-     kChild | LVS_REPORT | LVS_SINGLESEL | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP, 0},
+     kChild | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_ALIGNLEFT | WS_BORDER |
+         WS_TABSTOP,
+     0},
     {ControlKind::VirtualList, WC_LISTVIEWW,
      kChild | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS |
          WS_TABSTOP,
@@ -139,7 +141,9 @@ DialogFont SystemDialogFont() {
 std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font) {
     DWORD style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     if (spec.resizable) {
-        style = (style & ~DS_MODALFRAME) | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
+        // The main window: in the middle of the screen until it has a place of its own.
+        style =
+            (style & ~DS_MODALFRAME) | DS_CENTER | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
     }
     TemplateWriter out;
     out.Word(1);       // version of the extended template

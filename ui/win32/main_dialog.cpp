@@ -601,6 +601,7 @@ void MainDialog::ShowPaths(std::string_view file1, std::string_view file2) {
 void MainDialog::ShowResult(const LineStore* lines1, const LineStore* lines2,
                             const core::ResultModel* model) {
     m_model = model;
+    m_entry.reset();
     const int columns = std::max(LongestLine(lines1), LongestLine(lines2));
     m_pane1->SetModel(model, core::Side::Left, columns);
     m_pane2->SetModel(model, core::Side::Right, columns);
@@ -614,7 +615,17 @@ void MainDialog::FillList() {
     if (!m_listShown) return;
     const std::size_t entries = m_model == nullptr ? 0 : m_model->Entries().size();
     SendMessageW(m_list, LVM_SETITEMCOUNT, entries, LVSICF_NOSCROLL);
+    SelectEntry();
     InvalidateRect(m_list, nullptr, TRUE);
+}
+
+void MainDialog::SelectEntry() {
+    if (!m_listShown || !m_entry) return;
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(m_list, LVM_SETITEMSTATE, *m_entry, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(m_list, LVM_ENSUREVISIBLE, *m_entry, FALSE);
 }
 
 void MainDialog::ShowAddressForm(core::AddressForm form) {
@@ -673,11 +684,8 @@ void MainDialog::ShowPlace(core::Place place, std::optional<std::size_t> entry) 
                  reinterpret_cast<WPARAM>(Item(place.side == core::Side::Left ? kPane1 : kPane2)),
                  TRUE);
     if (entry) {
-        LVITEMW state{};
-        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(m_list, LVM_SETITEMSTATE, *entry, reinterpret_cast<LPARAM>(&state));
-        SendMessageW(m_list, LVM_ENSUREVISIBLE, *entry, FALSE);
+        m_entry = entry;
+        SelectEntry();
     }
     UpdateStripView();
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ class MainDialog final : public core::MainView {
     void OnSplitterDrag(int x);
     void UpdateStripView();
     void FillList();
+    // The list's current entry, once the list shows.
+    void SelectEntry();
     HWND Item(int id) const { return GetDlgItem(m_window, id); }
 
     core::Platform& m_platform;
@@ -107,9 +110,10 @@ class MainDialog final : public core::MainView {
     HFONT m_paneFont = nullptr;
     const core::ResultModel* m_model = nullptr;
     std::vector<RecentFiles> m_recent;
-    std::wstring m_entryText;  // the list's text asked for last
-    SIZE m_minimum{};          // the window's first size, its smallest
-    UINT m_dpi = 96;           // what m_minimum and the list's width were measured at
+    std::wstring m_entryText;            // the list's text asked for last
+    std::optional<std::size_t> m_entry;  // the list's current entry
+    SIZE m_minimum{};                    // the window's first size, its smallest
+    UINT m_dpi = 96;                     // what m_minimum and the list's width were measured at
     bool m_startMaximized = false;
     // The splitter: the list's width once it has one, the left pane's share of both panes.
     int m_listWidth = 0;
