@@ -25,10 +25,13 @@ constexpr std::uint32_t kPieceBytes = 1u << 20;
 constexpr std::uint32_t kMaxPieces = 4;
 constexpr std::uint32_t kSyncSlack = 1u << 12;
 
-const char* const kTerminators[] = {"ret ", "retn ", "retf ", "jmp ", "ud2 ", "iret"};
+// Instructions after which the code does not go on: the returns, and the others.
+const char* const kReturns[] = {"ret ", "retn ", "retf ", "iret"};
+const char* const kOtherEnds[] = {"jmp ", "ud2 "};
 
-bool IsTerminator(std::string_view text) {
-    return std::any_of(std::begin(kTerminators), std::end(kTerminators),
+template <std::size_t N>
+bool StartsWithAny(std::string_view text, const char* const (&openings)[N]) {
+    return std::any_of(std::begin(openings), std::end(openings),
                        [text](const char* t) { return text.starts_with(t); });
 }
 
@@ -271,7 +274,8 @@ class CodeLister {
         const LineValue value =
             NormaliseText(text, space_, std::span<const std::uint64_t>(words.data(), wordCount));
         ListItem& item = Push(pos, length, ItemKind::Instruction, value.key);
-        item.terminator = IsTerminator(text);
+        item.returns = StartsWithAny(text, kReturns);
+        item.terminator = item.returns || StartsWithAny(text, kOtherEnds);
         for (std::uint8_t k = 0; k < value.slotCount; ++k) {
             AddSlot(item, value.slots[k]);
             const Slot& slot = value.slots[k];

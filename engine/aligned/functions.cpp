@@ -21,8 +21,9 @@ void InPieces(std::size_t count, Work&& work) {
               [&](std::size_t p) { work(p, count * p / pieces, count * (p + 1) / pieces); });
 }
 
-// Per piece: whether it joins the one before it. A piece opened by padding alone joins when
-// a jump crosses its start without leaving the known starts' region it lies in: compilers
+// Per piece: whether it joins the one before it. A piece opened only by the end of the code
+// before it joins when a jump (or a jump table's word) crosses its start without leaving the
+// known starts' region it lies in: a function's blocks may follow its returns, and compilers
 // align loop heads and cold blocks inside a function too. Jumps to known starts or call
 // targets (`hard`, sorted) are tail calls and cross nothing.
 std::vector<bool> JoinsBefore(const Listing& listing, std::span<const Function> pieces,
@@ -45,7 +46,7 @@ std::vector<bool> JoinsBefore(const Listing& listing, std::span<const Function> 
                 const ListItem& item = listing.items[i];
                 for (std::uint8_t s = 0; s < item.slotCount; ++s) {
                     const Slot& slot = listing.slots[item.firstSlot + s];
-                    if (slot.role != SlotRole::Branch ||
+                    if ((slot.role != SlotRole::Branch && slot.role != SlotRole::Word) ||
                         std::binary_search(hard.begin(), hard.end(), slot.target))
                         continue;
                     const std::size_t holder = pieceAt(slot.target);
@@ -69,8 +70,8 @@ std::vector<bool> JoinsBefore(const Listing& listing, std::span<const Function> 
     return joins;
 }
 
-// An item that opens a function: at a known start or call target, or behind padding that
-// follows code which does not go on (`soft`). `name`: the start whose name the function takes
+// An item that opens a function: at a known start or call target, or behind code which does
+// not go on, padding or none between (`soft`). `name`: the start whose name the function takes
 // (the first of its address with one), or none (starts.size() or more).
 struct Opening {
     std::uint32_t item = 0;
@@ -107,10 +108,14 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
             begins = begins || listing.callTargets[nextCall] == rva;
             ++nextCall;
         }
-        // Padding behind code that does not go on closes a function.
-        const bool padded = i >= 2 && items[i - 1].kind == ItemKind::Padding &&
-                            items[i - 2].terminator && !IsFiller(items[i].kind);
-        if (begins || padded) {
+        // Code that does not go on closes a function when padding follows it, a return also
+        // when none does (some compilers lay functions end to end; jumps without padding
+        // behind them are mostly the small blocks that unwind a frame, one after the other).
+        const bool closed = !IsFiller(items[i].kind) && i >= 1 &&
+                            (items[i - 1].returns ||
+                             (i >= 2 && items[i - 1].kind == ItemKind::Padding &&
+                              items[i - 2].terminator));
+        if (begins || closed) {
             o.soft = !begins;
             out.push_back(o);
         }
@@ -134,7 +139,7 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
         found[part] = Openings(listing, starts, static_cast<std::uint32_t>(first),
                                static_cast<std::uint32_t>(last));
     });
-    std::vector<bool> soft;  // per function: opened only by the padding before it
+    std::vector<bool> soft;  // per function: opened only by the end of the code before it
     for (const std::vector<Opening>& part : found) {
         for (const Opening& o : part) {
             if (!functions.empty()) functions.back().endItem = o.item;

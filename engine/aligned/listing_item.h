@@ -38,6 +38,7 @@ struct ListItem {
     std::uint8_t slotCount = 0;
     ItemKind kind = ItemKind::Instruction;
     bool terminator = false;  // ret, jmp, ud2: the code does not go on to the next item
+    bool returns = false;     // ret, retn, retf, iret
 };
 
 struct Listing {

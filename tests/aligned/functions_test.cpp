@@ -15,21 +15,25 @@ struct SplitCase {
     std::vector<std::uint8_t> bytes;    // 32-bit code at kRva
     std::vector<std::uint32_t> starts;  // offsets of known starts
     std::vector<std::uint32_t> functionOffsets;
+    std::vector<std::uint32_t> relocations{};  // offsets of relocated 32-bit words
 };
 
 class SplitFunctionsAt : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitFunctionsAt, PaddingSplitsOnlyWhereNoJumpCrosses) {
+TEST_P(SplitFunctionsAt, AnEndSplitsOnlyWhereNoJumpCrosses) {
     const SplitCase& c = GetParam();
     const SectionBytes section{c.bytes, kRva, false};
-    const AddressSpace space{0x400000, 0x10000, {}};
+    const AddressSpace space{0x400000, 0x10000, {}, !c.relocations.empty()};
+    std::vector<std::uint32_t> relocated;
+    for (const std::uint32_t offset : c.relocations) relocated.push_back(kRva + offset);
+    const std::vector<std::uint8_t> widths(relocated.size(), 4);
     std::vector<std::uint32_t> rvas;
     std::vector<NamedStart> starts;
     for (const std::uint32_t offset : c.starts) {
         rvas.push_back(kRva + offset);
         starts.push_back({kRva + offset, {}});
     }
-    const Listing listing = ListCodeSection(section, space, rvas, {}, nullptr);
+    const Listing listing = ListCodeSection(section, space, rvas, {relocated, widths}, nullptr);
     std::vector<std::uint32_t> offsets;
     for (const Function& f : SplitFunctions(listing, starts)) offsets.push_back(f.rva - kRva);
     EXPECT_EQ(offsets, c.functionOffsets);
@@ -60,7 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"jump to a known start",
                   {0xEB, 0x04, 0xCC, 0xCC, 0xCC, 0xCC, 0x40, 0x75, 0xFD, 0xC3},
                   {0, 6},
-                  {0, 6}}),
+                  {0, 6}},
+        // inc eax; ret; dec eax; ret: functions laid end to end
+        SplitCase{"a return without padding behind it", {0x40, 0xC3, 0x48, 0xC3}, {}, {0, 2}},
+        // je 3; ret; 3: dec eax; ret
+        SplitCase{"block behind a return jumped to", {0x74, 0x01, 0xC3, 0x48, 0xC3}, {}, {0}},
+        // 0: inc eax; jmp 0; dec eax; ret: blocks that unwind a frame end so, one by one
+        SplitCase{"a jump without padding behind it", {0x40, 0xEB, 0xFD, 0x48, 0xC3}, {}, {0}},
+        // jmp [0Bh+eax*4]; 7: inc eax; ret; 9: dec eax; ret; 0Bh: the table (7, 9)
+        SplitCase{"cases behind returns reached by a jump table",
+                  {0xFF, 0x24, 0x85, 0x0B, 0x10, 0x40, 0x00, 0x40, 0xC3, 0x48, 0xC3,
+                   0x07, 0x10, 0x40, 0x00, 0x09, 0x10, 0x40, 0x00},
+                  {},
+                  {0},
+                  {3, 11, 15}}),
     CaseName<SplitCase>);
 
 }  // namespace
