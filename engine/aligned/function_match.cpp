@@ -12,8 +12,9 @@
 namespace ferlo::aligned {
 namespace {
 
-// Unmatched neighbours are paired only when they share at least this much.
-constexpr double kMinSimilarityOneToOne = 0.25;
+// Unmatched neighbours are paired only when they share at least this much, or the first when
+// each is the other's best in their gap (a function that grew or shrank much shares little).
+constexpr double kMinSimilarityBestInGap = 0.25;
 constexpr double kMinSimilarityInGap = 0.5;
 // Functions a call pairs share at least this much exactly, or the second loosely (unrelated
 // functions of one compiler share about a third of their loose lines), unless they are small.
@@ -294,7 +295,7 @@ class Matcher {
     }
 
     // The pairs of a gap that keep their order and share the most lines in sum, each pair
-    // sharing at least the threshold.
+    // sharing enough.
     bool MatchGap(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1,
                   Evidence evidence) {
         std::vector<std::size_t> left, right;
@@ -304,8 +305,6 @@ class Matcher {
             if (match_.counterpart2[b] < 0) right.push_back(b);
         if (left.empty() || right.empty() || left.size() * right.size() > kMaxGapPairs)
             return false;
-        const double threshold =
-            left.size() == 1 && right.size() == 1 ? kMinSimilarityOneToOne : kMinSimilarityInGap;
         const std::size_t n = left.size(), m = right.size();
         std::vector<double> share(n * m, 0.0);
         for (std::size_t i = 0; i < n; ++i)
@@ -313,6 +312,30 @@ class Matcher {
                 share[i * m + k] = evidence == Evidence::Exact
                                        ? SharedShare(Exact1(left[i]), Exact2(right[k]))
                                        : SharedShare(Loose1(left[i]), Loose2(right[k]));
+        // Shares too small to pair count as none: below kMinSimilarityInGap, or below
+        // kMinSimilarityBestInGap for two that are each other's one best.
+        std::vector<double> bestOfRow(n, 0.0), bestOfColumn(m, 0.0);
+        std::vector<std::uint32_t> rowTies(n, 0), columnTies(m, 0);
+        const auto note = [](double s, double& top, std::uint32_t& ties) {
+            if (s > top) {
+                top = s;
+                ties = 1;
+            } else if (s == top) {
+                ++ties;
+            }
+        };
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t k = 0; k < m; ++k) {
+                note(share[i * m + k], bestOfRow[i], rowTies[i]);
+                note(share[i * m + k], bestOfColumn[k], columnTies[k]);
+            }
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t k = 0; k < m; ++k) {
+                double& s = share[i * m + k];
+                const bool eachOthersBest = s == bestOfRow[i] && rowTies[i] == 1 &&
+                                            s == bestOfColumn[k] && columnTies[k] == 1;
+                if (s < (eachOthersBest ? kMinSimilarityBestInGap : kMinSimilarityInGap)) s = 0.0;
+            }
         // best[i][k]: the largest sum over left[0, i) and right[0, k).
         std::vector<double> best((n + 1) * (m + 1), 0.0);
         const auto at = [m](std::size_t i, std::size_t k) { return i * (m + 1) + k; };
@@ -320,14 +343,14 @@ class Matcher {
             for (std::size_t k = 1; k <= m; ++k) {
                 double b = std::max(best[at(i - 1, k)], best[at(i, k - 1)]);
                 const double s = share[(i - 1) * m + k - 1];
-                if (s >= threshold) b = std::max(b, best[at(i - 1, k - 1)] + s);
+                if (s > 0.0) b = std::max(b, best[at(i - 1, k - 1)] + s);
                 best[at(i, k)] = b;
             }
         }
         bool found = false;
         for (std::size_t i = n, k = m; i > 0 && k > 0;) {
             const double s = share[(i - 1) * m + k - 1];
-            if (s >= threshold && best[at(i, k)] == best[at(i - 1, k - 1)] + s) {
+            if (s > 0.0 && best[at(i, k)] == best[at(i - 1, k - 1)] + s) {
                 Pair(left[i - 1], right[k - 1]);
                 found = true;
                 --i, --k;

@@ -59,6 +59,14 @@ Code MixMinus(std::uint8_t value) {
     return code;
 }
 
+// kMix with twenty lines more (inc edx) before its ret: it shares a third of its lines.
+Code MixGrown() {
+    Code code(kMix.begin(), kMix.end() - 1);
+    code.insert(code.end(), 20, 0x42);
+    code.push_back(0xC3);
+    return code;
+}
+
 // The functions laid out 16-byte aligned with CC between them.
 Code Section(const std::vector<Code>& functions) {
     Code bytes;
@@ -129,6 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {kCount, kOne, kMix, kTwo},
                   {kOne, kMixPrimed, kTwo, kCount},
                   {3, 0, 1, 2}},
+        // Grown much, beside a new function: each is the other's best in the gap.
+        MatchCase{"a grown function beside a new one",
+                  {kOne, kMix, kTwo},
+                  {kOne, kCount, MixGrown(), kTwo},
+                  {0, 2, 3}},
         MatchCase{"small function moved and changed stays unmatched",
                   {kOne, kSmall, kTwo, kThree},
                   {kOne, kTwo, kThree, kSmallPrimed},

@@ -1,13 +1,14 @@
 // The aligned comparison against the known-change corpus: each pair of truth.txt, for 32 and
 // 64 bit, stripped and with symbols, through `ferlo-cli compare --aligned --json`. The functions
 // it reports are named through the with-symbols builds' symbol tables and checked against the
-// truth: every changed, added or removed function reported, no other function reported as
-// changed, added or removed ("moved" is fine: only its address differs), and the exit status.
+// truth: every changed, added or removed function reported as such, no other function reported
+// as changed, added or removed ("moved" is fine: only its address differs), and the exit status.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "tests/aligned_corpus/symbol_table.h"
@@ -160,9 +161,10 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
     ASSERT_TRUE(functions != nullptr && functions->kind == JsonValue::Kind::Array)
         << "no \"functions\" array";
 
-    std::set<std::string> reported;  // named in a changed, added or removed entry
+    // Named in the changed, added and removed entries: a changed function reported as one
+    // removed and one added is missed as changed.
+    std::map<std::string, std::set<std::string>> reported;
     std::set<std::string> wrongPairs;
-    const std::set<std::string> differing = {"changed", "added", "removed"};
     for (const JsonValue& function : functions->items) {
         const JsonValue* statusValue = function.Find("status");
         const std::string status = statusValue != nullptr ? statusValue->text : "";
@@ -170,24 +172,30 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
         const auto va2 = Address(function, "file2");
         const std::string name1 = va1 ? names1->NameAt(*va1) : "";
         const std::string name2 = va2 ? names2->NameAt(*va2) : "";
-        if (differing.count(status) != 0) {
-            if (va1) reported.insert(name1);
-            if (va2) reported.insert(name2);
+        if (status == "changed" || status == "removed") {
+            reported[status].insert(name1);
+        } else if (status == "added") {
+            reported[status].insert(name2);
         } else if (status != "moved") {
             ADD_FAILURE() << "function status \"" << status << "\" at " << name1 << " / " << name2;
         }
         if ((status == "changed" || status == "moved") && name1 != name2)
             wrongPairs.insert(name1 + " -> " + name2 + " (" + status + ")");
     }
-    const std::set<std::string> truth = c.row.Reported();
-    std::set<std::string> missed, extra;
-    std::set_difference(truth.begin(), truth.end(), reported.begin(), reported.end(),
-                        std::inserter(missed, missed.end()));
-    std::set_difference(reported.begin(), reported.end(), truth.begin(), truth.end(),
-                        std::inserter(extra, extra.end()));
-    EXPECT_TRUE(missed.empty() && extra.empty() && wrongPairs.empty())
-        << ::testing::PrintToString(c) << "\n  missed: " << Joined(missed)
-        << "\n  extra: " << Joined(extra)
+    std::string wrong;
+    for (const auto& [status, truth] : std::map<std::string, std::set<std::string>>{
+             {"changed", c.row.changed}, {"added", c.row.added}, {"removed", c.row.removed}}) {
+        std::set<std::string> missed, extra;
+        const std::set<std::string>& got = reported[status];
+        std::set_difference(truth.begin(), truth.end(), got.begin(), got.end(),
+                            std::inserter(missed, missed.end()));
+        std::set_difference(got.begin(), got.end(), truth.begin(), truth.end(),
+                            std::inserter(extra, extra.end()));
+        if (!missed.empty() || !extra.empty())
+            wrong += "\n  " + status + ": missed " + Joined(missed) + ", extra " + Joined(extra);
+    }
+    EXPECT_TRUE(wrong.empty() && wrongPairs.empty())
+        << ::testing::PrintToString(c) << wrong
         << "\n  paired with another function: " << Joined(wrongPairs) << "\n  truth: changed "
         << Joined(c.row.changed) << "; added " << Joined(c.row.added) << "; removed "
         << Joined(c.row.removed);
