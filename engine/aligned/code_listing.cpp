@@ -21,8 +21,8 @@ constexpr std::uint32_t kProgressEvery = 1u << 14;
 constexpr std::uint32_t kBytesPerItemGuess = 3;  // x86 code averages a little more
 // Sections larger than a piece are listed in up to kMaxPieces pieces at once; a piece goes on
 // past its end until its items meet the next piece's (at most kSyncSlack bytes further).
-constexpr std::uint32_t kPieceBytes = 1u << 20;
-constexpr std::uint32_t kMaxPieces = 4;
+constexpr std::uint32_t kPieceBytes = 1u << 19;
+constexpr std::uint32_t kMaxPieces = 8;
 constexpr std::uint32_t kSyncSlack = 1u << 12;
 
 // Instructions after which the code does not go on: the returns, and the others.
@@ -341,15 +341,18 @@ std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& b
     return std::nullopt;
 }
 
-// `next`'s items from `first` on appended to `out`, their slots with them.
+// `next`'s items from `first` on appended to `out`, their slots with them: copied whole (an
+// item's slots follow the slots of the items before it), the slot indices then moved.
 void Append(Listing& out, const Listing& next, std::size_t first) {
-    for (std::size_t j = first; j < next.items.size(); ++j) {
-        ListItem item = next.items[j];
-        item.firstSlot = static_cast<std::uint32_t>(out.slots.size());
-        for (std::uint8_t s = 0; s < item.slotCount; ++s)
-            out.slots.push_back(next.slots[next.items[j].firstSlot + s]);
-        out.items.push_back(item);
-    }
+    const std::size_t from = first < next.items.size() ? next.items[first].firstSlot
+                                                       : next.slots.size();
+    const auto shift = static_cast<std::uint32_t>(out.slots.size() - from);  // modulo 2^32
+    const std::size_t at = out.items.size();
+    out.items.insert(out.items.end(), next.items.begin() + static_cast<std::ptrdiff_t>(first),
+                     next.items.end());
+    out.slots.insert(out.slots.end(), next.slots.begin() + static_cast<std::ptrdiff_t>(from),
+                     next.slots.end());
+    for (std::size_t j = at; j < out.items.size(); ++j) out.items[j].firstSlot += shift;
     out.callTargets.insert(out.callTargets.end(), next.callTargets.begin(), next.callTargets.end());
 }
 
