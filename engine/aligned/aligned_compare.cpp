@@ -64,13 +64,16 @@ void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress
         [&] {
             w.l1 = ListCodeSection(w.s1->bytes, a.space, starts1, a.Relocations(), progress);
             a.AddObjectStarts(w.l1);
-            w.f1 = SplitFunctions(w.l1, a.starts);
         },
         [&] {
             w.l2 = ListCodeSection(w.s2->bytes, b.space, starts2, b.Relocations(), progress);
             b.AddObjectStarts(w.l2);
-            w.f2 = SplitFunctions(w.l2, b.starts);
         });
+}
+
+void SplitCode(PairWork& w, const ImageSide& a, const ImageSide& b) {
+    OnBothSides([&] { w.f1 = SplitFunctions(w.l1, a.starts); },
+                [&] { w.f2 = SplitFunctions(w.l2, b.starts); });
 }
 
 void MatchCode(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {
@@ -460,20 +463,23 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         progress->range.store(
             static_cast<std::uint32_t>(std::min<std::uint64_t>(range, 0xFFFFFFFFu)),
             std::memory_order_relaxed);
-    // Code first: what it refers to says where the data's objects start. Then the functions
-    // are matched while the data is aligned.
+    // Code first: what it refers to says where the data's objects start. Then the code is
+    // split into functions and they are matched while the data is listed and aligned.
     const auto listed = [](const PairWork& w, bool code) {
         return w.s1 && w.s2 && !w.s1->apart && !w.s2->apart && w.code == code;
     };
     for (auto& w : work)
         if (listed(*w, true)) ListCode(*w, *a, *b, progress);
-    OnBothSides([&] { a->SortObjectStarts(); }, [&] { b->SortObjectStarts(); });
     OnBothSides(
         [&] {
-            for (auto& w : work)
-                if (listed(*w, true)) MatchCode(*w, *a, *b, progress);
+            for (auto& w : work) {
+                if (!listed(*w, true)) continue;
+                SplitCode(*w, *a, *b);
+                MatchCode(*w, *a, *b, progress);
+            }
         },
         [&] {
+            OnBothSides([&] { a->SortObjectStarts(); }, [&] { b->SortObjectStarts(); });
             for (auto& w : work)
                 if (listed(*w, false)) ListData(*w, *a, *b, progress);
         });
