@@ -92,9 +92,12 @@ std::int32_t RunWithProgress(CompareJob& job) {
     return status.load(std::memory_order_acquire);
 }
 
-// {"file1": …, "file2": …, "code": n or null, "message": text or null, "pairs": [[l, r], …]}
-std::string JsonDocument(const CompareCommand& command, std::optional<std::int32_t> code,
-                         const char* message, const CompareJob* job) {
+// {"file1": …, "file2": …, "code": n or null, "message": text or null, "pairs": [[l, r], …]},
+// written out a piece at a time so that a large result is never held twice.
+void WriteJsonDocument(std::ostream& stream, const CompareCommand& command,
+                       std::optional<std::int32_t> code, const char* message,
+                       const CompareJob* job) {
+    constexpr std::size_t kPieceBytes = 1 << 20;
     std::string out = "{\"file1\": ";
     AppendJsonString(out, command.file1);
     out += ", \"file2\": ";
@@ -116,11 +119,15 @@ std::string JsonDocument(const CompareCommand& command, std::optional<std::int32
             out += ", ";
             AppendJsonString(out, job->lines2.Line(k, buffer));
             out += "]";
+            if (out.size() >= kPieceBytes) {
+                stream << out;
+                out.clear();
+            }
         }
         if (!job->lines1.empty()) out += "\n";
     }
     out += "]}\n";
-    return out;
+    stream << out;
 }
 
 int RunCompare(const CompareCommand& command) {
@@ -133,7 +140,7 @@ int RunCompare(const CompareCommand& command) {
     job.singleSection = command.sectionPair.empty() ? 0 : 1;
     job.scanMode = command.hard ? 0 : 1;
     if (!job.OpenFiles(PathFromUtf8(command.file1), PathFromUtf8(command.file2))) {
-        if (command.json) std::cout << JsonDocument(command, std::nullopt, kOpenFailed, nullptr);
+        if (command.json) WriteJsonDocument(std::cout, command, std::nullopt, kOpenFailed, nullptr);
         if (job.file1->length == 0) ReportFileError(command.file1, kOpenFailed);
         if (job.file2->length == 0) ReportFileError(command.file2, kOpenFailed);
         return 2;
@@ -150,7 +157,7 @@ int RunCompare(const CompareCommand& command) {
     const char* message =
         code == CmpOk ? (differences ? nullptr : kNoDifference) : ResultMessage(code);
     if (command.json)
-        std::cout << JsonDocument(command, code, message, code == CmpOk ? &job : nullptr);
+        WriteJsonDocument(std::cout, command, code, message, code == CmpOk ? &job : nullptr);
     if (code != CmpOk) {
         if (message != nullptr) {
             std::cerr << message << '\n';
