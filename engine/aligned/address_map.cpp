@@ -59,10 +59,15 @@ void AddressMap::Add(MappedSection section) {
     sections_.push_back(std::move(section));
 }
 
-void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t>& counterpart) {
-    for (const MatchedRun& run : runs)
-        for (std::uint32_t k = 0; k < run.length; ++k)
+void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t>& counterpart,
+                      std::vector<std::int32_t>* counterpart2) {
+    for (const MatchedRun& run : runs) {
+        for (std::uint32_t k = 0; k < run.length; ++k) {
             counterpart[run.first1 + k] = static_cast<std::int32_t>(run.first2 + k);
+            if (counterpart2 != nullptr)
+                (*counterpart2)[run.first2 + k] = static_cast<std::int32_t>(run.first1 + k);
+        }
+    }
 }
 
 std::optional<std::uint32_t> AddressMap::ByObjectOrder(const MappedSection& s, std::size_t item,
@@ -139,7 +144,7 @@ std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
 }
 
 std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t begin,
-                                        std::uint32_t end, const AddressMap* map) {
+                                        std::uint32_t end, const AddressMap& map, bool file1) {
     constexpr std::uint64_t kNoCounterpart = 1ull << 32;  // above every RVA
     std::vector<std::uint64_t> keys;
     keys.reserve(end - begin);
@@ -149,9 +154,10 @@ std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t be
         for (std::uint8_t s = 0; s < item.slotCount; ++s) {
             const Slot& slot = listing.slots[item.firstSlot + s];
             if (slot.import) continue;  // the name is in the key
-            std::uint64_t target = slot.target;
-            if (map != nullptr) {
-                const auto mapped = map->Translate(slot.target);
+            std::uint64_t target =
+                slot.role == SlotRole::Branch ? map.BranchLanding(slot.target, file1) : slot.target;
+            if (file1) {
+                const auto mapped = map.Translate(static_cast<std::uint32_t>(target));
                 target = mapped ? *mapped : kNoCounterpart + i;
             }
             key = HashWord(key, target);
@@ -164,7 +170,59 @@ std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t be
 bool AddressMap::SameTarget(const Slot& slot1, const Slot& slot2) const {
     if (slot1.import || slot2.import) return slot1.import && slot2.import;  // names in the value
     const std::optional<std::uint32_t> mapped = Translate(slot1.target);
-    return mapped && *mapped == slot2.target;
+    if (mapped && *mapped == slot2.target) return true;
+    return slot1.role == SlotRole::Branch && slot2.role == SlotRole::Branch &&
+           AtOneLabel(slot1.target, slot2.target);
+}
+
+namespace {
+
+// The first aligned item at or after `item` when the items before it are unaligned and all in
+// its function, at most kCodeLookBack on; none otherwise.
+std::optional<std::size_t> AlignedAhead(std::span<const std::int32_t> counterpart,
+                                        std::span<const Function> functions, std::size_t item) {
+    const std::size_t function = FunctionOfItem(functions, static_cast<std::uint32_t>(item));
+    if (function >= functions.size()) return std::nullopt;
+    const std::size_t end =
+        std::min<std::size_t>(functions[function].endItem, item + kCodeLookBack);
+    for (std::size_t k = item; k < end; ++k)
+        if (counterpart[k] >= 0) return k;
+    return std::nullopt;
+}
+
+}  // namespace
+
+const MappedSection* AddressMap::CodeHolding(std::uint32_t rva, bool file1,
+                                             std::size_t& item) const {
+    for (const MappedSection& s : sections_) {
+        const Listing* l = file1 ? s.listing1 : s.listing2;
+        if (rva - (file1 ? s.rva1 : s.rva2) >= (file1 ? s.size1 : s.size2)) continue;
+        if (s.functions1.empty() || l == nullptr || s.counterpart2.empty()) return nullptr;
+        item = l->ItemAt(rva);
+        return item < l->items.size() && l->items[item].rva == rva ? &s : nullptr;
+    }
+    return nullptr;
+}
+
+std::uint32_t AddressMap::BranchLanding(std::uint32_t rva, bool file1) const {
+    std::size_t item = 0;
+    const MappedSection* s = CodeHolding(rva, file1, item);
+    if (s == nullptr) return rva;
+    const auto ahead = file1 ? AlignedAhead(s->counterpart, s->functions1, item)
+                             : AlignedAhead(s->counterpart2, s->functions2, item);
+    return ahead ? (file1 ? s->listing1 : s->listing2)->items[*ahead].rva : rva;
+}
+
+bool AddressMap::AtOneLabel(std::uint32_t rva1, std::uint32_t rva2) const {
+    std::size_t i1 = 0, i2 = 0;
+    const MappedSection* s = CodeHolding(rva1, true, i1);
+    if (s == nullptr || CodeHolding(rva2, false, i2) != s) return false;
+    const std::int32_t c1 = s->counterpart[i1], c2 = s->counterpart2[i2];
+    if (c1 >= 0 && c2 < 0)
+        return AlignedAhead(s->counterpart2, s->functions2, i2) == static_cast<std::size_t>(c1);
+    if (c2 >= 0 && c1 < 0)
+        return AlignedAhead(s->counterpart, s->functions1, i1) == static_cast<std::size_t>(c2);
+    return false;
 }
 
 bool AddressMap::SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,

@@ -29,7 +29,8 @@ struct MappedSection {
     std::span<const Function> functions1;  // code sections: how far a look back may go
     std::span<const Function> functions2;
     std::span<const std::int32_t> functionCounterpart;  // per function of File 1, or -1
-    std::vector<std::int32_t> counterpart;  // per item of listing1: item of listing2, or -1
+    std::vector<std::int32_t> counterpart;   // per item of listing1: item of listing2, or -1
+    std::vector<std::int32_t> counterpart2;  // code: per item of listing2, of listing1 or -1
     // Data: the aligned runs, and the places referred to in each file (sorted). Between two
     // runs, the k-th referred-to place of File 1 maps to the k-th of File 2 when both have
     // equally many there: a changed string is still the string the code reads.
@@ -41,8 +42,10 @@ struct MappedSection {
     std::vector<std::int64_t> tailCounterpart;
 };
 
-// Marks in `counterpart` (sized to listing1's items) the item pairs of `runs`.
-void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t>& counterpart);
+// Marks in `counterpart` (sized to listing1's items) the item pairs of `runs`, and in
+// `counterpart2` (sized to listing2's items, when given) the same from File 2.
+void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t>& counterpart,
+                      std::vector<std::int32_t>* counterpart2 = nullptr);
 
 class AddressMap {
   public:
@@ -50,13 +53,23 @@ class AddressMap {
     void Add(MappedSection section);
     // File 2's RVA for File 1's `rva`; none when it lies in code or data without counterpart.
     std::optional<std::uint32_t> Translate(std::uint32_t rva) const;
-    // Whether a slot of File 1 and one of File 2 refer to the same thing.
+    // Whether a slot of File 1 and one of File 2 refer to the same thing. Two branches do
+    // also when one goes to an aligned instruction and the other to code that was inserted
+    // (or deleted) right before that instruction's counterpart, in the same function: the
+    // label stayed, the code at its head changed, and that change is shown where it is.
     bool SameTarget(const Slot& slot1, const Slot& slot2) const;
     // Whether two items of equal value refer to the same things through all their slots.
     bool SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,
                    const ListItem& y) const;
 
+    // Where a branch to `rva` of File 1 (or 2) lands: the first aligned item at or after it
+    // that only unaligned items of its function lead up to, or `rva` itself.
+    std::uint32_t BranchLanding(std::uint32_t rva, bool file1) const;
+
   private:
+    // The listed code section holding an item that starts at `rva` of one file, and the item.
+    const MappedSection* CodeHolding(std::uint32_t rva, bool file1, std::size_t& item) const;
+    bool AtOneLabel(std::uint32_t rva1, std::uint32_t rva2) const;
     static std::optional<std::uint32_t> ByObjectOrder(const MappedSection& s, std::size_t item,
                                                       std::uint32_t rva);
     std::vector<MappedSection> sections_;
@@ -64,8 +77,8 @@ class AddressMap {
 
 // The keys of items [begin, end) with what their slots refer to folded in: File 1's targets
 // as `map` translates them (a value of no File 2 address when it cannot), File 2's as they
-// are (`map` null). Equal resolved keys are equal lines, addresses and all.
+// are; branches where they land. Equal resolved keys are equal lines, addresses and all.
 std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t begin,
-                                        std::uint32_t end, const AddressMap* map);
+                                        std::uint32_t end, const AddressMap& map, bool file1);
 
 }  // namespace ferlo::aligned

@@ -132,9 +132,9 @@ std::optional<std::vector<MatchedRun>> RealignRange(const Listing& l1, ItemRange
             const Stretch& s = stretches[k];
             if (s.items1.begin == s.items1.end || s.items2.begin == s.items2.end) continue;
             const std::vector<std::uint64_t> keys1 =
-                ResolvedKeys(l1, s.items1.begin, s.items1.end, &map);
+                ResolvedKeys(l1, s.items1.begin, s.items1.end, map, true);
             const std::vector<std::uint64_t> keys2 =
-                ResolvedKeys(l2, s.items2.begin, s.items2.end, nullptr);
+                ResolvedKeys(l2, s.items2.begin, s.items2.end, map, false);
             DiffBudget budget = {kStepsPerItem * (keys1.size() + keys2.size()) + kMinSteps, false};
             if (!wholly) budget.exactLines = kExactDataLines;
             for (MatchedRun run : AlignSequences(keys1, keys2, budget)) {
@@ -226,8 +226,9 @@ MappedSection MapOf(const PairWork& w, const ImageSide& a, const ImageSide& b) {
     m.functionCounterpart = w.match.counterpart1;
     m.counterpart.assign(w.l1.items.size(), -1);
     if (w.code) {
+        m.counterpart2.assign(w.l2.items.size(), -1);
         for (const std::vector<MatchedRun>& runs : w.match.runs)
-            MarkCounterparts(runs, m.counterpart);
+            MarkCounterparts(runs, m.counterpart, &m.counterpart2);
     } else {
         MarkCounterparts(w.dataRuns, m.counterpart);
     }

@@ -111,10 +111,10 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
         // Code that does not go on closes a function when padding follows it, a return also
         // when none does (some compilers lay functions end to end; jumps without padding
         // behind them are mostly the small blocks that unwind a frame, one after the other).
-        const bool closed = !IsFiller(items[i].kind) && i >= 1 &&
-                            (items[i - 1].returns ||
-                             (i >= 2 && items[i - 1].kind == ItemKind::Padding &&
-                              items[i - 2].terminator));
+        const bool closed =
+            !IsFiller(items[i].kind) && i >= 1 &&
+            (items[i - 1].returns ||
+             (i >= 2 && items[i - 1].kind == ItemKind::Padding && items[i - 2].terminator));
         if (begins || closed) {
             o.soft = !begins;
             out.push_back(o);

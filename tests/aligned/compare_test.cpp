@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/aligned/aligned_compare.h"
 #include "tests/aligned/case_name.h"
@@ -120,6 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, "", "inserted", ""}),
     CaseName<ChangeCase>);
+
+// A jump whose label now heads inserted code, or headed code now deleted, goes to the same
+// place: only the inserted or deleted line differs.
+TEST(AlignedLabels, CodeInsertedOrDeletedAtAJumpsLabelLeavesTheJumpAlone) {
+    const std::vector<Op> plain = {
+        {Op::Skip, "", 1}, {Op::Add, "", 1}, {Op::Add, "", 2}, {Op::Ret}};
+    std::vector<Op> headed = plain;
+    headed.insert(headed.begin() + 2, {Op::Add, "", 3});  // where the jump lands
+    for (const auto& [ops1, ops2, hunks] :
+         {std::tuple{plain, headed, "inserted"}, std::tuple{headed, plain, "deleted"}}) {
+        TinyProgram a = test::BaseProgram(), b = a;
+        Named(a, "helper_a").ops = ops1;
+        Named(b, "helper_a").ops = ops2;
+        const AlignedResult r = Compare(a, b);
+        EXPECT_EQ(Functions(r), "helper_a:changed");
+        EXPECT_EQ(Hunks(r), hunks);
+    }
+}
 
 TEST(AlignedRefusals, AnythingButTwoImagesOfOneKindIsRefused) {
     const auto image = ferlo::test::LoadBytes(test::BuildTiny(test::BaseProgram()), "a.exe");

@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint32_t kTextRva = 0x1000, kDataRva = 0x2000, kExportRva = 0x3000;
 
 std::uint32_t Length(const Op& op) {
-    return op.kind == Op::Ret ? 1 : 5;
+    return op.kind == Op::Ret ? 1 : op.kind == Op::Skip ? 6 : 5;
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -33,7 +33,8 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
 
     std::vector<std::uint8_t> text;
     for (const TinyFunction& f : program.functions) {
-        for (const Op& op : f.ops) {
+        for (std::size_t i = 0; i < f.ops.size(); ++i) {
+            const Op& op = f.ops[i];
             const std::uint32_t here = kTextRva + static_cast<std::uint32_t>(text.size());
             switch (op.kind) {
                 case Op::Call:
@@ -55,6 +56,14 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
                 case Op::Ret:
                     text.push_back(0xC3);
                     break;
+                case Op::Skip: {  // je rel32 past the next `value` ops
+                    std::uint32_t over = 0;
+                    for (std::size_t k = i + 1; k <= i + op.value; ++k) over += Length(f.ops[k]);
+                    text.push_back(0x0F);
+                    text.push_back(0x84);
+                    Put32(text, over);
+                    break;
+                }
             }
         }
         while (text.size() % 16 != 0) text.push_back(0xCC);

@@ -12,9 +12,9 @@
 namespace ferlo::aligned::test {
 
 struct Op {
-    enum Kind { Call, Load, Push, Add, Ret } kind;
+    enum Kind { Call, Load, Push, Add, Ret, Skip } kind;
     std::string target{};     // Call: a function; Load: a global
-    std::uint32_t value = 0;  // Push, Add: the immediate
+    std::uint32_t value = 0;  // Push, Add: the immediate; Skip: how many ops je jumps over
 };
 
 struct TinyFunction {
