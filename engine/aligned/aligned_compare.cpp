@@ -23,9 +23,9 @@ constexpr std::uint32_t kExactDataLines = 4096;
 // A code pair's functions are aligned again, a data pair's differing stretches too, and
 // every pair's hunks made, in this many pieces: many more than threads, so that the few
 // pieces where most of the differences are do not keep the others waiting.
-constexpr std::size_t kRealignPieces = 64;
-constexpr std::size_t kStretchPieces = 64;
-constexpr std::size_t kHunkPieces = 64;
+constexpr std::size_t kRealignPieces = 256;
+constexpr std::size_t kStretchPieces = 256;
+constexpr std::size_t kHunkPieces = 256;
 
 struct PairWork {
     SectionPairing pairing;
