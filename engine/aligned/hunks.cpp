@@ -2,9 +2,15 @@
 
 #include "engine/aligned/data_listing.h"
 #include "engine/aligned/explanation.h"
+#include "engine/aligned/parallel.h"
 
 namespace ferlo::aligned {
 namespace {
+
+// Runs of this many items in all have their items' slots compared in pieces at once (the look-ups
+// through the map are most of the work of a long data section).
+constexpr std::size_t kSlotsAtOnceFrom = std::size_t{1} << 16;
+constexpr std::size_t kSlotPieces = 16;
 
 class StretchCollector {
   public:
@@ -101,6 +107,28 @@ HunkSide SideOf(const HunkSource& side, ItemRange r, ItemRange untrimmed, ItemRa
 std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, const Listing& l2,
                                         ItemRange items2, std::span<const MatchedRun> runs,
                                         const AddressMap& map) {
+    // Per item of `items1` in a run: whether it and its counterpart refer to the same things
+    // (items without slots do); worked out ahead, at once, for long runs only.
+    std::vector<char> same;
+    std::size_t runItems = 0;
+    for (const MatchedRun& run : runs) runItems += run.length;
+    if (runItems >= kSlotsAtOnceFrom) {
+        same.assign(items1.end - items1.begin, 1);
+        OnThreads(kSlotPieces, [&](std::size_t p) {
+            for (std::size_t r = runs.size() * p / kSlotPieces;
+                 r < runs.size() * (p + 1) / kSlotPieces; ++r)
+                for (std::uint32_t k = 0; k < runs[r].length; ++k) {
+                    const ListItem& x = l1.items[runs[r].first1 + k];
+                    const ListItem& y = l2.items[runs[r].first2 + k];
+                    if (x.slotCount != 0 && !map.SameSlots(l1, x, l2, y))
+                        same[runs[r].first1 + k - items1.begin] = 0;
+                }
+        });
+    }
+    const auto sameInRun = [&](std::uint32_t i1, const ListItem& x, const ListItem& y) {
+        if (!same.empty()) return same[i1 - items1.begin] != 0;
+        return x.slotCount == 0 || map.SameSlots(l1, x, l2, y);
+    };
     StretchCollector collector;
     std::uint32_t at1 = items1.begin, at2 = items2.begin;
     const auto gapTo = [&](std::uint32_t to1, std::uint32_t to2) {
@@ -125,7 +153,7 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
         for (std::uint32_t k = 0; k < run.length; ++k) {
             const ListItem& x = l1.items[run.first1 + k];
             const ListItem& y = l2.items[run.first2 + k];
-            if (x.slotCount == 0 || map.SameSlots(l1, x, l2, y)) {
+            if (sameInRun(run.first1 + k, x, y)) {
                 if (!IsFiller(x.kind)) collector.Close();
             } else {
                 collector.Add({run.first1 + k, run.first1 + k + 1},
