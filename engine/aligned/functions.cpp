@@ -79,6 +79,13 @@ struct Opening {
     bool soft = false;
 };
 
+// Whether `item` branches (a call, jump or loop), back (before itself) if asked.
+bool Branches(const Listing& listing, const ListItem& item, bool back) {
+    if (item.slotCount == 0) return false;
+    const Slot& slot = listing.slots[item.firstSlot];
+    return slot.role == SlotRole::Branch && (!back || slot.target < item.rva);
+}
+
 // The openings among items [begin, end) of `listing`.
 std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart> starts,
                               std::uint32_t begin, std::uint32_t end) {
@@ -108,12 +115,16 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
             begins = begins || listing.callTargets[nextCall] == rva;
             ++nextCall;
         }
-        // Code that does not go on closes a function when padding follows it, a return also
-        // when none does (some compilers lay functions end to end; jumps without padding
-        // behind them are mostly the small blocks that unwind a frame, one after the other).
+        // Code that does not go on closes a function when padding follows it, and also when
+        // none does after a return or after a call that a jump back follows (as a function
+        // ends that grows its stack and starts again; some compilers lay functions end to
+        // end; other jumps without padding behind them are mostly the small blocks that
+        // unwind a frame, one after the other).
         const bool closed =
             !IsFiller(items[i].kind) && i >= 1 &&
             (items[i - 1].returns ||
+             (i >= 2 && items[i - 1].terminator && Branches(listing, items[i - 1], true) &&
+              !items[i - 2].terminator && Branches(listing, items[i - 2], false)) ||
              (i >= 2 && items[i - 1].kind == ItemKind::Padding && items[i - 2].terminator));
         if (begins || closed) {
             o.soft = !begins;

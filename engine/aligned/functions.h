@@ -1,8 +1,8 @@
 #pragma once
 // A code listing cut into functions: at known starts (entry, exports, exception directory,
-// TLS, symbols), at direct call targets, and behind code which does not go on (a return, or
-// any end with padding behind it) where no jump of the function crosses. Each function
-// carries the hash of its address-free item sequence.
+// TLS, symbols), at direct call targets, and behind code which does not go on (a return, a
+// call and a jump back, or any end with padding behind it) where no jump of the function
+// crosses. Each function carries the hash of its address-free item sequence.
 
 #include <cstdint>
 #include <span>

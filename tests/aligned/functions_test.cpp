@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"a return without padding behind it", {0x40, 0xC3, 0x48, 0xC3}, {}, {0, 2}},
         // je 3; ret; 3: dec eax; ret
         SplitCase{"block behind a return jumped to", {0x74, 0x01, 0xC3, 0x48, 0xC3}, {}, {0}},
+        // 0: inc eax; call 0; jmp 0; 8: dec eax; ret: a function that grows its stack ends so
+        SplitCase{"a call and a jump back without padding behind them",
+                  {0x40, 0xE8, 0xFA, 0xFF, 0xFF, 0xFF, 0xEB, 0xF8, 0x48, 0xC3},
+                  {},
+                  {0, 8}},
         // 0: inc eax; jmp 0; dec eax; ret: blocks that unwind a frame end so, one by one
         SplitCase{"a jump without padding behind it", {0x40, 0xEB, 0xFD, 0x48, 0xC3}, {}, {0}},
         // jmp [0Bh+eax*4]; 7: inc eax; ret; 9: dec eax; ret; 0Bh: the table (7, 9)
