@@ -85,8 +85,7 @@ std::optional<std::uint32_t> AddressMap::ByObjectOrder(const MappedSection& s, s
     const std::size_t end2 = next == s.runs.end() ? l2.items.size() : next->first2;
     if (begin2 >= end2) return std::nullopt;
     const auto span = [](const Listing& l, std::size_t b, std::size_t e) {
-        return RvaRange{l.items[b].rva,
-                        l.items[e - 1].rva + l.items[e - 1].length - l.items[b].rva};
+        return RvaRange{l.items[b].rva, l.End(l.items[e - 1]) - l.items[b].rva};
     };
     const RvaRange gap1 = span(l1, begin1, end1), gap2 = span(l2, begin2, end2);
     const auto first1 = std::lower_bound(s.objects1.begin(), s.objects1.end(), gap1.rva);
@@ -149,10 +148,8 @@ std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t be
     std::vector<std::uint64_t> keys;
     keys.reserve(end - begin);
     for (std::uint32_t i = begin; i < end; ++i) {
-        const ListItem& item = listing.items[i];
-        std::uint64_t key = item.key;
-        for (std::uint8_t s = 0; s < item.slotCount; ++s) {
-            const Slot& slot = listing.slots[item.firstSlot + s];
+        std::uint64_t key = listing.items[i].key;
+        for (const Slot& slot : listing.SlotsOf(i)) {
             if (slot.import) continue;  // the name is in the key
             std::uint64_t target =
                 slot.role == SlotRole::Branch ? map.BranchLanding(slot.target, file1) : slot.target;
@@ -227,9 +224,11 @@ bool AddressMap::AtOneLabel(std::uint32_t rva1, std::uint32_t rva2) const {
 
 bool AddressMap::SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,
                            const ListItem& y) const {
-    if (x.slotCount != y.slotCount) return false;
-    for (std::uint8_t s = 0; s < x.slotCount; ++s)
-        if (!SameTarget(l1.slots[x.firstSlot + s], l2.slots[y.firstSlot + s])) return false;
+    if (x.SlotCount() != y.SlotCount()) return false;
+    if (x.SlotCount() == 0) return true;
+    const std::span<const Slot> slots1 = l1.SlotsOf(x), slots2 = l2.SlotsOf(y);
+    for (std::size_t s = 0; s < slots1.size(); ++s)
+        if (!SameTarget(slots1[s], slots2[s])) return false;
     return true;
 }
 

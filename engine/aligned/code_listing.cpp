@@ -172,10 +172,10 @@ class CodeLister {
 
     std::uint32_t Padding(std::uint32_t pos, std::uint32_t length) {
         if (!listing_.items.empty()) {
-            ListItem& last = listing_.items.back();
-            if (last.kind == ItemKind::Padding && last.rva + last.length == s_.rva + pos &&
+            const ListItem& last = listing_.items.back();
+            if (last.Kind() == ItemKind::Padding && listing_.End(last) == s_.rva + pos &&
                 !StartsAt(s_.rva + pos)) {
-                last.length += length;
+                listing_.Lengthen(length);
                 return length;
             }
         }
@@ -190,10 +190,10 @@ class CodeLister {
     std::uint32_t Loose(std::uint32_t pos, std::uint32_t length) {
         if (!listing_.items.empty()) {
             ListItem& last = listing_.items.back();
-            if (last.kind == ItemKind::Bytes && last.rva + last.length == s_.rva + pos &&
-                last.length + length <= kMaxLooseBytes) {
-                last.length += length;
+            if (last.Kind() == ItemKind::Bytes && listing_.End(last) == s_.rva + pos &&
+                listing_.Length(last) + length <= kMaxLooseBytes) {
                 last.key = HashBytes(last.key, Chars(pos, length));
+                listing_.Lengthen(length);
                 return length;
             }
         }
@@ -212,16 +212,12 @@ class CodeLister {
             Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, value));
             return width;
         }
-        ListItem& item = Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, width));
-        AddSlot(item,
-                {static_cast<std::uint32_t>(value - space_.imageBase), SlotRole::Word, false});
+        Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, width));
+        AddSlot({static_cast<std::uint32_t>(value - space_.imageBase), SlotRole::Word, false});
         return width;
     }
 
-    void AddSlot(ListItem& item, const Slot& slot) {
-        listing_.slots.push_back(slot);
-        ++item.slotCount;
-    }
+    void AddSlot(const Slot& slot) { listing_.AddSlot(slot); }
 
     std::uint32_t Vector(std::uint32_t pos, const VectorShape& shape) {
         // The bytes with the address field left out, then the slot.
@@ -252,8 +248,8 @@ class CodeLister {
                 key = HashWord(key, import->nameHash);
             }
         }
-        ListItem& item = Push(pos, shape.length, ItemKind::Vector, key);
-        if (slot) AddSlot(item, *slot);
+        Push(pos, shape.length, ItemKind::Vector, key);
+        if (slot) AddSlot(*slot);
         return shape.length;
     }
 
@@ -274,16 +270,17 @@ class CodeLister {
         const LineValue value =
             NormaliseText(text, space_, std::span<const std::uint64_t>(words.data(), wordCount));
         ListItem& item = Push(pos, length, ItemKind::Instruction, value.key);
-        item.returns = StartsWithAny(text, kReturns);
-        item.terminator = item.returns || StartsWithAny(text, kOtherEnds);
+        const bool returns = StartsWithAny(text, kReturns);
+        item.SetEnds(returns || StartsWithAny(text, kOtherEnds), returns);
+        const std::uint32_t rva = item.rva;
         for (std::uint8_t k = 0; k < value.slotCount; ++k) {
-            AddSlot(item, value.slots[k]);
+            AddSlot(value.slots[k]);
             const Slot& slot = value.slots[k];
             const std::uint32_t target = slot.target;
             if (slot.role == SlotRole::Branch && text.starts_with("call ") &&
                 target - s_.rva < s_.bytes.size()) {
                 listing_.callTargets.push_back(target);
-                if (target > item.rva) ahead_.push(target);
+                if (target > rva) ahead_.push(target);
             }
         }
         return length;
@@ -308,20 +305,6 @@ void AppendHexBytes(std::string& out, ByteSpan bytes) {
     }
 }
 
-}  // namespace
-
-std::size_t Listing::ItemAt(std::uint32_t rva) const {
-    const auto it = std::upper_bound(
-        items.begin(), items.end(), rva,
-        [](std::uint32_t value, const ListItem& item) { return value < item.rva; });
-    if (it == items.begin()) return items.size();
-    const ListItem& item = *(it - 1);
-    return rva - item.rva < item.length ? static_cast<std::size_t>(it - 1 - items.begin())
-                                        : items.size();
-}
-
-namespace {
-
 // Where `before`'s items, from `from` on, meet an equal instruction of `after`: indices
 // into both; none when they do not meet.
 std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& before,
@@ -334,31 +317,17 @@ std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& b
         const std::size_t j = after.ItemAt(i->rva);
         if (j == after.items.size()) continue;
         const ListItem& other = after.items[j];
-        if (other.rva == i->rva && other.length == i->length &&
-            other.kind == ItemKind::Instruction && i->kind == ItemKind::Instruction)
+        if (other.rva == i->rva && after.Length(other) == before.Length(*i) &&
+            other.Kind() == ItemKind::Instruction && i->Kind() == ItemKind::Instruction)
             return std::pair{static_cast<std::size_t>(i - before.items.begin()), j};
     }
     return std::nullopt;
 }
 
-// `next`'s items from `first` on appended to `out`, their slots with them: copied whole (an
-// item's slots follow the slots of the items before it), the slot indices then moved.
+// `next`'s items from `first` on appended to `out`, their slots with them.
 void Append(Listing& out, const Listing& next, std::size_t first) {
-    const std::size_t from = first < next.items.size() ? next.items[first].firstSlot
-                                                       : next.slots.size();
-    const auto shift = static_cast<std::uint32_t>(out.slots.size() - from);  // modulo 2^32
-    const std::size_t at = out.items.size();
-    out.items.insert(out.items.end(), next.items.begin() + static_cast<std::ptrdiff_t>(first),
-                     next.items.end());
-    out.slots.insert(out.slots.end(), next.slots.begin() + static_cast<std::ptrdiff_t>(from),
-                     next.slots.end());
-    for (std::size_t j = at; j < out.items.size(); ++j) out.items[j].firstSlot += shift;
+    out.AppendFrom(next, first, next.items.size());
     out.callTargets.insert(out.callTargets.end(), next.callTargets.begin(), next.callTargets.end());
-}
-
-void Truncate(Listing& out, std::size_t items) {
-    if (items < out.items.size()) out.slots.resize(out.items[items].firstSlot);
-    out.items.resize(items);
 }
 
 }  // namespace
@@ -392,15 +361,14 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
         const std::uint32_t start = section.rva + bound(k);
         const auto meet = MeetingPoint(out, parts[k], start);
         if (meet) {
-            Truncate(out, meet->first);
+            out.Truncate(meet->first);
             Append(out, parts[k], meet->second);
         }
         parts[k] = {};  // taken: a large section's pieces are not kept twice
         if (meet) continue;
         // The pieces never met: list on from where the earlier one ended.
         const std::uint32_t resume =
-            out.items.empty() ? bound(k)
-                              : out.items.back().rva + out.items.back().length - section.rva;
+            out.items.empty() ? bound(k) : out.End(out.items.back()) - section.rva;
         const std::uint32_t end =
             k + 1 == pieces ? size : std::min<std::uint32_t>(size, bound(k + 1) + kSyncSlack);
         Append(out,
@@ -414,11 +382,13 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
     return out;
 }
 
-std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const ListItem& item) {
+std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
+                     const ListItem& item) {
     const std::uint32_t pos = item.rva - section.rva;
-    const ByteSpan bytes = ClampedSubspan(section.bytes, pos, item.length);
+    const std::uint32_t length = listing.Length(item);
+    const ByteSpan bytes = ClampedSubspan(section.bytes, pos, length);
     std::string text;
-    switch (item.kind) {
+    switch (item.Kind()) {
         case ItemKind::Instruction: {
             DecoderRecord record;
             record.architecture = section.is64 ? 64 : 32;
@@ -445,10 +415,10 @@ std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const
             break;
         }
         case ItemKind::Padding:
-            text = "padding " + std::to_string(item.length) + " bytes";
+            text = "padding " + std::to_string(length) + " bytes";
             break;
         case ItemKind::Skipped:
-            text = "compared apart " + std::to_string(item.length) + " bytes";
+            text = "compared apart " + std::to_string(length) + " bytes";
             break;
         case ItemKind::Bytes:
             text = "db ";
@@ -458,10 +428,11 @@ std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const
     return text;
 }
 
-std::string ItemLine(const SectionBytes& section, std::uint64_t imageBase, const ListItem& item) {
+std::string ItemLine(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
+                     const ListItem& item) {
     std::string line = Hex(imageBase + item.rva, 8);
     line += ' ';
-    line += ItemText(section, imageBase, item);
+    line += ItemText(section, imageBase, listing, item);
     return line;
 }
 

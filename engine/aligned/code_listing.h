@@ -30,10 +30,12 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
 
 // The line of one item as hunks show it: "%08X " of the virtual address (more digits past 4 GiB),
 // then the decoder's exact text, the vector instruction's bytes, "dd"/"dq" and the word, or "db"
-// and the bytes.
-std::string ItemLine(const SectionBytes& section, std::uint64_t imageBase, const ListItem& item);
+// and the bytes. `item` is one of `listing`'s items.
+std::string ItemLine(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
+                     const ListItem& item);
 
 // The text part of ItemLine, without the address.
-std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const ListItem& item);
+std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
+                     const ListItem& item);
 
 }  // namespace ferlo::aligned

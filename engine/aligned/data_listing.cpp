@@ -194,9 +194,8 @@ class DataLister {
     std::uint32_t RelativeWord(std::uint32_t pos) {
         const auto target = static_cast<std::uint32_t>(
             tableStart_ + static_cast<std::uint32_t>(RelativeAt(s_, pos)));
-        ListItem& item = Push(pos, 4, ItemKind::DataWord, HashWord(0x52454Cull, 4));
-        listing_.slots.push_back({target, SlotRole::Word, false});
-        item.slotCount = 1;
+        Push(pos, 4, ItemKind::DataWord, HashWord(0x52454Cull, 4));
+        listing_.AddSlot({target, SlotRole::Word, false});
         return 4;
     }
 
@@ -210,9 +209,8 @@ class DataLister {
             return width;
         }
         ListItem& item = Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, width));
-        listing_.slots.push_back(
+        listing_.AddSlot(
             {static_cast<std::uint32_t>(value - space_.imageBase), SlotRole::Word, false});
-        item.slotCount = 1;
         if (const ImportSlot* import = space_.ImportAt(listing_.slots.back().target)) {
             listing_.slots.back().import = true;
             item.key = HashWord(item.key, import->nameHash);
@@ -248,37 +246,19 @@ struct Segment {
     std::size_t first, last;
 };
 
-// The segments one after the other in one listing: copied whole, their slot indices then
-// moved at once to where their slots went.
+// The segments one after the other in one listing.
 Listing Joined(const SectionBytes& section, const std::vector<Segment>& segments) {
     Listing out;
     out.sectionRva = section.rva;
     out.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
-    const auto slotAt = [](const Segment& g, std::size_t j) {
-        return j < g.part->items.size() ? g.part->items[j].firstSlot : g.part->slots.size();
-    };
     std::size_t items = 0, slots = 0;
     for (const Segment& g : segments) {
         items += g.last - g.first;
-        slots += slotAt(g, g.last) - slotAt(g, g.first);
+        slots += g.part->FirstSlot(g.last) - g.part->FirstSlot(g.first);
     }
     out.items.reserve(items);
     out.slots.reserve(slots);
-    std::vector<std::size_t> itemAt;
-    std::vector<std::uint32_t> shift;  // added to a segment's slot indices
-    for (const Segment& g : segments) {
-        itemAt.push_back(out.items.size());
-        shift.push_back(static_cast<std::uint32_t>(out.slots.size() - slotAt(g, g.first)));
-        const auto index = [](std::size_t j) { return static_cast<std::ptrdiff_t>(j); };
-        out.items.insert(out.items.end(), g.part->items.begin() + index(g.first),
-                         g.part->items.begin() + index(g.last));
-        out.slots.insert(out.slots.end(), g.part->slots.begin() + index(slotAt(g, g.first)),
-                         g.part->slots.begin() + index(slotAt(g, g.last)));
-    }
-    itemAt.push_back(items);
-    OnThreads(segments.size(), [&](std::size_t k) {
-        for (std::size_t j = itemAt[k]; j < itemAt[k + 1]; ++j) out.items[j].firstSlot += shift[k];
-    });
+    for (const Segment& g : segments) out.AppendFrom(*g.part, g.first, g.last);
     return out;
 }
 

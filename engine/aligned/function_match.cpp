@@ -50,7 +50,7 @@ std::vector<std::uint64_t> SortedKeys(const Listing& listing, const Function& f)
     std::vector<std::uint64_t> keys;
     keys.reserve(f.endItem - f.firstItem);
     for (std::uint32_t i = f.firstItem; i < f.endItem; ++i)
-        if (!IsFiller(listing.items[i].kind)) keys.push_back(listing.items[i].key);
+        if (!IsFiller(listing.items[i].Kind())) keys.push_back(listing.items[i].key);
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -62,9 +62,9 @@ std::vector<std::uint64_t> SortedValues(const CodeSide& side, const Function& f,
     values.reserve(f.endItem - f.firstItem);
     for (std::uint32_t i = f.firstItem; i < f.endItem; ++i) {
         const ListItem& item = side.listing.items[i];
-        if (!IsFiller(item.kind))
-            values.push_back(
-                LooseKey(ItemText(side.section, side.space.imageBase, item), side.space));
+        if (!IsFiller(item.Kind()))
+            values.push_back(LooseKey(
+                ItemText(side.section, side.space.imageBase, side.listing, item), side.space));
     }
     std::sort(values.begin(), values.end());
     return values;
@@ -218,10 +218,12 @@ class Matcher {
             for (std::uint32_t k = 0; k < run.length; ++k) {
                 const ListItem& x = l1_.items[run.first1 + k];
                 const ListItem& y = l2_.items[run.first2 + k];
-                const std::uint8_t slots = std::min(x.slotCount, y.slotCount);
-                for (std::uint8_t s = 0; s < slots; ++s) {
-                    const Slot& sx = l1_.slots[x.firstSlot + s];
-                    const Slot& sy = l2_.slots[y.firstSlot + s];
+                const std::uint32_t slots = std::min(x.SlotCount(), y.SlotCount());
+                if (slots == 0) continue;
+                const std::span<const Slot> slots1 = l1_.SlotsOf(x), slots2 = l2_.SlotsOf(y);
+                for (std::uint32_t s = 0; s < slots; ++s) {
+                    const Slot& sx = slots1[s];
+                    const Slot& sy = slots2[s];
                     if (sx.role != SlotRole::Branch) continue;
                     const std::size_t ta = StartAt(f1_, sx.target);
                     const std::size_t tb = StartAt(f2_, sy.target);
@@ -265,7 +267,7 @@ class Matcher {
         std::uint32_t inPlace = 0;
         for (std::uint32_t k = 0; k < n; ++k) {
             const ListItem& x = l1_.items[f.firstItem + k];
-            inPlace += !IsFiller(x.kind) && x.key == l2_.items[g.firstItem + k].key ? 1 : 0;
+            inPlace += !IsFiller(x.Kind()) && x.key == l2_.items[g.firstItem + k].key ? 1 : 0;
         }
         const auto most = std::max(f.endItem - f.firstItem, g.endItem - g.firstItem);  // at least
         return static_cast<double>(inPlace) >= kMinSimilarityByCall * most ||

@@ -43,9 +43,8 @@ std::vector<bool> JoinsBefore(const Listing& listing, std::span<const Function> 
         crossings.assign(pieces.size() + 1, 0);
         for (std::size_t k = first; k < last; ++k) {
             for (std::uint32_t i = pieces[k].firstItem; i < pieces[k].endItem; ++i) {
-                const ListItem& item = listing.items[i];
-                for (std::uint8_t s = 0; s < item.slotCount; ++s) {
-                    const Slot& slot = listing.slots[item.firstSlot + s];
+                if (listing.items[i].SlotCount() == 0) continue;
+                for (const Slot& slot : listing.SlotsOf(i)) {
                     if ((slot.role != SlotRole::Branch && slot.role != SlotRole::Word) ||
                         std::binary_search(hard.begin(), hard.end(), slot.target))
                         continue;
@@ -81,8 +80,8 @@ struct Opening {
 
 // Whether `item` branches (a call, jump or loop), back (before itself) if asked.
 bool Branches(const Listing& listing, const ListItem& item, bool back) {
-    if (item.slotCount == 0) return false;
-    const Slot& slot = listing.slots[item.firstSlot];
+    if (item.SlotCount() == 0) return false;
+    const Slot& slot = listing.SlotsOf(item)[0];
     return slot.role == SlotRole::Branch && (!back || slot.target < item.rva);
 }
 
@@ -121,11 +120,11 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
         // end; other jumps without padding behind them are mostly the small blocks that
         // unwind a frame, one after the other).
         const bool closed =
-            !IsFiller(items[i].kind) && i >= 1 &&
-            (items[i - 1].returns ||
-             (i >= 2 && items[i - 1].terminator && Branches(listing, items[i - 1], true) &&
-              !items[i - 2].terminator && Branches(listing, items[i - 2], false)) ||
-             (i >= 2 && items[i - 1].kind == ItemKind::Padding && items[i - 2].terminator));
+            !IsFiller(items[i].Kind()) && i >= 1 &&
+            (items[i - 1].Returns() ||
+             (i >= 2 && items[i - 1].Terminator() && Branches(listing, items[i - 1], true) &&
+              !items[i - 2].Terminator() && Branches(listing, items[i - 2], false)) ||
+             (i >= 2 && items[i - 1].Kind() == ItemKind::Padding && items[i - 2].Terminator()));
         if (begins || closed) {
             o.soft = !begins;
             out.push_back(o);
@@ -176,10 +175,10 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
         for (std::size_t k = first; k < last; ++k) {
             Function& f = merged[k];
             const ListItem& end = items[f.endItem - 1];
-            f.endRva = end.rva + end.length;
+            f.endRva = listing.End(end);
             std::uint64_t h = 0x46554E43ull;
             for (std::uint32_t i = f.firstItem; i < f.endItem; ++i)
-                if (!IsFiller(items[i].kind)) h = HashWord(h, items[i].key);
+                if (!IsFiller(items[i].Kind())) h = HashWord(h, items[i].key);
             f.hash = h;
         }
     });

@@ -41,8 +41,8 @@ class StretchCollector {
 
 // [begin, end) without filler items at either end.
 ItemRange Trimmed(const Listing& l, ItemRange r) {
-    while (r.begin < r.end && IsFiller(l.items[r.begin].kind)) ++r.begin;
-    while (r.end > r.begin && IsFiller(l.items[r.end - 1].kind)) --r.end;
+    while (r.begin < r.end && IsFiller(l.items[r.begin].Kind())) ++r.begin;
+    while (r.end > r.begin && IsFiller(l.items[r.end - 1].Kind())) --r.end;
     return r;
 }
 
@@ -51,13 +51,12 @@ LineRange Lines(const HunkSource& side, ItemRange r, LineStore& out) {
     if (r.begin == r.end) return range;
     const Listing& l = *side.listing;
     if (!side.code) {
-        const ListItem& last = l.items[r.end - 1];
         AppendDataLines(*side.bytes, side.space->imageBase, l.items[r.begin].rva,
-                        last.rva + last.length - l.items[r.begin].rva, out);
+                        l.End(l.items[r.end - 1]) - l.items[r.begin].rva, out);
     } else {
         for (std::uint32_t i = r.begin; i < r.end; ++i)
-            if (!IsFiller(l.items[i].kind))
-                out.Append(ItemLine(*side.bytes, side.space->imageBase, l.items[i]));
+            if (!IsFiller(l.items[i].Kind()))
+                out.Append(ItemLine(*side.bytes, side.space->imageBase, l, l.items[i]));
     }
     range.count = static_cast<std::uint32_t>(out.size() - range.first);
     return range;
@@ -69,7 +68,7 @@ ItemRange Before(const Listing& l, std::uint32_t at, std::uint32_t scopeBegin,
     std::uint32_t begin = at;
     for (std::uint32_t n = 0; n < count && begin > scopeBegin;) {
         --begin;
-        if (!IsFiller(l.items[begin].kind)) ++n;
+        if (!IsFiller(l.items[begin].Kind())) ++n;
     }
     return {begin, at};
 }
@@ -77,7 +76,7 @@ ItemRange Before(const Listing& l, std::uint32_t at, std::uint32_t scopeBegin,
 ItemRange After(const Listing& l, std::uint32_t at, std::uint32_t scopeEnd, std::uint32_t count) {
     std::uint32_t end = at;
     for (std::uint32_t n = 0; n < count && end < scopeEnd; ++end)
-        if (!IsFiller(l.items[end].kind)) ++n;
+        if (!IsFiller(l.items[end].Kind())) ++n;
     return {at, end};
 }
 
@@ -88,12 +87,11 @@ HunkSide SideOf(const HunkSource& side, ItemRange r, ItemRange untrimmed, ItemRa
     std::uint32_t start = 0, end = 0;
     if (r.begin < r.end) {
         start = l.items[r.begin].rva;
-        end = l.items[r.end - 1].rva + l.items[r.end - 1].length;
+        end = l.End(l.items[r.end - 1]);
     } else if (untrimmed.begin < scope.end) {
         start = end = l.items[untrimmed.begin].rva;  // where the other side's lines would stand
     } else if (scope.end > 0 && scope.end <= l.items.size()) {
-        const ListItem& last = l.items[scope.end - 1];
-        start = end = last.rva + last.length;
+        start = end = l.End(l.items[scope.end - 1]);
     } else {
         start = end = l.sectionRva;
     }
@@ -120,14 +118,14 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
                 for (std::uint32_t k = 0; k < runs[r].length; ++k) {
                     const ListItem& x = l1.items[runs[r].first1 + k];
                     const ListItem& y = l2.items[runs[r].first2 + k];
-                    if (x.slotCount != 0 && !map.SameSlots(l1, x, l2, y))
+                    if (x.SlotCount() != 0 && !map.SameSlots(l1, x, l2, y))
                         same[runs[r].first1 + k - items1.begin] = 0;
                 }
         });
     }
     const auto sameInRun = [&](std::uint32_t i1, const ListItem& x, const ListItem& y) {
         if (!same.empty()) return same[i1 - items1.begin] != 0;
-        return x.slotCount == 0 || map.SameSlots(l1, x, l2, y);
+        return x.SlotCount() == 0 || map.SameSlots(l1, x, l2, y);
     };
     StretchCollector collector;
     std::uint32_t at1 = items1.begin, at2 = items2.begin;
@@ -154,7 +152,7 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
             const ListItem& x = l1.items[run.first1 + k];
             const ListItem& y = l2.items[run.first2 + k];
             if (sameInRun(run.first1 + k, x, y)) {
-                if (!IsFiller(x.kind)) collector.Close();
+                if (!IsFiller(x.Kind())) collector.Close();
             } else {
                 collector.Add({run.first1 + k, run.first1 + k + 1},
                               {run.first2 + k, run.first2 + k + 1});
@@ -189,18 +187,15 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
                      : side1.names->Describe(
                            static_cast<std::uint32_t>(hunk.file1.start - side1.space->imageBase));
     if (side1.code && r1.end - r1.begin == 1 && r2.end - r2.begin == 1) {
+        const Listing& l1 = *side1.listing;
+        const Listing& l2 = *side2.listing;
         const std::string text1 =
-            ItemText(*side1.bytes, side1.space->imageBase, side1.listing->items[r1.begin]);
+            ItemText(*side1.bytes, side1.space->imageBase, l1, l1.items[r1.begin]);
         const std::string text2 =
-            ItemText(*side2.bytes, side2.space->imageBase, side2.listing->items[r2.begin]);
-        const auto slotsOf = [](const Listing& l, const ListItem& item) {
-            return std::span<const Slot>(l.slots.data() + item.firstSlot, item.slotCount);
-        };
-        const ListItem& item1 = side1.listing->items[r1.begin];
-        const ListItem& item2 = side2.listing->items[r2.begin];
+            ItemText(*side2.bytes, side2.space->imageBase, l2, l2.items[r2.begin]);
         hunk.explanation =
-            ExplainChange({text1, side1.space, side1.names, slotsOf(*side1.listing, item1)},
-                          {text2, side2.space, side2.names, slotsOf(*side2.listing, item2)}, map);
+            ExplainChange({text1, side1.space, side1.names, l1.SlotsOf(r1.begin)},
+                          {text2, side2.space, side2.names, l2.SlotsOf(r2.begin)}, map);
     }
     if (context > 0 && side1.code) {
         hunk.before1 = Lines(

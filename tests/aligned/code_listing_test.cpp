@@ -32,8 +32,8 @@ std::string Shape(const Listing& listing) {
     constexpr const char* kKinds[] = {"ins", "pad", "vec", "word", "db", "skip"};
     std::string text;
     for (const ListItem& item : listing.items)
-        text += (text.empty() ? "" : " ") + std::string(kKinds[static_cast<int>(item.kind)]) + "@" +
-                std::to_string(item.rva - kRva) + "+" + std::to_string(item.length);
+        text += (text.empty() ? "" : " ") + std::string(kKinds[static_cast<int>(item.Kind())]) +
+                "@" + std::to_string(item.rva - kRva) + "+" + std::to_string(listing.Length(item));
     return text;
 }
 
@@ -110,9 +110,9 @@ TEST(CodeListingLines, EachKindShowsItsText) {
     const Listed l = List({0xE8, 0x00, 0x00, 0x00, 0x00, 0xC5, 0xF8, 0x77, 0x00, 0x15, 0x40, 0x00},
                           {}, {0x1008}, {4});
     ASSERT_EQ(l.listing.items.size(), 3u);
-    EXPECT_EQ(ItemLine(l.section, kBase, l.listing.items[0]), "00401000 call 00401005h");
-    EXPECT_EQ(ItemLine(l.section, kBase, l.listing.items[1]), "00401005 vex C5 F8 77");
-    EXPECT_EQ(ItemLine(l.section, kBase, l.listing.items[2]), "00401008 dd 00401500h");
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[0]), "00401000 call 00401005h");
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[1]), "00401005 vex C5 F8 77");
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[2]), "00401008 dd 00401500h");
     EXPECT_EQ(l.listing.slots.size(), 2u);  // the call target and the word
 }
 

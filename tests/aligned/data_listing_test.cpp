@@ -93,9 +93,10 @@ TEST(DataListingInPieces, EqualsTheSectionListedWhole) {
             for (std::size_t k = 0; k < whole.items.size(); ++k) {
                 const ListItem& a = whole.items[k];
                 const ListItem& b = pieces.items[k];
-                ASSERT_TRUE(a.rva == b.rva && a.length == b.length && a.key == b.key &&
-                            a.kind == b.kind && a.slotCount == b.slotCount &&
-                            a.firstSlot == b.firstSlot)
+                ASSERT_TRUE(a.rva == b.rva && whole.Length(a) == pieces.Length(b) &&
+                            a.key == b.key && a.Kind() == b.Kind() &&
+                            a.SlotCount() == b.SlotCount() &&
+                            whole.FirstSlot(k) == pieces.FirstSlot(k))
                     << seed << " " << pieceBytes << " item " << k;
             }
             EXPECT_EQ(pieces.slots, whole.slots) << seed << " " << pieceBytes;
