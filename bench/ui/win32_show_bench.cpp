@@ -1,8 +1,8 @@
 // Showing a result of a million rows in the window, as the window logic does at the end of a
 // comparison: copy the job's lists into the display lists, build the model over them, show it
 // in the panes, the strip and the list, and paint the window once; then page down through it,
-// painting each step. Times are the median of several runs, in milliseconds. Built with the
-// Windows program (ui/win32/CMakeLists.txt), run under Wine:
+// painting each step, and down by wheel notches. Times are the median of several runs, in
+// milliseconds. Built with the Windows program (ui/win32/CMakeLists.txt), run under Wine:
 //   cmake --build --preset windows --target ferlo_show_bench
 //   wine build/windows/ui/win32/ferlo_show_bench.exe [ROWS]
 #include <windows.h>
@@ -82,6 +82,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> show;
     std::vector<double> paint;
     std::vector<double> step;
+    std::vector<double> wheel;
     HWND pane1 = GetDlgItem(window.Window(), 1009);
     HWND pane2 = GetDlgItem(window.Window(), 1010);
     HWND strip = GetDlgItem(window.Window(), 1065);
@@ -113,12 +114,20 @@ int wmain(int argc, wchar_t** argv) {
             for (HWND part : {pane1, pane2, strip}) UpdateWindow(part);
         }
         step.push_back(Milliseconds(paging) / kSteps);
+
+        // And on one notch of the wheel down.
+        const Clock::time_point wheeling = Clock::now();
+        for (int notch = 0; notch < kSteps; ++notch) {
+            SendMessageW(pane1, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+            for (HWND part : {pane1, pane2, strip}) UpdateWindow(part);
+        }
+        wheel.push_back(Milliseconds(wheeling) / kSteps);
         window.ShowResult(nullptr, nullptr, nullptr);
     }
     std::printf(
         "rows %zu, median of %zu runs: shown in %.1f ms (lists copied %.1f, model %.1f, view "
-        "%.1f, painted %.1f); a page down painted in %.2f ms\n",
+        "%.1f, painted %.1f); a page down painted in %.2f ms, a wheel notch in %.2f ms\n",
         rows, show.size(), Median(copy) + Median(model) + Median(show) + Median(paint),
-        Median(copy), Median(model), Median(show), Median(paint), Median(step));
+        Median(copy), Median(model), Median(show), Median(paint), Median(step), Median(wheel));
     return 0;
 }

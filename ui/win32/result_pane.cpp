@@ -203,10 +203,12 @@ void ResultPane::SetScroll(int firstRow, int offset, bool tell) {
     firstRow = core::ClampFirst(firstRow, Rows());
     offset = std::clamp(offset, 0, std::max(0, content - TextWidth()));
     if (firstRow == m_first && offset == m_offset) return;
+    // Only the bar that moved is drawn again: under Wine drawing a bar costs more than
+    // painting the rows.
+    if (firstRow != m_first) SetScrollPos(m_window, SB_VERT, firstRow, TRUE);
+    if (offset != m_offset) SetScrollPos(m_window, SB_HORZ, offset, TRUE);
     m_first = firstRow;
     m_offset = offset;
-    SetScrollPos(m_window, SB_VERT, m_first, TRUE);
-    SetScrollPos(m_window, SB_HORZ, m_offset, TRUE);
     InvalidateRect(m_window, nullptr, FALSE);
     if (tell && scrolled) scrolled();
 }
