@@ -59,17 +59,6 @@ void AddressMap::Add(MappedSection section) {
     sections_.push_back(std::move(section));
 }
 
-void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t>& counterpart,
-                      std::vector<std::int32_t>* counterpart2) {
-    for (const MatchedRun& run : runs) {
-        for (std::uint32_t k = 0; k < run.length; ++k) {
-            counterpart[run.first1 + k] = static_cast<std::int32_t>(run.first2 + k);
-            if (counterpart2 != nullptr)
-                (*counterpart2)[run.first2 + k] = static_cast<std::int32_t>(run.first1 + k);
-        }
-    }
-}
-
 std::optional<std::uint32_t> AddressMap::ByObjectOrder(const MappedSection& s, std::size_t item,
                                                        std::uint32_t rva) {
     if (!std::binary_search(s.objects1.begin(), s.objects1.end(), rva)) return std::nullopt;
@@ -129,14 +118,12 @@ std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
             if (i > kCodeLookBack)
                 floor = std::max(floor, static_cast<std::uint32_t>(i - kCodeLookBack));
         } else {
-            if (s.counterpart[i] < 0)
+            if (!s.counterpart.Of(i))
                 if (const auto byOrder = ByObjectOrder(s, i, rva)) return byOrder;
             floor = i > kDataLookBack ? static_cast<std::uint32_t>(i - kDataLookBack) : 0;
         }
-        for (std::size_t k = i + 1; k-- > floor;) {
-            const std::int32_t c = s.counterpart[k];
-            if (c >= 0) return l2.items[static_cast<std::size_t>(c)].rva + (rva - l1.items[k].rva);
-        }
+        if (const auto aligned = s.counterpart.AtOrBefore(i, floor))
+            return l2.items[aligned->counterpart].rva + (rva - l1.items[aligned->item].rva);
         return byFunction;
     }
     return rva;
@@ -176,15 +163,12 @@ namespace {
 
 // The first aligned item at or after `item` when the items before it are unaligned and all in
 // its function, at most kCodeLookBack on; none otherwise.
-std::optional<std::size_t> AlignedAhead(std::span<const std::int32_t> counterpart,
+std::optional<std::size_t> AlignedAhead(const ItemCounterparts& counterpart,
                                         std::span<const Function> functions, std::size_t item) {
     const std::size_t function = FunctionOfItem(functions, static_cast<std::uint32_t>(item));
     if (function >= functions.size()) return std::nullopt;
-    const std::size_t end =
-        std::min<std::size_t>(functions[function].endItem, item + kCodeLookBack);
-    for (std::size_t k = item; k < end; ++k)
-        if (counterpart[k] >= 0) return k;
-    return std::nullopt;
+    return counterpart.AtOrAfter(
+        item, std::min<std::size_t>(functions[function].endItem, item + kCodeLookBack));
 }
 
 }  // namespace
@@ -194,7 +178,7 @@ const MappedSection* AddressMap::CodeHolding(std::uint32_t rva, bool file1,
     for (const MappedSection& s : sections_) {
         const Listing* l = file1 ? s.listing1 : s.listing2;
         if (rva - (file1 ? s.rva1 : s.rva2) >= (file1 ? s.size1 : s.size2)) continue;
-        if (s.functions1.empty() || l == nullptr || s.counterpart2.empty()) return nullptr;
+        if (s.functions1.empty() || l == nullptr) return nullptr;
         item = l->ItemAt(rva);
         return item < l->items.size() && l->items[item].rva == rva ? &s : nullptr;
     }
@@ -214,11 +198,9 @@ bool AddressMap::AtOneLabel(std::uint32_t rva1, std::uint32_t rva2) const {
     std::size_t i1 = 0, i2 = 0;
     const MappedSection* s = CodeHolding(rva1, true, i1);
     if (s == nullptr || CodeHolding(rva2, false, i2) != s) return false;
-    const std::int32_t c1 = s->counterpart[i1], c2 = s->counterpart2[i2];
-    if (c1 >= 0 && c2 < 0)
-        return AlignedAhead(s->counterpart2, s->functions2, i2) == static_cast<std::size_t>(c1);
-    if (c2 >= 0 && c1 < 0)
-        return AlignedAhead(s->counterpart, s->functions1, i1) == static_cast<std::size_t>(c2);
+    const std::optional<std::size_t> c1 = s->counterpart.Of(i1), c2 = s->counterpart2.Of(i2);
+    if (c1 && !c2) return AlignedAhead(s->counterpart2, s->functions2, i2) == c1;
+    if (c2 && !c1) return AlignedAhead(s->counterpart, s->functions1, i1) == c2;
     return false;
 }
 

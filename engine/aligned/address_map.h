@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/aligned/functions.h"
+#include "engine/aligned/item_counterparts.h"
 #include "engine/aligned/listing_item.h"
 #include "engine/aligned/sequence_diff.h"
 
@@ -29,8 +30,8 @@ struct MappedSection {
     std::span<const Function> functions1;  // code sections: how far a look back may go
     std::span<const Function> functions2;
     std::span<const std::int32_t> functionCounterpart;  // per function of File 1, or -1
-    std::vector<std::int32_t> counterpart;   // per item of listing1: item of listing2, or -1
-    std::vector<std::int32_t> counterpart2;  // code: per item of listing2, of listing1 or -1
+    ItemCounterparts counterpart;                       // of listing1's items in listing2
+    ItemCounterparts counterpart2;                      // code: of listing2's items in listing1
     // Data: the aligned runs, and the places referred to in each file (sorted). Between two
     // runs, the k-th referred-to place of File 1 maps to the k-th of File 2 when both have
     // equally many there: a changed string is still the string the code reads.
@@ -41,11 +42,6 @@ struct MappedSection {
     std::vector<std::uint32_t> tail1;
     std::vector<std::int64_t> tailCounterpart;
 };
-
-// Marks in `counterpart` (sized to listing1's items) the item pairs of `runs`, and in
-// `counterpart2` (sized to listing2's items, when given) the same from File 2.
-void MarkCounterparts(std::span<const MatchedRun> runs, std::vector<std::int32_t>& counterpart,
-                      std::vector<std::int32_t>* counterpart2 = nullptr);
 
 class AddressMap {
   public:

@@ -224,14 +224,14 @@ MappedSection MapOf(const PairWork& w, const ImageSide& a, const ImageSide& b) {
     m.functions1 = w.f1;
     m.functions2 = w.f2;
     m.functionCounterpart = w.match.counterpart1;
-    m.counterpart.assign(w.l1.items.size(), -1);
+    std::vector<std::span<const MatchedRun>> runs;
     if (w.code) {
-        m.counterpart2.assign(w.l2.items.size(), -1);
-        for (const std::vector<MatchedRun>& runs : w.match.runs)
-            MarkCounterparts(runs, m.counterpart, &m.counterpart2);
+        runs.assign(w.match.runs.begin(), w.match.runs.end());
     } else {
-        MarkCounterparts(w.dataRuns, m.counterpart);
+        runs.emplace_back(w.dataRuns);
     }
+    m.counterpart = ItemCounterparts(runs, false);
+    if (w.code) m.counterpart2 = ItemCounterparts(runs, true);
     return m;
 }
 
