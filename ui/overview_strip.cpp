@@ -4,14 +4,16 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "ui/core/texts.h"
 #include "ui/line_colours.h"
+#include "ui/platform.h"
 
 namespace ferlo {
 
 OverviewStrip::OverviewStrip(QScrollBar& scroll, QWidget* parent)
     : QWidget(parent), m_scroll(scroll) {
     setObjectName(QStringLiteral("overviewStrip"));
-    setToolTip(QStringLiteral("Where the differences lie; click to go there"));
+    setToolTip(ToQString(core::text::kOverviewTip));
     connect(&scroll, &QScrollBar::valueChanged, this, [this] { update(); });
     connect(&scroll, &QScrollBar::rangeChanged, this, [this] { update(); });
 }

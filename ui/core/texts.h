@@ -19,6 +19,7 @@ inline constexpr std::string_view kRecentTip = "The last pairs of files compared
 inline constexpr std::string_view kRecentSeparator = "   |   ";
 inline constexpr std::string_view kPreviousTip = "Previous difference (Shift+F8)";
 inline constexpr std::string_view kNextTip = "Next difference (F8)";
+inline constexpr std::string_view kOverviewTip = "Where the differences lie; click to go there";
 // "About" on the system menu.
 inline constexpr std::string_view kAboutMenuItem = "关于 Ferlo+(&A)...";
 

@@ -264,8 +264,9 @@ void MainDialog::AddTips() {
     m_tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window,
                              nullptr, GetModuleHandleW(nullptr), nullptr);
-    // A tip shows after 150 ms, stays ten times as long and comes back after a fifth of that.
-    SendMessageW(m_tips, TTM_SETDELAYTIME, TTDT_AUTOMATIC, 150);
+    // A tip shows after kToolTipDelayMs, stays ten times as long and comes back after a fifth
+    // of that.
+    SendMessageW(m_tips, TTM_SETDELAYTIME, TTDT_AUTOMATIC, core::kToolTipDelayMs);
     const auto add = [this](int id, std::string_view text) {
         std::wstring wide = Widen(text);
         TOOLINFOW tool{};
@@ -281,6 +282,7 @@ void MainDialog::AddTips() {
     add(kRecent, core::text::kRecentTip);
     add(kPrevious, core::text::kPreviousTip);
     add(kNext, core::text::kNextTip);
+    add(kStrip, core::text::kOverviewTip);
 }
 
 MainDialog::SplitPlaces MainDialog::Split() const {
