@@ -279,7 +279,8 @@ class ResultBuilder {
             std::size_t hunks = 0;
             for (const Stretch& s :
                  DifferingStretches(w.l1, scope1, w.l2, scope2, w.match.runs[fa], map_))
-                hunks += AddHunk(result, side1, side2, s, scope1, scope2) ? 1 : 0;
+                for (const Stretch& part : PairedLoosely(side1, side2, s, map_))
+                    hunks += AddHunk(result, side1, side2, part, scope1, scope2) ? 1 : 0;
             const std::string name =
                 names1_.FunctionName({f.rva, f.endRva, f.name.empty() ? g.name : f.name});
             if (hunks > 0) {

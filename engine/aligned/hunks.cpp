@@ -11,6 +11,10 @@ namespace {
 // through the map are most of the work of a long data section).
 constexpr std::size_t kSlotsAtOnceFrom = std::size_t{1} << 16;
 constexpr std::size_t kSlotPieces = 16;
+// Stretches longer than this on a side are shown whole rather than paired loosely; the loose
+// alignment may take this many steps per line.
+constexpr std::uint32_t kMaxLooselyPaired = 4096;
+constexpr std::uint64_t kLooseStepsPerLine = 256;
 
 class StretchCollector {
   public:
@@ -163,6 +167,53 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
     }
     gapTo(items1.end, items2.end);
     return collector.Take();
+}
+
+std::vector<Stretch> PairedLoosely(const HunkSource& side1, const HunkSource& side2,
+                                   const Stretch& stretch, const AddressMap& map) {
+    const ItemRange r1 = stretch.items1, r2 = stretch.items2;
+    const std::uint32_t n1 = r1.end - r1.begin, n2 = r2.end - r2.begin;
+    if (!side1.code || n1 == 0 || n2 == 0 || n1 > kMaxLooselyPaired || n2 > kMaxLooselyPaired)
+        return {stretch};
+    const auto looseKeys = [](const HunkSource& side, ItemRange r) {
+        const Listing& l = *side.listing;
+        std::vector<std::uint64_t> keys;
+        keys.reserve(r.end - r.begin);
+        for (std::uint32_t i = r.begin; i < r.end; ++i)
+            keys.push_back(
+                IsFiller(l.items[i].Kind())
+                    ? 0
+                    : LooseKey(ItemText(*side.bytes, side.space->imageBase, l, l.items[i]),
+                               *side.space));
+        return keys;
+    };
+    DiffBudget budget{kLooseStepsPerLine * (n1 + n2), false};
+    const std::vector<MatchedRun> runs =
+        AlignSequences(looseKeys(side1, r1), looseKeys(side2, r2), budget);
+    const Listing& l1 = *side1.listing;
+    const Listing& l2 = *side2.listing;
+    std::vector<Stretch> out;
+    std::uint32_t at1 = r1.begin, at2 = r2.begin;
+    const auto add = [&](std::uint32_t to1, std::uint32_t to2) {
+        if (to1 > at1 || to2 > at2) out.push_back({{at1, to1}, {at2, to2}});
+        at1 = to1;
+        at2 = to2;
+    };
+    for (const MatchedRun& run : runs) {
+        add(r1.begin + run.first1, r2.begin + run.first2);  // the lines left unpaired before
+        for (std::uint32_t k = 0; k < run.length; ++k) {
+            const std::uint32_t i = r1.begin + run.first1 + k, j = r2.begin + run.first2 + k;
+            if (l1.items[i].key == l2.items[j].key &&
+                map.SameSlots(l1, l1.items[i], l2, l2.items[j])) {
+                add(i, j);  // the pairs before it; the equal pair is no difference
+                at1 = i + 1;
+                at2 = j + 1;
+            }
+        }
+        add(r1.begin + run.first1 + run.length, r2.begin + run.first2 + run.length);
+    }
+    add(r1.end, r2.end);
+    return out;
 }
 
 std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,

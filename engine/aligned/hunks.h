@@ -30,6 +30,15 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
                                         ItemRange items2, std::span<const MatchedRun> runs,
                                         const AddressMap& map);
 
+struct HunkSource;
+
+// A code stretch with lines on both sides cut where an alignment of their loose values
+// (registers and stack frame blanked) pairs them: each run of loosely equal lines a stretch of
+// its own (less the pairs equal addresses and all), and what lies between, so that side by
+// side a line stands beside the one it became. Other stretches stay whole.
+std::vector<Stretch> PairedLoosely(const HunkSource& side1, const HunkSource& side2,
+                                   const Stretch& stretch, const AddressMap& map);
+
 // One file's side of a hunk source.
 struct HunkSource {
     const Listing* listing = nullptr;

@@ -81,8 +81,8 @@ LineValue NormaliseText(std::string_view text, const AddressSpace& space,
 // A weaker value of `text` for telling which functions are the same one when the compiler
 // gave it other registers or another stack frame: every general and vector register but the
 // stack pointer stands for its width only, every number inside brackets (displacements and
-// addresses) and every address outside them is blanked. Only ever used to pair functions,
-// never to tell lines equal.
+// addresses) and every address outside them is blanked. Only ever used to pair functions and
+// to lay changed lines side by side, never to tell lines equal.
 std::uint64_t LooseKey(std::string_view text, const AddressSpace& space);
 
 // The hash used for every value, exposed so that other stages fold bytes the same way.

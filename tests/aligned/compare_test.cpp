@@ -86,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"another global read",
                    [](TinyProgram& p) { Named(p, "read_alpha").ops[0].target = "g_beta"; }, false,
                    "read_alpha:changed", "changed", "reads g_alpha \xE2\x86\x92 g_beta"},
+        // Side by side the read stands beside the read it became, the new line apart.
+        ChangeCase{"a line inserted before a changed one",
+                   [](TinyProgram& p) {
+                       auto& ops = Named(p, "read_alpha").ops;
+                       ops[0].target = "g_beta";
+                       ops.insert(ops.begin(), {Op::Add, "", 9});
+                   },
+                   false, "read_alpha:changed", "inserted changed",
+                   "reads g_alpha \xE2\x86\x92 g_beta"},
         // Everything behind the new instruction moves by 16 bytes: no difference but it.
         ChangeCase{"instructions inserted early",
                    [](TinyProgram& p) {
