@@ -58,7 +58,18 @@ void LineStore::Append(std::string_view line) {
 
 void LineStore::AppendStore(LineStore&& other) {
     if (other.TextBytes() < kCopyBelowBytes) {
-        for (const std::string_view line : other) Append(line);
+        // Each block's text copied at once, its line ends moved to where it went.
+        ends_.reserve(ends_.size() + other.size());
+        for (std::size_t b = 0; b < other.blocks_.size(); ++b) {
+            const Block& block = other.blocks_[b];
+            const std::size_t last =
+                b + 1 < other.blocks_.size() ? other.blocks_[b + 1].firstLine : other.size();
+            char* at = Reserve(block.used);
+            if (block.used != 0) std::memcpy(at, block.text.get(), block.used);
+            const auto base = static_cast<std::uint32_t>(at - blocks_.back().text.get());
+            for (std::size_t line = block.firstLine; line < last; ++line)
+                ends_.push_back(base + other.ends_[line]);
+        }
     } else {
         const std::size_t offset = size();
         for (Block& block : other.blocks_) {

@@ -54,6 +54,28 @@ TEST(LineStore, AppendStoreKeepsTheOrderWhetherCopiedOrTakenOver) {
     }
 }
 
+TEST(LineStore, ASmallStoreOfSeveralBlocksIsCopiedBlockByBlock) {
+    // Under the size that is taken over, but over several blocks; and one of empty lines only.
+    const std::vector<std::string> several = [] {
+        std::vector<std::string> lines;
+        for (std::size_t k = 0; k < 1500; ++k) lines.push_back(std::string(k % 181, 'd'));
+        return lines;
+    }();
+    const std::vector<std::string> empty(4, "");
+    for (const std::size_t firstCount : {0u, 1u, 500u}) {
+        for (const std::vector<std::string>* second : {&several, &empty}) {
+            const std::vector<std::string> first = MixedLines(firstCount, 'b');
+            LineStore store = StoreOf(first);
+            store.AppendStore(StoreOf(*second));
+            store.Append("after");
+            std::vector<std::string> expected = first;
+            expected.insert(expected.end(), second->begin(), second->end());
+            expected.push_back("after");
+            EXPECT_EQ(store, expected) << firstCount << " " << second->size();
+        }
+    }
+}
+
 TEST(LineStore, ClearForgetsEverything) {
     LineStore store{"one", "", "three"};
     EXPECT_EQ(store, (std::vector<std::string>{"one", "", "three"}));
