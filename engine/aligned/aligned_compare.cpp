@@ -581,6 +581,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     }
     result.hunks.resize(hunkCount);
     result.functions.reserve(functionCount);
+    result.lines.reserve(lineCount);
     PlaceHunks(parts, hunkAt, lineAt, result.hunks);
     std::size_t t = 0;
     for (std::size_t k = 0; k < work.size(); ++k) {
