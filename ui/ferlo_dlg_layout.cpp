@@ -187,7 +187,6 @@ void CFerloDlg::resizeEvent(QResizeEvent* event) {
 
 void CFerloDlg::RestorePlace(const WindowSettings& settings) {
     if (!settings.place) return;
-    const std::vector<int>& sizes = settings.splitter;
     const WindowPlace& stored = *settings.place;
     std::vector<core::Box> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -199,9 +198,9 @@ void CFerloDlg::RestorePlace(const WindowSettings& settings) {
     if (!fitted) return;
     setGeometry(ToRect(*fitted));
     // A hidden list keeps its stored width for when it shows.
-    if (sizes.size() == 3 && sizes[1] > 0 && sizes[2] > 0) {
-        m_splitter->setSizes({sizes[0], sizes[1], sizes[2]});
-        m_listSized = sizes[0] > 0;
+    if (const std::optional<core::SplitterSizes> sizes = core::KeptSplitter(settings)) {
+        m_splitter->setSizes({sizes->list, sizes->pane1, sizes->pane2});
+        m_listSized = sizes->list > 0;
     }
     if (stored.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }

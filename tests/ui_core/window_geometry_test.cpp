@@ -1,4 +1,5 @@
-// How controls follow a resize, and a stored window place fitted to the screens.
+// How controls follow a resize, a stored window place fitted to the screens, and the kept
+// splitter.
 #include "ui/core/window_geometry.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,28 @@ TEST(FitToScreens, KeepsAPlaceOnAScreenAndBringsBackOneThatIsNot) {
         EXPECT_EQ(*fitted, c.fitted) << c.what;
     }
     EXPECT_FALSE(FitToScreens({0, 0, 10, 10}, {}, minimum, 24));
+}
+
+TEST(KeptSplitter, TakesThreePartsWithBothPanesWide) {
+    struct Case {
+        std::vector<int> kept;
+        std::optional<int> list;  // nothing: no splitter taken
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},           {{120, 300, 280}, 120},        {{0, 300, 280}, 0},
+        {{-4, 300, 280}, 0},          {{120, 0, 280}, std::nullopt}, {{120, 300}, std::nullopt},
+        {{1, 2, 3, 4}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        WindowSettings settings;
+        settings.splitter = c.kept;
+        const std::optional<SplitterSizes> sizes = KeptSplitter(settings);
+        ASSERT_EQ(sizes.has_value(), c.list.has_value()) << testing::PrintToString(c.kept);
+        if (!sizes) continue;
+        EXPECT_EQ(sizes->list, *c.list);
+        EXPECT_EQ(sizes->pane1, c.kept[1]);
+        EXPECT_EQ(sizes->pane2, c.kept[2]);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/core/window_geometry.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/core/dialog_templates.h"
 
@@ -59,6 +60,12 @@ std::optional<Box> FitToScreens(Box window, std::span<const Box> screens, Box mi
     window.y =
         std::clamp(window.y, screen.y, screen.y + std::max(0, screen.height - window.height));
     return window;
+}
+
+std::optional<SplitterSizes> KeptSplitter(const WindowSettings& settings) {
+    const std::vector<int>& sizes = settings.splitter;
+    if (sizes.size() != 3 || sizes[1] <= 0 || sizes[2] <= 0) return std::nullopt;
+    return SplitterSizes{std::max(0, sizes[0]), sizes[1], sizes[2]};
 }
 
 bool DifferenceListShown(int width, int firstWidth) {

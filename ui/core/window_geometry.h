@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "settings/window_settings.h"
+
 namespace ferlo::core {
 
 struct Box {
@@ -34,6 +36,15 @@ Box Resized(Box base, Anchor anchor, int grownWidth, int grownHeight);
 // `minimum`. Nothing when there is no screen.
 std::optional<Box> FitToScreens(Box window, std::span<const Box> screens, Box minimum,
                                 int titleHeight);
+
+// The splitter's parts as kept in the settings: the list's width (0: it had none yet) and
+// both panes' widths; nothing when none were kept or they are not three with both panes wide.
+struct SplitterSizes {
+    int list = 0;
+    int pane1 = 0;
+    int pane2 = 0;
+};
+std::optional<SplitterSizes> KeptSplitter(const WindowSettings& settings);
 
 // The list of differences beside the panes shows once the window is kListShownAtPercent of
 // its first width (dialog_templates.h) or wider.

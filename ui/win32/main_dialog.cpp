@@ -705,10 +705,9 @@ void MainDialog::RunAbout() {
 }
 
 void MainDialog::RestorePlace(const WindowSettings& settings) {
-    const std::vector<int>& sizes = settings.splitter;
-    if (sizes.size() == 3 && sizes[1] > 0 && sizes[2] > 0) {
-        m_leftShare = static_cast<double>(sizes[1]) / (sizes[1] + sizes[2]);
-        m_listWidth = sizes[0];
+    if (const std::optional<core::SplitterSizes> sizes = core::KeptSplitter(settings)) {
+        m_leftShare = static_cast<double>(sizes->pane1) / (sizes->pane1 + sizes->pane2);
+        m_listWidth = sizes->list;
     }
     if (settings.place) {
         std::vector<core::Box> screens;
