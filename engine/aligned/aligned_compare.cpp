@@ -474,11 +474,12 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         if (listed(*w, true)) ListCode(*w, *a, *b, progress);
     OnBothSides(
         [&] {
-            for (auto& w : work) {
-                if (!listed(*w, true)) continue;
-                SplitCode(*w, *a, *b);
-                MatchCode(*w, *a, *b, progress);
-            }
+            for (auto& w : work)
+                if (listed(*w, true)) SplitCode(*w, *a, *b);
+            a->starts = {};  // in the functions now
+            b->starts = {};
+            for (auto& w : work)
+                if (listed(*w, true)) MatchCode(*w, *a, *b, progress);
         },
         [&] {
             OnBothSides([&] { a->SortObjectStarts(); }, [&] { b->SortObjectStarts(); });

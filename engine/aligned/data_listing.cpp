@@ -242,23 +242,26 @@ class DataLister {
 
 // Items [first, last) of one piece's listing, taken into the joined listing.
 struct Segment {
-    const Listing* part;
+    Listing part;
     std::size_t first, last;
 };
 
-// The segments one after the other in one listing.
-Listing Joined(const SectionBytes& section, const std::vector<Segment>& segments) {
+// The segments one after the other in one listing, each piece freed once it is taken.
+Listing Joined(const SectionBytes& section, std::vector<Segment>& segments) {
     Listing out;
     out.sectionRva = section.rva;
     out.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
     std::size_t items = 0, slots = 0;
     for (const Segment& g : segments) {
         items += g.last - g.first;
-        slots += g.part->FirstSlot(g.last) - g.part->FirstSlot(g.first);
+        slots += g.part.FirstSlot(g.last) - g.part.FirstSlot(g.first);
     }
     out.items.reserve(items);
     out.slots.reserve(slots);
-    for (const Segment& g : segments) out.AppendFrom(*g.part, g.first, g.last);
+    for (Segment& g : segments) {
+        out.AppendFrom(g.part, g.first, g.last);
+        g.part = {};
+    }
     return out;
 }
 
@@ -305,12 +308,14 @@ Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
             current->StepOnce();
         }
         if (!meet) continue;
-        segments.push_back({&current->Items(), from, current->Items().items.size()});
+        const std::size_t last = current->Items().items.size();
+        segments.push_back({current->Take(), from, last});
         current = &listers[k];
         from = *meet;
     }
     current->RunTo(size);
-    segments.push_back({&current->Items(), from, current->Items().items.size()});
+    const std::size_t last = current->Items().items.size();
+    segments.push_back({current->Take(), from, last});
     return Joined(section, segments);
 }
 

@@ -163,7 +163,8 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
     }
     functions.back().endItem = static_cast<std::uint32_t>(items.size());
     const std::vector<bool> joins = JoinsBefore(listing, functions, soft, hard);
-    std::vector<Function> merged;
+    std::vector<Function> merged;  // kept to the end: no more room than it needs
+    merged.reserve(static_cast<std::size_t>(std::count(joins.begin(), joins.end(), false)));
     for (std::size_t k = 0; k < functions.size(); ++k) {
         if (joins[k]) {
             merged.back().endItem = functions[k].endItem;
@@ -171,6 +172,7 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
             merged.push_back(std::move(functions[k]));
         }
     }
+    functions = {};
     InPieces(merged.size(), [&](std::size_t, std::size_t first, std::size_t last) {
         for (std::size_t k = first; k < last; ++k) {
             Function& f = merged[k];

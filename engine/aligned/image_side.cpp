@@ -67,6 +67,7 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
     side->space = {m.imageBase, m.sizeOfImage, side->imports, !m.relocations.rvas.empty()};
     side->relocRvas = m.relocations.rvas;
     side->relocWidths = m.relocations.widths;
+    side->starts.reserve(m.functions.size());
     for (const image::FunctionStart& start : m.functions)
         side->starts.push_back({start.rva, std::string(start.name.value_or(std::string_view()))});
     // One start per RVA, a named one first.
@@ -78,6 +79,8 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
         std::unique(side->starts.begin(), side->starts.end(),
                     [](const NamedStart& a, const NamedStart& b) { return a.rva == b.rva; }),
         side->starts.end());
+    // The starts are the model's as the comparison takes them: nothing reads the model's again.
+    side->model.functions = {};
     std::vector<RvaRange> skipped;
     for (const image::DirectoryIndex index : kApartDirectories) {
         const image::DataDirectory& d = m.directories[index];
@@ -153,6 +156,7 @@ void ImageSide::AddRelocatedTargets() {
 void ImageSide::SortObjectStarts() {
     SortAtOnce(objectStarts);
     objectStarts.erase(std::unique(objectStarts.begin(), objectStarts.end()), objectStarts.end());
+    objectStarts.shrink_to_fit();  // kept to the end; most of the slots' targets were repeats
 }
 
 }  // namespace ferlo::aligned

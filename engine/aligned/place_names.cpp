@@ -15,7 +15,7 @@ std::string NameWithOffset(const std::string& name, std::uint32_t offset) {
 }
 
 std::string PlaceNames::FunctionName(const NamedRange& f) const {
-    if (!f.name.empty()) return f.name;
+    if (!f.name.empty()) return std::string(f.name);
     return "sub_" + Hex(imageBase_ + f.rva, 8);
 }
 

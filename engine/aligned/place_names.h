@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/image/name_lookup.h"
@@ -14,7 +15,7 @@ namespace ferlo::aligned {
 struct NamedRange {
     std::uint32_t rva = 0;
     std::uint32_t endRva = 0;
-    std::string name;  // empty: sub_ and the VA
+    std::string_view name;  // the function's own (it outlives the range); empty: sub_ and the VA
 };
 
 // "name", "name+7", "name+1Ch" as the name lookup writes offsets.
