@@ -5,7 +5,8 @@
 #   (a) lines of `diff` between two address-blanked objdump listings of .text: each line
 #       without its leading address and <symbol> notes, every 0x number of 5 or more digits and
 #       every bare hex word of 6 or more digits replaced by one placeholder; `<` and `>` lines;
-#   (b) lines the aligned comparison shows for code: lines1 + lines2 of its code hunks;
+#   (b) lines the aligned comparison shows for code: lines1 + lines2 of its code hunks, and
+#       the functions it reports changed, added, removed and moved;
 #   (c) hyperfine, in one run: `ferlo-cli compare --aligned A B` against
 #       `diff <(objdump -d -M intel A) <(objdump -d -M intel B)`;
 #   (d) peak resident memory (/usr/bin/time -v) of ferlo-cli, and of each process of the
