@@ -1,21 +1,31 @@
 // The Windows views under Wine: text crossing to the wide calls, the dialog templates as the
 // dialog manager lays them out, the main window showing a result (both panes in step, the
-// list of differences) and following a resize, dropped files.
+// list of differences) and following a resize, dropped files, the Compare button as Stop
+// while a comparison runs.
 #include <windows.h>
 // The other Windows headers build on the types windows.h declares.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
+// The platform's MessageBox, not the macro for MessageBoxW.
+#undef MessageBox
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "engine/job.h"
 #include "engine/line_store.h"
+#include "tests/support/window_images.h"
 #include "ui/core/dialog_templates.h"
 #include "ui/core/result_model.h"
 #include "ui/win32/dialog_template.h"
@@ -244,6 +254,107 @@ TEST_F(MainWindowView, DroppedFilesFillThePathsAsTheDropRulesSay) {
     EXPECT_EQ(dropped({second, first}), (std::pair{second, first})) << "two fill both";
     EXPECT_EQ(m_dialog->Logic().File2(), Narrow(first));
     std::filesystem::remove_all(folder);
+}
+
+// The program's platform with its comparisons held until released, so that a test sees the
+// window while one runs.
+class HeldWorkers final : public win32::Win32Platform {
+  public:
+    std::thread StartWorker(std::function<void()> procedure) override {
+        return std::thread([released = m_released, procedure = std::move(procedure)] {
+            released.wait();
+            procedure();
+        });
+    }
+    void Hold() {
+        m_release = {};
+        m_released = m_release.get_future().share();
+        m_done = false;
+    }
+    void Release() {
+        if (!m_done) m_release.set_value();
+        m_done = true;
+    }
+
+  private:
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+    bool m_done = false;
+};
+
+class RunningComparison : public Win32Views {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_folder);
+        std::ofstream(m_folder / L"option.ini") << test::kAllSections;
+        for (const auto& [name, variant] : {std::pair{L"a.exe", 0}, std::pair{L"b.exe", 1}}) {
+            const std::vector<std::uint8_t> image =
+                test::TwoSectionImage(static_cast<std::uint8_t>(variant), 0);
+            std::ofstream(m_folder / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(image.data()),
+                       static_cast<std::streamsize>(image.size()));
+        }
+        m_dialog = std::make_unique<win32::MainDialog>(m_platform, m_folder / L"option.ini");
+        ASSERT_TRUE(m_dialog->Create());
+        ShowWindow(m_dialog->Window(), SW_SHOW);
+    }
+    void TearDown() override {
+        m_platform.Release();
+        m_dialog.reset();
+        std::filesystem::remove_all(m_folder);
+    }
+    std::string Path(const wchar_t* name) const { return Narrow((m_folder / name).wstring()); }
+    std::wstring Text(int id) const {
+        wchar_t text[256] = {};
+        GetDlgItemTextW(m_dialog->Window(), id, text, 256);
+        return text;
+    }
+    // Runs the window's messages until `done` holds, for at most ten seconds.
+    template <typename Done>
+    bool PumpUntil(Done done) const {
+        const DWORD start = GetTickCount();
+        while (!done() && GetTickCount() - start < 10000) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            Sleep(10);
+        }
+        return done();
+    }
+    void Command(int id, UINT code) const {
+        SendMessageW(m_dialog->Window(), WM_COMMAND, MAKEWPARAM(id, code),
+                     reinterpret_cast<LPARAM>(GetDlgItem(m_dialog->Window(), id)));
+    }
+
+    const std::filesystem::path m_folder =
+        std::filesystem::temp_directory_path() / L"ferlo_views_stop";
+    HeldWorkers m_platform;
+    std::unique_ptr<win32::MainDialog> m_dialog;
+};
+
+TEST_F(RunningComparison, TheCompareButtonIsStopWhileItRunsAndItOrEscapeStopsIt) {
+    // The command line's two files compare once the window is up.
+    m_dialog->Logic().OnInitDialog({Path(L"a.exe"), Path(L"b.exe")});
+    for (const int stop : {1056, IDCANCEL}) {
+        SCOPED_TRACE(stop);
+        if (stop == IDCANCEL) {
+            m_platform.Hold();
+            Command(1056, BN_CLICKED);
+        }
+        ASSERT_TRUE(PumpUntil([this] { return Text(1056) == L"Stop"; }));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(m_dialog->Window(), 1061)))
+            << "the arrows give way";
+        ASSERT_TRUE(PumpUntil([this] {
+            return IsWindowVisible(GetDlgItem(m_dialog->Window(), 1011));
+        })) << "the progress bar shows at the first tick";
+        Command(stop, BN_CLICKED);
+        m_platform.Release();
+        ASSERT_TRUE(PumpUntil([this] { return Text(1056) == L"Compare"; }));
+        EXPECT_EQ(Text(1062), L"Comparison stopped.");
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(m_dialog->Window(), 1011)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(m_dialog->Window(), 1061)));
+        EXPECT_EQ(m_dialog->Logic().Status(), CmpCancelled);
+        EXPECT_NE(m_dialog->Window(), nullptr) << "Escape while comparing does not close";
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace ferlo::win32 {
 // The executable's file name without its extension.
 std::wstring ApplicationCaption();
 
-class Win32Platform final : public core::Platform {
+class Win32Platform : public core::Platform {
   public:
     void MessageBox(const std::string& text) override;
     void NoticeBox(const std::string& text, const std::string& caption,
