@@ -141,6 +141,38 @@ ask() {
     done
     fail "$keys brought no window \"$name\" up"
 }
+# The text of the path field at $1 $2 $3 $4 (dialog units), through the clipboard.
+field_text() {
+    local mark="(nothing copied)" copied
+    fill_clipboard "$mark"
+    take_focus "$main_title"
+    click_control "$@"
+    x_client xdotool key ctrl+a ctrl+c
+    for _ in $(seq 20); do
+        copied=$(clipboard)
+        [[ $copied != "$mark" ]] && break
+        sleep 0.1
+    done
+    printf '%s' "$copied"
+}
+# Picks run 1's pair, the second entry of the Recent menu after run 2's, with the mouse (a key
+# that missed the menu could close the window), until File 2 shows its path. The menu opens
+# under the button, its right edge at the button's; an entry is 19 pixels tall.
+recent_second_pair() {
+    local deadline=$((SECONDS + patience)) expected
+    expected=$(windows_path "$file2")
+    while ((SECONDS < deadline)); do
+        take_focus "$main_title"
+        step "Recent: the second pair"
+        click_control 290 0 40 11
+        sleep 0.5
+        x_client xdotool mousemove --window "$window" $((330 * WIDTH / 342 - 40)) \
+            $((11 * HEIGHT / 233 + 30)) click 1
+        sleep 0.3
+        [[ $(field_text 38 25 270 12) == "$expected" ]] && return 0
+    done
+    fail "the Recent menu did not give File 2 $expected"
+}
 type_line() {
     x_client xdotool type --delay 2 "$1"
     x_client xdotool key Return
@@ -230,12 +262,7 @@ close_program
 sed -i -e 's/^Auto_Check_Update=.*/Auto_Check_Update=0/' \
     -e 's/^Compare_Single_Section=.*/Compare_Single_Section=1/' "$work/bin/option.ini"
 timed_start
-# Run 1's pair is the second entry, after run 2's: the menu opens under the button.
-take_focus "$main_title"
-step "Recent: the second pair"
-click_control 290 0 40 11
-sleep 0.5
-x_client xdotool key Down Down Return
+recent_second_pair
 fill_clipboard "$folder1"
 take_focus "$main_title"
 step "Ctrl+V in File 1"
