@@ -40,6 +40,16 @@ struct PairWork {
     bool beyondSense = false;
 };
 
+// Gives back what a pair's listing, splitting and alignment took.
+void ReleaseListings(PairWork& w) {
+    w.l1 = {};
+    w.l2 = {};
+    w.f1 = {};
+    w.f2 = {};
+    w.match = {};
+    w.dataRuns = {};
+}
+
 DiffBudget BudgetFor(const Listing& l1, const Listing& l2) {
     return {kStepsPerItem * (l1.items.size() + l2.items.size()) + kMinSteps, false};
 }
@@ -580,6 +590,14 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         if ((t + 1 == tasks.size() || tasks[t + 1].work != k) && work[k]->beyondSense)
             wholeAt[k] = hunkCount++;
     }
+    // The listings and alignments are large and of many allocations: given back on a thread
+    // of their own while the result is put together (from none of them but their lengths).
+    std::vector<std::pair<std::size_t, std::size_t>> itemCounts;
+    for (const auto& w : work) itemCounts.emplace_back(w->l1.items.size(), w->l2.items.size());
+    Background release([&] {
+        map.Clear();
+        OnThreads(work.size(), [&](std::size_t k) { ReleaseListings(*work[k]); });
+    });
     result.hunks.resize(hunkCount);
     result.functions.reserve(functionCount);
     result.lines.reserve(lineCount);
@@ -608,8 +626,8 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
             AlignedHunk whole;
             whole.code = w->code;
             whole.where = section.name;
-            whole.explanation = "differs beyond sense: " + std::to_string(w->l1.items.size()) +
-                                " items against " + std::to_string(w->l2.items.size());
+            whole.explanation = "differs beyond sense: " + std::to_string(itemCounts[k].first) +
+                                " items against " + std::to_string(itemCounts[k].second);
             whole.file1 = {w->s1->name, a->space.imageBase + w->s1->rva,
                            a->space.imageBase + w->s1->rva + w->s1->virtualSize};
             whole.file2 = {w->s2->name, b->space.imageBase + w->s2->rva,
@@ -630,16 +648,8 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         result.sections.push_back(std::move(section));
     }
     result.headers = CompareHeaders(a->model, b->model);
-    // The listings, alignments and images are large and of many allocations: given back at
-    // once rather than one after the other on the way out.
-    map.Clear();
-    OnThreads(work.size() + 2, [&](std::size_t k) {
-        if (k < work.size()) {
-            work[k].reset();
-        } else {
-            (k == work.size() ? a : b).reset();
-        }
-    });
+    release.Wait();
+    OnBothSides([&] { a.reset(); }, [&] { b.reset(); });
     if (progress != nullptr) progress->Set(progress->range.load(std::memory_order_relaxed));
     return result;
 }

@@ -55,6 +55,29 @@ void SortAtOnce(std::vector<T>& values) {
         });
 }
 
+// Work run on a thread of its own while the caller goes on, until Wait() or the end of the
+// object; where no thread can be started, it runs at once.
+class Background {
+  public:
+    template <typename Work>
+    explicit Background(Work work) {
+        try {
+            thread_ = std::thread(work);  // a copy: `work` is whole still should it fail
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    ~Background() { Wait(); }
+    void Wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::thread thread_;
+};
+
 // The work for File 1 and the work for File 2 at once.
 template <typename Work1, typename Work2>
 void OnBothSides(Work1&& work1, Work2&& work2) {
