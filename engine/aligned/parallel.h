@@ -13,6 +13,12 @@
 
 namespace ferlo::aligned {
 
+// The machine's cores, asked once: the system reads them from a file at every asking.
+inline std::size_t Cores() {
+    static const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    return cores;
+}
+
 // work(0) ... work(count - 1), each once, on as many threads as there are cores (the
 // caller's among them): each thread takes the next piece nobody has taken yet, so that many
 // small pieces even out between the threads however unequal they are.
@@ -22,9 +28,8 @@ void OnThreads(std::size_t count, Work&& work) {
     const auto drain = [&work, &next, count] {
         for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(k);
     };
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
     std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < std::min(count, cores); ++k) {
+    for (std::size_t k = 1; k < std::min(count, Cores()); ++k) {
         try {
             threads.emplace_back(drain);
         } catch (const std::system_error&) {
