@@ -135,7 +135,7 @@ std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t be
     std::vector<std::uint64_t> keys;
     keys.reserve(end - begin);
     for (std::uint32_t i = begin; i < end; ++i) {
-        std::uint64_t key = listing.items[i].key;
+        std::uint64_t key = listing.items[i].Key();
         for (const Slot& slot : listing.SlotsOf(i)) {
             if (slot.import) continue;  // the name is in the key
             std::uint64_t target =
@@ -206,8 +206,8 @@ bool AddressMap::AtOneLabel(std::uint32_t rva1, std::uint32_t rva2) const {
 
 bool AddressMap::SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,
                            const ListItem& y) const {
-    if (x.SlotCount() != y.SlotCount()) return false;
-    if (x.SlotCount() == 0) return true;
+    if (l1.SlotCount(x) != l2.SlotCount(y)) return false;
+    if (l1.SlotCount(x) == 0) return true;
     const std::span<const Slot> slots1 = l1.SlotsOf(x), slots2 = l2.SlotsOf(y);
     for (std::size_t s = 0; s < slots1.size(); ++s)
         if (!SameTarget(slots1[s], slots2[s])) return false;

@@ -57,7 +57,7 @@ DiffBudget BudgetFor(const Listing& l1, const Listing& l2) {
 std::vector<std::uint64_t> AllKeys(const Listing& l) {
     std::vector<std::uint64_t> keys;
     keys.reserve(l.items.size());
-    for (const ListItem& item : l.items) keys.push_back(item.key);
+    for (const ListItem& item : l.items) keys.push_back(item.Key());
     return keys;
 }
 

@@ -70,7 +70,7 @@ class CodeLister {
     // Lists from `begin` until an item reaches `end`.
     Listing Run(std::uint32_t begin, std::uint32_t end) {
         const auto size = static_cast<std::uint32_t>(s_.bytes.size());
-        listing_.items.reserve((end - begin) / kBytesPerItemGuess);
+        listing_.Reserve((end - begin) / kBytesPerItemGuess);
         std::uint32_t pos = begin;
         std::uint32_t sinceProgress = 0;
         while (pos < end) {
@@ -173,7 +173,7 @@ class CodeLister {
     std::uint32_t Padding(std::uint32_t pos, std::uint32_t length) {
         if (!listing_.items.empty()) {
             const ListItem& last = listing_.items.back();
-            if (last.Kind() == ItemKind::Padding && listing_.End(last) == s_.rva + pos &&
+            if (listing_.Kind(last) == ItemKind::Padding && listing_.End(last) == s_.rva + pos &&
                 !StartsAt(s_.rva + pos)) {
                 listing_.Lengthen(length);
                 return length;
@@ -190,9 +190,9 @@ class CodeLister {
     std::uint32_t Loose(std::uint32_t pos, std::uint32_t length) {
         if (!listing_.items.empty()) {
             ListItem& last = listing_.items.back();
-            if (last.Kind() == ItemKind::Bytes && listing_.End(last) == s_.rva + pos &&
+            if (listing_.Kind(last) == ItemKind::Bytes && listing_.End(last) == s_.rva + pos &&
                 listing_.Length(last) + length <= kMaxLooseBytes) {
-                last.key = HashBytes(last.key, Chars(pos, length));
+                last.SetKey(HashBytes(last.Key(), Chars(pos, length)));
                 listing_.Lengthen(length);
                 return length;
             }
@@ -271,7 +271,7 @@ class CodeLister {
             NormaliseText(text, space_, std::span<const std::uint64_t>(words.data(), wordCount));
         ListItem& item = Push(pos, length, ItemKind::Instruction, value.key);
         const bool returns = StartsWithAny(text, kReturns);
-        item.SetEnds(returns || StartsWithAny(text, kOtherEnds), returns);
+        listing_.SetEnds(returns || StartsWithAny(text, kOtherEnds), returns);
         const std::uint32_t rva = item.rva;
         for (std::uint8_t k = 0; k < value.slotCount; ++k) {
             AddSlot(value.slots[k]);
@@ -318,7 +318,7 @@ std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& b
         if (j == after.items.size()) continue;
         const ListItem& other = after.items[j];
         if (other.rva == i->rva && after.Length(other) == before.Length(*i) &&
-            other.Kind() == ItemKind::Instruction && i->Kind() == ItemKind::Instruction)
+            after.Kind(other) == ItemKind::Instruction && before.Kind(*i) == ItemKind::Instruction)
             return std::pair{static_cast<std::size_t>(i - before.items.begin()), j};
     }
     return std::nullopt;
@@ -388,7 +388,7 @@ std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const
     const std::uint32_t length = listing.Length(item);
     const ByteSpan bytes = ClampedSubspan(section.bytes, pos, length);
     std::string text;
-    switch (item.Kind()) {
+    switch (listing.Kind(item)) {
         case ItemKind::Instruction: {
             DecoderRecord record;
             record.architecture = section.is64 ? 64 : 32;

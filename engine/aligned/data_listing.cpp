@@ -213,7 +213,7 @@ class DataLister {
             {static_cast<std::uint32_t>(value - space_.imageBase), SlotRole::Word, false});
         if (const ImportSlot* import = space_.ImportAt(listing_.slots.back().target)) {
             listing_.slots.back().import = true;
-            item.key = HashWord(item.key, import->nameHash);
+            item.SetKey(HashWord(item.Key(), import->nameHash));
         }
         return width;
     }
@@ -256,7 +256,7 @@ Listing Joined(const SectionBytes& section, std::vector<Segment>& segments) {
         items += g.last - g.first;
         slots += g.part.FirstSlot(g.last) - g.part.FirstSlot(g.first);
     }
-    out.items.reserve(items);
+    out.Reserve(items);
     out.slots.reserve(slots);
     for (Segment& g : segments) {
         out.AppendFrom(g.part, g.first, g.last);

@@ -42,7 +42,7 @@ constexpr std::size_t kMinPairsAtOnce = 64;
 std::vector<std::uint64_t> Keys(const Listing& listing, const Function& f) {
     std::vector<std::uint64_t> keys;
     keys.reserve(f.endItem - f.firstItem);
-    for (std::uint32_t i = f.firstItem; i < f.endItem; ++i) keys.push_back(listing.items[i].key);
+    for (std::uint32_t i = f.firstItem; i < f.endItem; ++i) keys.push_back(listing.items[i].Key());
     return keys;
 }
 
@@ -50,7 +50,7 @@ std::vector<std::uint64_t> SortedKeys(const Listing& listing, const Function& f)
     std::vector<std::uint64_t> keys;
     keys.reserve(f.endItem - f.firstItem);
     for (std::uint32_t i = f.firstItem; i < f.endItem; ++i)
-        if (!IsFiller(listing.items[i].Kind())) keys.push_back(listing.items[i].key);
+        if (!IsFiller(listing.Kind(i))) keys.push_back(listing.items[i].Key());
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -62,7 +62,7 @@ std::vector<std::uint64_t> SortedValues(const CodeSide& side, const Function& f,
     values.reserve(f.endItem - f.firstItem);
     for (std::uint32_t i = f.firstItem; i < f.endItem; ++i) {
         const ListItem& item = side.listing.items[i];
-        if (!IsFiller(item.Kind()))
+        if (!IsFiller(side.listing.Kind(i)))
             values.push_back(LooseKey(
                 ItemText(side.section, side.space.imageBase, side.listing, item), side.space));
     }
@@ -218,7 +218,7 @@ class Matcher {
             for (std::uint32_t k = 0; k < run.length; ++k) {
                 const ListItem& x = l1_.items[run.first1 + k];
                 const ListItem& y = l2_.items[run.first2 + k];
-                const std::uint32_t slots = std::min(x.SlotCount(), y.SlotCount());
+                const std::uint32_t slots = std::min(l1_.SlotCount(x), l2_.SlotCount(y));
                 if (slots == 0) continue;
                 const std::span<const Slot> slots1 = l1_.SlotsOf(x), slots2 = l2_.SlotsOf(y);
                 for (std::uint32_t s = 0; s < slots; ++s) {
@@ -267,7 +267,8 @@ class Matcher {
         std::uint32_t inPlace = 0;
         for (std::uint32_t k = 0; k < n; ++k) {
             const ListItem& x = l1_.items[f.firstItem + k];
-            inPlace += !IsFiller(x.Kind()) && x.key == l2_.items[g.firstItem + k].key ? 1 : 0;
+            inPlace +=
+                !IsFiller(l1_.Kind(x)) && x.Key() == l2_.items[g.firstItem + k].Key() ? 1 : 0;
         }
         const auto most = std::max(f.endItem - f.firstItem, g.endItem - g.firstItem);  // at least
         return static_cast<double>(inPlace) >= kMinSimilarityByCall * most ||
@@ -486,7 +487,7 @@ std::vector<MatchedRun> AlignFunctionPair(const Listing& listing1, const Functio
     const std::uint32_t n2 = f2.endItem - f2.firstItem;
     bool same = n1 == n2;
     for (std::uint32_t k = 0; same && k < n1; ++k)
-        same = listing1.items[f1.firstItem + k].key == listing2.items[f2.firstItem + k].key;
+        same = listing1.items[f1.firstItem + k].Key() == listing2.items[f2.firstItem + k].Key();
     if (same)
         return n1 == 0 ? std::vector<MatchedRun>{}
                        : std::vector<MatchedRun>{{f1.firstItem, f2.firstItem, n1}};

@@ -43,7 +43,7 @@ std::vector<bool> JoinsBefore(const Listing& listing, std::span<const Function> 
         crossings.assign(pieces.size() + 1, 0);
         for (std::size_t k = first; k < last; ++k) {
             for (std::uint32_t i = pieces[k].firstItem; i < pieces[k].endItem; ++i) {
-                if (listing.items[i].SlotCount() == 0) continue;
+                if (listing.SlotCount(i) == 0) continue;
                 for (const Slot& slot : listing.SlotsOf(i)) {
                     if ((slot.role != SlotRole::Branch && slot.role != SlotRole::Word) ||
                         std::binary_search(hard.begin(), hard.end(), slot.target))
@@ -80,7 +80,7 @@ struct Opening {
 
 // Whether `item` branches (a call, jump or loop), back (before itself) if asked.
 bool Branches(const Listing& listing, const ListItem& item, bool back) {
-    if (item.SlotCount() == 0) return false;
+    if (listing.SlotCount(item) == 0) return false;
     const Slot& slot = listing.SlotsOf(item)[0];
     return slot.role == SlotRole::Branch && (!back || slot.target < item.rva);
 }
@@ -120,11 +120,12 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
         // end; other jumps without padding behind them are mostly the small blocks that
         // unwind a frame, one after the other).
         const bool closed =
-            !IsFiller(items[i].Kind()) && i >= 1 &&
-            (items[i - 1].Returns() ||
-             (i >= 2 && items[i - 1].Terminator() && Branches(listing, items[i - 1], true) &&
-              !items[i - 2].Terminator() && Branches(listing, items[i - 2], false)) ||
-             (i >= 2 && items[i - 1].Kind() == ItemKind::Padding && items[i - 2].Terminator()));
+            !IsFiller(listing.Kind(i)) && i >= 1 &&
+            (listing.Returns(items[i - 1]) ||
+             (i >= 2 && listing.Terminator(items[i - 1]) && Branches(listing, items[i - 1], true) &&
+              !listing.Terminator(items[i - 2]) && Branches(listing, items[i - 2], false)) ||
+             (i >= 2 && listing.Kind(i - 1) == ItemKind::Padding &&
+              listing.Terminator(items[i - 2])));
         if (begins || closed) {
             o.soft = !begins;
             out.push_back(o);
@@ -180,7 +181,7 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
             f.endRva = listing.End(end);
             std::uint64_t h = 0x46554E43ull;
             for (std::uint32_t i = f.firstItem; i < f.endItem; ++i)
-                if (!IsFiller(items[i].Kind())) h = HashWord(h, items[i].key);
+                if (!IsFiller(listing.Kind(i))) h = HashWord(h, items[i].Key());
             f.hash = h;
         }
     });

@@ -45,8 +45,8 @@ class StretchCollector {
 
 // [begin, end) without filler items at either end.
 ItemRange Trimmed(const Listing& l, ItemRange r) {
-    while (r.begin < r.end && IsFiller(l.items[r.begin].Kind())) ++r.begin;
-    while (r.end > r.begin && IsFiller(l.items[r.end - 1].Kind())) --r.end;
+    while (r.begin < r.end && IsFiller(l.Kind(r.begin))) ++r.begin;
+    while (r.end > r.begin && IsFiller(l.Kind(r.end - 1))) --r.end;
     return r;
 }
 
@@ -59,7 +59,7 @@ LineRange Lines(const HunkSource& side, ItemRange r, LineStore& out) {
                         l.End(l.items[r.end - 1]) - l.items[r.begin].rva, out);
     } else {
         for (std::uint32_t i = r.begin; i < r.end; ++i)
-            if (!IsFiller(l.items[i].Kind()))
+            if (!IsFiller(l.Kind(i)))
                 out.Append(ItemLine(*side.bytes, side.space->imageBase, l, l.items[i]));
     }
     range.count = static_cast<std::uint32_t>(out.size() - range.first);
@@ -72,7 +72,7 @@ ItemRange Before(const Listing& l, std::uint32_t at, std::uint32_t scopeBegin,
     std::uint32_t begin = at;
     for (std::uint32_t n = 0; n < count && begin > scopeBegin;) {
         --begin;
-        if (!IsFiller(l.items[begin].Kind())) ++n;
+        if (!IsFiller(l.Kind(begin))) ++n;
     }
     return {begin, at};
 }
@@ -80,7 +80,7 @@ ItemRange Before(const Listing& l, std::uint32_t at, std::uint32_t scopeBegin,
 ItemRange After(const Listing& l, std::uint32_t at, std::uint32_t scopeEnd, std::uint32_t count) {
     std::uint32_t end = at;
     for (std::uint32_t n = 0; n < count && end < scopeEnd; ++end)
-        if (!IsFiller(l.items[end].Kind())) ++n;
+        if (!IsFiller(l.Kind(end))) ++n;
     return {at, end};
 }
 
@@ -122,14 +122,14 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
                 for (std::uint32_t k = 0; k < runs[r].length; ++k) {
                     const ListItem& x = l1.items[runs[r].first1 + k];
                     const ListItem& y = l2.items[runs[r].first2 + k];
-                    if (x.SlotCount() != 0 && !map.SameSlots(l1, x, l2, y))
+                    if (l1.SlotCount(x) != 0 && !map.SameSlots(l1, x, l2, y))
                         same[runs[r].first1 + k - items1.begin] = 0;
                 }
         });
     }
     const auto sameInRun = [&](std::uint32_t i1, const ListItem& x, const ListItem& y) {
         if (!same.empty()) return same[i1 - items1.begin] != 0;
-        return x.SlotCount() == 0 || map.SameSlots(l1, x, l2, y);
+        return l1.SlotCount(x) == 0 || map.SameSlots(l1, x, l2, y);
     };
     StretchCollector collector;
     std::uint32_t at1 = items1.begin, at2 = items2.begin;
@@ -140,7 +140,7 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
         for (std::uint32_t k = 0; equal && at1 + k < to1; ++k) {
             const ListItem& x = l1.items[at1 + k];
             const ListItem& y = l2.items[at2 + k];
-            equal = x.key == y.key && map.SameSlots(l1, x, l2, y);
+            equal = x.Key() == y.Key() && map.SameSlots(l1, x, l2, y);
         }
         if (equal) {
             if (to1 > at1) collector.Close();
@@ -156,7 +156,7 @@ std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, con
             const ListItem& x = l1.items[run.first1 + k];
             const ListItem& y = l2.items[run.first2 + k];
             if (sameInRun(run.first1 + k, x, y)) {
-                if (!IsFiller(x.Kind())) collector.Close();
+                if (!IsFiller(l1.Kind(x))) collector.Close();
             } else {
                 collector.Add({run.first1 + k, run.first1 + k + 1},
                               {run.first2 + k, run.first2 + k + 1});
@@ -181,7 +181,7 @@ std::vector<Stretch> PairedLoosely(const HunkSource& side1, const HunkSource& si
         keys.reserve(r.end - r.begin);
         for (std::uint32_t i = r.begin; i < r.end; ++i)
             keys.push_back(
-                IsFiller(l.items[i].Kind())
+                IsFiller(l.Kind(i))
                     ? 0
                     : LooseKey(ItemText(*side.bytes, side.space->imageBase, l, l.items[i]),
                                *side.space));
@@ -203,7 +203,7 @@ std::vector<Stretch> PairedLoosely(const HunkSource& side1, const HunkSource& si
         add(r1.begin + run.first1, r2.begin + run.first2);  // the lines left unpaired before
         for (std::uint32_t k = 0; k < run.length; ++k) {
             const std::uint32_t i = r1.begin + run.first1 + k, j = r2.begin + run.first2 + k;
-            if (l1.items[i].key == l2.items[j].key &&
+            if (l1.items[i].Key() == l2.items[j].Key() &&
                 map.SameSlots(l1, l1.items[i], l2, l2.items[j])) {
                 add(i, j);  // the pairs before it; the equal pair is no difference
                 at1 = i + 1;

@@ -4,20 +4,11 @@
 
 namespace ferlo::aligned {
 
-std::uint32_t Listing::Length(const ListItem& item) const {
-    const std::uint32_t length = item.ShortLength();
-    if (length != ListItem::kLongLength) return length;
-    const auto it = std::lower_bound(
-        longLengths_.begin(), longLengths_.end(), item.rva,
-        [](const LongLength& entry, std::uint32_t rva) { return entry.rva < rva; });
-    return it != longLengths_.end() && it->rva == item.rva ? it->length : length;
-}
-
 std::size_t Listing::FirstSlot(std::size_t index) const {
     if (index >= items.size()) return slots.size();
     const std::size_t block = index / kSlotBlock;
     std::size_t first = slotBlocks_[block];
-    for (std::size_t i = block * kSlotBlock; i < index; ++i) first += items[i].SlotCount();
+    for (std::size_t i = block * kSlotBlock; i < index; ++i) first += SlotCount(i);
     return first;
 }
 
@@ -26,43 +17,36 @@ std::size_t Listing::ItemAt(std::uint32_t rva) const {
         items.begin(), items.end(), rva,
         [](std::uint32_t value, const ListItem& item) { return value < item.rva; });
     if (it == items.begin()) return items.size();
-    const ListItem& item = *(it - 1);
-    return rva - item.rva < Length(item) ? static_cast<std::size_t>(it - 1 - items.begin())
-                                         : items.size();
+    const auto index = static_cast<std::size_t>(it - 1 - items.begin());
+    return rva - items[index].rva < Length(index) ? index : items.size();
 }
 
-void Listing::SetLength(ListItem& item, std::uint32_t length) {
-    const bool wasLong = item.ShortLength() == ListItem::kLongLength;
-    item.word = (item.word & ~ListItem::kLongLength) | std::min(length, ListItem::kLongLength);
-    if (length < ListItem::kLongLength) return;
-    // Only the last item grows: its entry, if any, is the last one.
-    if (wasLong && !longLengths_.empty() && longLengths_.back().rva == item.rva) {
-        longLengths_.back().length = length;
-    } else {
-        longLengths_.push_back({item.rva, length});
-    }
+void Listing::Reserve(std::size_t count) {
+    items.reserve(count);
+    marks_.reserve(count);
 }
 
 ListItem& Listing::Append(std::uint32_t rva, std::uint32_t length, ItemKind kind,
                           std::uint64_t key) {
     if (items.size() % kSlotBlock == 0)
         slotBlocks_.push_back(static_cast<std::uint32_t>(slots.size()));
+    marks_.push_back(static_cast<std::uint8_t>(kind));
+    end_ = rva + length;
     ListItem& item = items.emplace_back();
     item.rva = rva;
-    item.key = key;
-    item.word = static_cast<std::uint32_t>(kind) << ListItem::kKindShift;
-    SetLength(item, length);
+    item.SetKey(key);
     return item;
+}
+
+void Listing::SetEnds(bool terminator, bool returns) {
+    std::uint8_t& marks = marks_.back();
+    marks = static_cast<std::uint8_t>((marks & ~(kTerminator | kReturns)) |
+                                      (terminator ? kTerminator : 0u) | (returns ? kReturns : 0u));
 }
 
 void Listing::AddSlot(const Slot& slot) {
     slots.push_back(slot);
-    items.back().word += 1u << ListItem::kSlotShift;
-}
-
-void Listing::Lengthen(std::uint32_t length) {
-    ListItem& last = items.back();
-    SetLength(last, Length(last) + length);
+    marks_.back() = static_cast<std::uint8_t>(marks_.back() + (1u << kSlotShift));
 }
 
 void Listing::AppendFrom(const Listing& other, std::size_t first, std::size_t last) {
@@ -73,29 +57,21 @@ void Listing::AppendFrom(const Listing& other, std::size_t first, std::size_t la
                  other.slots.begin() + at(other.FirstSlot(last)));
     const std::size_t begin = items.size();
     items.insert(items.end(), other.items.begin() + at(first), other.items.begin() + at(last));
+    marks_.insert(marks_.end(), other.marks_.begin() + at(first), other.marks_.begin() + at(last));
     for (std::size_t i = begin; i < items.size(); ++i) {
         if (i % kSlotBlock == 0) slotBlocks_.push_back(static_cast<std::uint32_t>(slot));
-        slot += items[i].SlotCount();
+        slot += SlotCount(i);
     }
-    const auto from = std::lower_bound(
-        other.longLengths_.begin(), other.longLengths_.end(), other.items[first].rva,
-        [](const LongLength& entry, std::uint32_t rva) { return entry.rva < rva; });
-    for (auto it = from; it != other.longLengths_.end() && it->rva <= other.items[last - 1].rva;
-         ++it)
-        longLengths_.push_back(*it);
+    end_ = other.items[last - 1].rva + other.Length(last - 1);
 }
 
 void Listing::Truncate(std::size_t count) {
     if (count >= items.size()) return;
     slots.resize(FirstSlot(count));
-    const std::uint32_t end = items[count].rva;
+    end_ = items[count].rva;
     items.resize(count);
+    marks_.resize(count);
     slotBlocks_.resize((count + kSlotBlock - 1) / kSlotBlock);
-    longLengths_.erase(std::lower_bound(longLengths_.begin(), longLengths_.end(), end,
-                                        [](const LongLength& entry, std::uint32_t rva) {
-                                            return entry.rva < rva;
-                                        }),
-                       longLengths_.end());
 }
 
 }  // namespace ferlo::aligned

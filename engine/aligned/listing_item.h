@@ -32,81 +32,85 @@ struct RvaRange {
     bool Contains(std::uint32_t at) const { return at - rva < size; }
 };
 
-// One item in 16 bytes: a large image lists tens of millions of them. The length, the kind,
-// the two ends and the slot count share one word; the length of a run too long for its field
-// and the first slot are the listing's to give (Listing::Length, Listing::SlotsOf).
+// One item in 12 bytes: a large image lists tens of millions of them. Its length (to the next
+// item, or the listing's end), kind, ends and slot count are the listing's to give: the items
+// of a listing follow one another without gaps.
 struct ListItem {
     std::uint32_t rva = 0;
-    std::uint32_t word = 0;
-    std::uint64_t key = 0;  // the address-free value
 
-    static constexpr std::uint32_t kLengthBits = 25;
-    static constexpr std::uint32_t kLongLength = (1u << kLengthBits) - 1;  // in longLengths
-
-    ItemKind Kind() const { return static_cast<ItemKind>(word >> kKindShift & 7u); }
-    // ret, jmp, ud2: the code does not go on to the next item.
-    bool Terminator() const { return (word & kTerminator) != 0; }
-    // ret, retn, retf, iret.
-    bool Returns() const { return (word & kReturns) != 0; }
-    std::uint32_t SlotCount() const { return word >> kSlotShift; }
-    void SetEnds(bool terminator, bool returns) {
-        word = (word & ~(kTerminator | kReturns)) | (terminator ? kTerminator : 0u) |
-               (returns ? kReturns : 0u);
+    // The address-free value (in two halves: a 64-bit field would take 16 bytes).
+    std::uint64_t Key() const { return std::uint64_t{keyHigh_} << 32 | keyLow_; }
+    void SetKey(std::uint64_t key) {
+        keyLow_ = static_cast<std::uint32_t>(key);
+        keyHigh_ = static_cast<std::uint32_t>(key >> 32);
     }
 
   private:
-    friend struct Listing;
-    static constexpr std::uint32_t kKindShift = kLengthBits;
-    static constexpr std::uint32_t kTerminator = 1u << (kLengthBits + 3);
-    static constexpr std::uint32_t kReturns = 1u << (kLengthBits + 4);
-    static constexpr std::uint32_t kSlotShift = kLengthBits + 5;
-    std::uint32_t ShortLength() const { return word & kLongLength; }
+    std::uint32_t keyLow_ = 0;
+    std::uint32_t keyHigh_ = 0;
 };
-static_assert(sizeof(ListItem) == 16);
+static_assert(sizeof(ListItem) == 12);
 static_assert(kMaxSlots <= 3, "the slot count has two bits");
 
 struct Listing {
     std::uint32_t sectionRva = 0;
     std::uint32_t sectionSize = 0;           // bytes listed
-    std::vector<ListItem> items;             // ascending, never overlapping
+    std::vector<ListItem> items;             // ascending, each ending where the next starts
     std::vector<Slot> slots;                 // the items' slots, in item order
     std::vector<std::uint32_t> callTargets;  // RVAs of direct call targets inside the section
 
-    std::uint32_t Length(const ListItem& item) const;
+    // What the listing knows of items[index], and of the item `item` refers to (one of items).
+    std::uint32_t Length(std::size_t index) const {
+        return (index + 1 < items.size() ? items[index + 1].rva : end_) - items[index].rva;
+    }
+    std::uint32_t Length(const ListItem& item) const { return Length(IndexOf(item)); }
     std::uint32_t End(const ListItem& item) const { return item.rva + Length(item); }
-    // The slots of items[index], and of the item `item` refers to (one of items).
+    ItemKind Kind(std::size_t index) const { return static_cast<ItemKind>(marks_[index] & 7u); }
+    ItemKind Kind(const ListItem& item) const { return Kind(IndexOf(item)); }
+    // ret, jmp, ud2: the code does not go on to the next item.
+    bool Terminator(const ListItem& item) const { return (Marks(item) & kTerminator) != 0; }
+    // ret, retn, retf, iret.
+    bool Returns(const ListItem& item) const { return (Marks(item) & kReturns) != 0; }
+    std::uint32_t SlotCount(std::size_t index) const { return marks_[index] >> kSlotShift; }
+    std::uint32_t SlotCount(const ListItem& item) const { return SlotCount(IndexOf(item)); }
     std::span<const Slot> SlotsOf(std::size_t index) const {
-        return {slots.data() + FirstSlot(index), items[index].SlotCount()};
+        return {slots.data() + FirstSlot(index), SlotCount(index)};
     }
-    std::span<const Slot> SlotsOf(const ListItem& item) const {
-        return SlotsOf(static_cast<std::size_t>(&item - items.data()));
-    }
+    std::span<const Slot> SlotsOf(const ListItem& item) const { return SlotsOf(IndexOf(item)); }
     // Index into slots of items[index]'s first slot; slots.size() for items.size().
     std::size_t FirstSlot(std::size_t index) const;
 
     // Index of the item holding `rva`; items.size() when none does.
     std::size_t ItemAt(std::uint32_t rva) const;
 
-    // Appends an item at `rva` whose slots (if any) are the ones added next.
+    void Reserve(std::size_t count);
+    // Appends an item at `rva` (where the last one ends) whose slots (if any) are the ones
+    // added next.
     ListItem& Append(std::uint32_t rva, std::uint32_t length, ItemKind kind, std::uint64_t key);
+    void SetEnds(bool terminator, bool returns);  // of the last item
     // Adds a slot to the last item.
     void AddSlot(const Slot& slot);
     // The last item made longer by `length` bytes.
-    void Lengthen(std::uint32_t length);
-    // Items [first, last) of `other` appended, their slots with them.
+    void Lengthen(std::uint32_t length) { end_ += length; }
+    // Items [first, last) of `other` appended (the first where the last one ends), their
+    // slots with them.
     void AppendFrom(const Listing& other, std::size_t first, std::size_t last);
     // Keeps the first `count` items and their slots.
     void Truncate(std::size_t count);
 
   private:
     static constexpr std::size_t kSlotBlock = 16;
-    struct LongLength {
-        std::uint32_t rva = 0;
-        std::uint32_t length = 0;
-    };
-    void SetLength(ListItem& item, std::uint32_t length);
+    // A mark per item: the kind (3 bits), the two ends, the slot count (2 bits).
+    static constexpr std::uint8_t kTerminator = 1u << 3;
+    static constexpr std::uint8_t kReturns = 1u << 4;
+    static constexpr std::uint32_t kSlotShift = 5;
+    std::size_t IndexOf(const ListItem& item) const {
+        return static_cast<std::size_t>(&item - items.data());
+    }
+    std::uint8_t Marks(const ListItem& item) const { return marks_[IndexOf(item)]; }
+    std::vector<std::uint8_t> marks_;
     std::vector<std::uint32_t> slotBlocks_;  // first slot of items 0, 16, 32, ...
-    std::vector<LongLength> longLengths_;    // by rva: the items of kLongLength
+    std::uint32_t end_ = 0;                  // of the last item
 };
 
 }  // namespace ferlo::aligned

@@ -32,8 +32,9 @@ std::string Shape(const Listing& listing) {
     constexpr const char* kKinds[] = {"ins", "pad", "vec", "word", "db", "skip"};
     std::string text;
     for (const ListItem& item : listing.items)
-        text += (text.empty() ? "" : " ") + std::string(kKinds[static_cast<int>(item.Kind())]) +
-                "@" + std::to_string(item.rva - kRva) + "+" + std::to_string(listing.Length(item));
+        text += (text.empty() ? "" : " ") +
+                std::string(kKinds[static_cast<int>(listing.Kind(item))]) + "@" +
+                std::to_string(item.rva - kRva) + "+" + std::to_string(listing.Length(item));
     return text;
 }
 

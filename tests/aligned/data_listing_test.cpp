@@ -94,8 +94,8 @@ TEST(DataListingInPieces, EqualsTheSectionListedWhole) {
                 const ListItem& a = whole.items[k];
                 const ListItem& b = pieces.items[k];
                 ASSERT_TRUE(a.rva == b.rva && whole.Length(a) == pieces.Length(b) &&
-                            a.key == b.key && a.Kind() == b.Kind() &&
-                            a.SlotCount() == b.SlotCount() &&
+                            a.Key() == b.Key() && whole.Kind(a) == pieces.Kind(b) &&
+                            whole.SlotCount(a) == pieces.SlotCount(b) &&
                             whole.FirstSlot(k) == pieces.FirstSlot(k))
                     << seed << " " << pieceBytes << " item " << k;
             }

@@ -5,15 +5,15 @@
 namespace ferlo::aligned {
 namespace {
 
-constexpr std::uint32_t kLong = ListItem::kLongLength;
+constexpr std::uint32_t kLong = 1u << 25;  // longer than any instruction or block by far
 
 // Items of `lengths` laid end to end from 0x1000, item k with k % 4 slots (targets k*10+s).
 Listing Build(const std::vector<std::uint32_t>& lengths) {
     Listing l;
     std::uint32_t rva = 0x1000;
     for (std::size_t k = 0; k < lengths.size(); ++k) {
-        ListItem& item = l.Append(rva, lengths[k], ItemKind::Instruction, k);
-        item.SetEnds(k % 3 == 0, k % 6 == 0);
+        l.Append(rva, lengths[k], ItemKind::Instruction, k);
+        l.SetEnds(k % 3 == 0, k % 6 == 0);
         for (std::uint32_t s = 0; s < k % 4; ++s)
             l.AddSlot({static_cast<std::uint32_t>(k * 10 + s), SlotRole::Branch, false});
         rva += lengths[k];
@@ -31,9 +31,9 @@ void ExpectAsBuilt(const Listing& l, const std::vector<std::uint32_t>& lengths, 
         const ListItem& item = l.items[i];
         EXPECT_EQ(item.rva, rva) << k;
         EXPECT_EQ(l.Length(item), lengths[k]) << k;
-        EXPECT_EQ(item.Kind(), ItemKind::Instruction) << k;
-        EXPECT_EQ(item.Terminator(), k % 3 == 0) << k;
-        EXPECT_EQ(item.Returns(), k % 6 == 0) << k;
+        EXPECT_EQ(l.Kind(item), ItemKind::Instruction) << k;
+        EXPECT_EQ(l.Terminator(item), k % 3 == 0) << k;
+        EXPECT_EQ(l.Returns(item), k % 6 == 0) << k;
         ASSERT_EQ(l.SlotsOf(i).size(), k % 4) << k;
         for (std::size_t s = 0; s < k % 4; ++s) EXPECT_EQ(l.SlotsOf(i)[s].target, k * 10 + s) << k;
         EXPECT_EQ(l.ItemAt(rva + lengths[k] - 1), i) << k;
@@ -42,7 +42,7 @@ void ExpectAsBuilt(const Listing& l, const std::vector<std::uint32_t>& lengths, 
     EXPECT_EQ(l.FirstSlot(l.items.size()), l.slots.size());
 }
 
-// Lengths around the field's limit, and enough items for several blocks of first slots.
+// Long runs among short items, and enough items for several blocks of first slots.
 std::vector<std::uint32_t> Lengths() {
     std::vector<std::uint32_t> lengths;
     for (std::uint32_t k = 0; k < 40; ++k) lengths.push_back(1 + k % 15);
@@ -53,7 +53,7 @@ std::vector<std::uint32_t> Lengths() {
     return lengths;
 }
 
-TEST(ListingItems, KeepLengthsEndsAndSlotsInSixteenBytes) {
+TEST(ListingItems, KeepLengthsEndsAndSlotsInTwelveBytes) {
     const std::vector<std::uint32_t> lengths = Lengths();
     ExpectAsBuilt(Build(lengths), lengths, 0);
 }
@@ -72,7 +72,7 @@ TEST(ListingItems, KeepThemThroughTruncateAndAppendFrom) {
     }
 }
 
-TEST(ListingItems, GrowPastTheLengthField) {
+TEST(ListingItems, GrowToAnyLength) {
     Listing l;
     l.Append(0x1000, kLong - 2, ItemKind::Padding, 1);
     l.Lengthen(1);
@@ -85,8 +85,8 @@ TEST(ListingItems, GrowPastTheLengthField) {
     l.Lengthen(2);
     EXPECT_EQ(l.Length(l.items[0]), kLong + 100);
     EXPECT_EQ(l.Length(l.items[1]), 5u);
-    EXPECT_EQ(l.items[0].Kind(), ItemKind::Padding);
-    EXPECT_EQ(l.items[1].Kind(), ItemKind::Bytes);
+    EXPECT_EQ(l.Kind(0), ItemKind::Padding);
+    EXPECT_EQ(l.Kind(1), ItemKind::Bytes);
 }
 
 }  // namespace
