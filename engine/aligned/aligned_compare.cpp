@@ -99,6 +99,7 @@ void ListData(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgre
                 [&] { w.l2 = ListDataSection(w.s2->bytes, b.space, b.Data()); });
     DiffBudget budget = BudgetFor(w.l1, w.l2);
     budget.exactLines = kExactDataLines;
+    budget.weighedAnchors = true;
     w.dataRuns = AlignSequences(AllKeys(w.l1), AllKeys(w.l2), budget);
     w.beyondSense = budget.exhausted;
     if (progress != nullptr)
@@ -146,7 +147,10 @@ std::optional<std::vector<MatchedRun>> RealignRange(const Listing& l1, ItemRange
             const std::vector<std::uint64_t> keys2 =
                 ResolvedKeys(l2, s.items2.begin, s.items2.end, map, false);
             DiffBudget budget = {kStepsPerItem * (keys1.size() + keys2.size()) + kMinSteps, false};
-            if (!wholly) budget.exactLines = kExactDataLines;
+            if (!wholly) {
+                budget.exactLines = kExactDataLines;
+                budget.weighedAnchors = true;
+            }
             for (MatchedRun run : AlignSequences(keys1, keys2, budget)) {
                 run.first1 += s.items1.begin;
                 run.first2 += s.items2.begin;

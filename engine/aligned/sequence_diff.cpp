@@ -12,6 +12,8 @@ namespace {
 // diff): it says little about where the parts correspond.
 constexpr std::uint32_t kMaxOccurrences = 64;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+// An anchor weighs itself and the equal lines around it, up to so many on each side.
+constexpr std::uint32_t kMaxRunWeight = 64;
 // Parts of at most DiffBudget::exactLines lines are aligned exactly (fewest lines left
 // unmatched, Myers' greedy walk) when they differ in at most kMaxEdits lines; the walk's
 // trace is then at most about kMaxEdits² entries.
@@ -394,7 +396,10 @@ class Aligner {
     }
 
     // The lines found exactly once in each part, the longest chain of them that keeps its
-    // order in both (patience sorting over File 2's positions in File 1's order).
+    // order in both, or with weighed anchors the one with the most equal lines around its
+    // anchors: counting anchors alone, a chain of lines that agree by chance (a stretch of
+    // records whose counters coincide a record further on) ties with the chain of lines that
+    // say where the records went, and may win.
     std::vector<MatchedRun> UniqueAnchors(const Region& r) {
         table_.Count(a_, b_, r);
         std::vector<std::uint32_t> pos1, pos2;  // candidates in File 1's order
@@ -405,9 +410,20 @@ class Aligner {
                 pos2.push_back(twins[i - r.begin1]);
             }
         }
+        std::vector<MatchedRun> anchors;
+        const std::vector<std::uint32_t> chain =
+            budget_.weighedAnchors ? HeaviestChain(pos2, RunWeights(r, twins, pos1, pos2))
+                                   : LongestChain(pos2);
+        for (const std::uint32_t k : chain) anchors.push_back({pos1[k], pos2[k], 1});
+        return anchors;
+    }
+
+    // The candidates (indices) of the longest chain ascending in both files, in order
+    // (patience sorting over File 2's positions in File 1's order).
+    static std::vector<std::uint32_t> LongestChain(std::span<const std::uint32_t> pos2) {
         std::vector<std::uint32_t> tails;  // candidate index ending a chain of each length
-        std::vector<std::uint32_t> previous(pos1.size(), kNone);
-        for (std::uint32_t k = 0; k < pos1.size(); ++k) {
+        std::vector<std::uint32_t> previous(pos2.size(), kNone);
+        for (std::uint32_t k = 0; k < pos2.size(); ++k) {
             const auto it =
                 std::lower_bound(tails.begin(), tails.end(), pos2[k],
                                  [&](std::uint32_t t, std::uint32_t v) { return pos2[t] < v; });
@@ -418,11 +434,77 @@ class Aligner {
                 *it = k;
             }
         }
-        std::vector<MatchedRun> anchors;
+        std::vector<std::uint32_t> chain;
         for (std::uint32_t k = tails.empty() ? kNone : tails.back(); k != kNone; k = previous[k])
-            anchors.push_back({pos1[k], pos2[k], 1});
-        std::reverse(anchors.begin(), anchors.end());
-        return anchors;
+            chain.push_back(k);
+        std::reverse(chain.begin(), chain.end());
+        return chain;
+    }
+
+    // Per candidate: itself and the equal lines after it up to the next candidate, and those
+    // before it when no candidate is there (each equal line counted once), at most
+    // kMaxRunWeight each way.
+    std::vector<std::uint32_t> RunWeights(const Region& r, std::span<const std::uint32_t> twins,
+                                          std::span<const std::uint32_t> pos1,
+                                          std::span<const std::uint32_t> pos2) {
+        const auto candidate = [&](std::uint32_t i) { return twins[i - r.begin1] != kNone; };
+        std::vector<std::uint32_t> weights(pos1.size(), 1);
+        std::uint64_t steps = 0;
+        for (std::size_t k = 0; k < pos1.size(); ++k) {
+            std::uint32_t after = 0;
+            for (std::uint32_t x = pos1[k] + 1, y = pos2[k] + 1;
+                 after < kMaxRunWeight && x < r.end1 && y < r.end2 && !candidate(x) &&
+                 a_[x] == b_[y];
+                 ++x, ++y)
+                ++after;
+            std::uint32_t before = 0;
+            bool led = false;  // by a candidate, which counts these lines already
+            for (std::uint32_t x = pos1[k], y = pos2[k];
+                 before < kMaxRunWeight && x > r.begin1 && y > r.begin2 && a_[x - 1] == b_[y - 1];
+                 --x, --y) {
+                if ((led = candidate(x - 1))) break;
+                ++before;
+            }
+            weights[k] += after + (led ? 0 : before);
+            steps += after + before;
+        }
+        Spend(steps);
+        return weights;
+    }
+
+    // The candidates (indices) of the chain ascending in both files whose weights add up the
+    // most, in order: for each candidate in File 1's order, the heaviest chain ending before
+    // it in File 2, from a tree of prefix maxima over File 2's order.
+    static std::vector<std::uint32_t> HeaviestChain(std::span<const std::uint32_t> pos2,
+                                                    std::span<const std::uint32_t> weights) {
+        const auto n = static_cast<std::uint32_t>(pos2.size());
+        std::vector<std::uint32_t> byPos2(n);
+        for (std::uint32_t k = 0; k < n; ++k) byPos2[k] = k;
+        std::sort(byPos2.begin(), byPos2.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return pos2[x] < pos2[y]; });
+        std::vector<std::uint32_t> rank(n);
+        for (std::uint32_t k = 0; k < n; ++k) rank[byPos2[k]] = k;
+        struct Best {
+            std::uint64_t weight = 0;
+            std::uint32_t end = kNone;  // the chain's last candidate
+        };
+        std::vector<Best> tree(n + 1);  // Fenwick tree over ranks, 1-based
+        std::vector<std::uint32_t> previous(n, kNone);
+        Best heaviest;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            Best before;
+            for (std::uint32_t t = rank[k]; t > 0; t &= t - 1)
+                if (tree[t].weight > before.weight) before = tree[t];
+            previous[k] = before.end;
+            const Best mine{before.weight + weights[k], k};
+            for (std::uint32_t t = rank[k] + 1; t <= n; t += t & (~t + 1))
+                if (mine.weight > tree[t].weight) tree[t] = mine;
+            if (mine.weight > heaviest.weight) heaviest = mine;
+        }
+        std::vector<std::uint32_t> chain;
+        for (std::uint32_t k = heaviest.end; k != kNone; k = previous[k]) chain.push_back(k);
+        std::reverse(chain.begin(), chain.end());
+        return chain;
     }
 
     // The longest run around the rarest line both parts share; length 0 when none is rare

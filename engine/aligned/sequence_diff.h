@@ -1,7 +1,8 @@
 #pragma once
 // Alignment of two sequences of line values (64-bit keys): the runs of equal lines a
 // patience diff keeps, in order. The lines that occur exactly once in each part are the
-// anchors (the longest chain of them that keeps its order in both), the parts between
+// anchors (the longest chain of them that keeps its order in both, or when asked the one
+// with the most equal lines around its anchors), the parts between
 // anchors are aligned the same way after their common ends are taken off; a part with no
 // such line takes the rarest line it shares (as a histogram diff does) as its anchor.
 // Memory is linear in the two lengths; the work is bounded by a budget, past which what is
@@ -27,6 +28,9 @@ struct DiffBudget {
     // Parts of at most this many lines are aligned exactly when they differ in few lines; a
     // smaller bound is faster where many parts differ in many (data).
     std::uint32_t exactLines = 16384;
+    // Unique lines chosen as anchors by the equal lines around them, not by their number alone
+    // (data: where a chain of lines that agree by chance ties with the one of true places).
+    bool weighedAnchors = false;
 };
 
 // The runs, ascending in both sequences and never overlapping.

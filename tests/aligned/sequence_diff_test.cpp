@@ -119,5 +119,34 @@ TEST(SequenceDiffLong, ALineFoundVeryOftenIsNoAnchor) {
     EXPECT_EQ(Runs(AlignSequences(a, b, budget)), "0:65537+1");
 }
 
+// Records as a data section lists them: a size, an identity hash, two pointers, a string
+// offset that changed, a field that grows by one per record slot, a tail. Three records
+// inserted in front move the others three slots on, and the per-slot field of each old record
+// then recurs once in the new file one slot on: a chain of unique lines as long as the
+// hashes' chain. Weighed anchors keep the hashes, which the equal lines around them back.
+TEST(SequenceDiffWeighed, RecordsFollowTheirHashesNotAFieldThatCoincidesBySlot) {
+    constexpr std::uint64_t kSize = 1, kPointer = 2, kTail = 3;
+    const auto records = [](std::uint64_t first, std::uint64_t count, std::uint64_t slotBase,
+                            std::uint64_t stringBase, std::vector<std::uint64_t>& out) {
+        for (std::uint64_t k = 0; k < count; ++k)
+            out.insert(out.end(), {kSize, 1000 + first + k, kPointer, kPointer,
+                                   stringBase + first + k, slotBase + out.size() / 7, kTail});
+    };
+    constexpr std::uint64_t kRecords = 40, kInserted = 3;
+    std::vector<std::uint64_t> a, b;
+    records(0, kRecords, 5001, 3000, a);  // slot fields 5001, 5002, ...
+    records(kRecords, kInserted, 5000, 4000, b);
+    records(0, kRecords, 5000, 4000, b);  // record k has 5003 + k, as record k + 2 of File 1
+    DiffBudget budget{1'000'000, false};
+    budget.exactLines = 0;  // aligned by anchors, as a large section is
+    budget.weighedAnchors = true;
+    std::vector<std::uint32_t> record2(a.size(), 0);  // per line of File 1: its record in File 2
+    for (const MatchedRun& r : AlignSequences(a, b, budget))
+        for (std::uint32_t k = 0; k < r.length; ++k) record2[r.first1 + k] = 1 + (r.first2 + k) / 7;
+    for (std::uint32_t k = 0; k < kRecords; ++k)
+        EXPECT_EQ(record2[7 * k + 1], 1 + k + kInserted) << "the hash of record " << k;
+    EXPECT_FALSE(budget.exhausted);
+}
+
 }  // namespace
 }  // namespace ferlo::aligned
