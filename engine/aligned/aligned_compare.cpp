@@ -9,6 +9,7 @@
 #include "engine/aligned/header_compare.h"
 #include "engine/aligned/hunks.h"
 #include "engine/aligned/image_side.h"
+#include "engine/aligned/moved_data.h"
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/section_pairing.h"
 
@@ -37,6 +38,7 @@ struct PairWork {
     std::vector<Function> f1, f2;
     FunctionMatch match;
     std::vector<MatchedRun> dataRuns;
+    std::vector<MatchedRun> movedData;  // out of order, for the address map only
     bool beyondSense = false;
 };
 
@@ -48,6 +50,7 @@ void ReleaseListings(PairWork& w) {
     w.f2 = {};
     w.match = {};
     w.dataRuns = {};
+    w.movedData = {};
 }
 
 DiffBudget BudgetFor(const Listing& l1, const Listing& l2) {
@@ -101,6 +104,7 @@ void ListData(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgre
     budget.exactLines = kExactDataLines;
     budget.weighedAnchors = true;
     w.dataRuns = AlignSequences(AllKeys(w.l1), AllKeys(w.l2), budget);
+    w.movedData = MovedDataRuns(w.l1, w.s1->bytes, w.l2, w.s2->bytes, w.dataRuns);
     w.beyondSense = budget.exhausted;
     if (progress != nullptr)
         progress->pos.fetch_add(w.l1.sectionSize + w.l2.sectionSize, std::memory_order_relaxed);
@@ -217,7 +221,10 @@ void RealignAll(std::vector<std::unique_ptr<PairWork>>& work, const AddressMap& 
     });
     for (std::size_t t = 0; t < tasks.size(); ++t) {
         PairWork& w = *tasks[t].w;
-        if (parts[t].data) w.dataRuns = std::move(*parts[t].data);
+        if (parts[t].data) {
+            w.dataRuns = std::move(*parts[t].data);
+            w.movedData = MovedDataRuns(w.l1, w.s1->bytes, w.l2, w.s2->bytes, w.dataRuns);
+        }
         for (auto& [fa, runs] : parts[t].functions) w.match.runs[fa] = std::move(runs);
     }
 }
@@ -243,6 +250,7 @@ MappedSection MapOf(const PairWork& w, const ImageSide& a, const ImageSide& b) {
         runs.assign(w.match.runs.begin(), w.match.runs.end());
     } else {
         runs.emplace_back(w.dataRuns);
+        runs.emplace_back(w.movedData);
     }
     m.counterpart = ItemCounterparts(runs, false);
     if (w.code) m.counterpart2 = ItemCounterparts(runs, true);
