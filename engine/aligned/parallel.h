@@ -11,11 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/worker_threads.h"
+
 namespace ferlo::aligned {
 
-// The machine's cores, asked once: the system reads them from a file at every asking.
+// The machine's cores, capped by FERLO_JOBS, asked once: the system reads them from a file at
+// every asking.
 inline std::size_t Cores() {
-    static const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    static const std::size_t cores = DefaultThreadCount();
     return cores;
 }
 
