@@ -53,13 +53,7 @@ class LineTable {
         shards_.resize(std::max(shards_.size(), shards));
         EachShard(shards, [&](std::size_t p) {
             Shard& shard = shards_[p];
-            std::size_t mine = lines;
-            if (shards > 1) {
-                mine = 0;
-                for (std::uint32_t i = r.begin1; i < r.end1; ++i) mine += ShardOf(a[i]) == p;
-                for (std::uint32_t j = r.begin2; j < r.end2; ++j) mine += ShardOf(b[j]) == p;
-            }
-            shard.Reset(mine);
+            shard.Reset(lines / shards);
             for (std::uint32_t i = r.begin1; i < r.end1; ++i) {
                 if (shards > 1 && ShardOf(a[i]) != p) continue;
                 Entry& e = shard.At(a[i]);
@@ -100,37 +94,79 @@ class LineTable {
     static constexpr std::uint16_t kCountLimit = 0xFFFF;
     static_assert(kCountLimit > kMaxOccurrences);
 
+    // A table that grows with the distinct lines it holds, kept at most half full: data
+    // sections repeat their lines, so that sizing it by the lines would waste most of it.
     class Shard {
       public:
+        // Empty, at a capacity for about `lines` distinct lines but no more than a start.
         void Reset(std::size_t lines) {
             std::size_t capacity = 16;
-            while (capacity < 2 * lines) capacity *= 2;
-            mask_ = capacity - 1;
-            if (slots_.size() < capacity) slots_.resize(capacity);
-            std::fill_n(slots_.begin(), capacity, Entry{});
+            while (capacity < 2 * std::min(lines, kStartLines)) capacity *= 2;
+            Clear(capacity);
         }
 
+        // The entry of `key`, a new one (counts zero) when the key is not held yet.
         Entry& At(std::uint64_t key) {
-            std::size_t k = Home(key);
-            while (Used(slots_[k]) && slots_[k].key != key) k = (k + 1) & mask_;
+            std::size_t k = SlotOf(key);
+            if (!Used(slots_[k]) && 2 * (held_ + 1) > mask_ + 1) {
+                Grow();
+                k = SlotOf(key);
+            }
+            held_ += !Used(slots_[k]);
             slots_[k].key = key;  // a slot is in use once a count is set, right after
             return slots_[k];
         }
 
         const Entry* Find(std::uint64_t key) const {
-            for (std::size_t k = Home(key); Used(slots_[k]); k = (k + 1) & mask_)
-                if (slots_[k].key == key) return &slots_[k];
-            return nullptr;
+            const Entry& e = slots_[SlotOf(key)];
+            return Used(e) ? &e : nullptr;
         }
 
       private:
+        static constexpr std::size_t kStartLines = std::size_t{1} << 12;
+
         static bool Used(const Entry& e) { return (e.count1 | e.count2) != 0; }
         std::size_t Home(std::uint64_t key) const {
             return static_cast<std::size_t>((key * kGolden) >> 20) & mask_;
         }
+        // The slot that holds `key`, or the free one where it would go.
+        std::size_t SlotOf(std::uint64_t key) const {
+            std::size_t k = Home(key);
+            while (Used(slots_[k]) && slots_[k].key != key) k = (k + 1) & mask_;
+            return k;
+        }
+
+        void Clear(std::size_t capacity) {
+            mask_ = capacity - 1;
+            held_ = 0;
+            if (slots_.size() < capacity) {
+                slots_ = {};  // given back before the larger one is taken
+                slots_.resize(capacity);
+            } else {
+                std::fill_n(slots_.begin(), capacity, Entry{});
+            }
+        }
+
+        // Twice the capacity, the entries placed again.
+        void Grow() {
+            const std::size_t capacity = mask_ + 1;
+            std::vector<Entry> old;
+            if (slots_.size() < 2 * capacity) {
+                old = std::move(slots_);
+            } else {
+                old.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(capacity));
+            }
+            Clear(2 * capacity);
+            for (std::size_t k = 0; k < capacity; ++k)
+                if (Used(old[k])) {
+                    slots_[SlotOf(old[k].key)] = old[k];
+                    ++held_;
+                }
+        }
 
         std::vector<Entry> slots_;
         std::size_t mask_ = 0;
+        std::size_t held_ = 0;  // slots in use
     };
 
     std::size_t ShardOf(std::uint64_t key) const {
