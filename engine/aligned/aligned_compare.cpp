@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/aligned/data_stretches.h"
 #include "engine/aligned/function_match.h"
 #include "engine/aligned/header_compare.h"
 #include "engine/aligned/hunks.h"
@@ -38,7 +39,7 @@ struct PairWork {
     std::vector<Function> f1, f2;
     FunctionMatch match;
     std::vector<MatchedRun> dataRuns;
-    std::vector<MatchedRun> movedData;  // out of order, for the address map only
+    std::vector<MatchedRun> movedData;  // beside the alignment: blocks that only moved
     bool beyondSense = false;
 };
 
@@ -337,25 +338,33 @@ class ResultBuilder {
         return differs;
     }
 
-    // The differing stretches of a data pair.
-    std::vector<Stretch> DataStretches(const PairWork& w) const {
-        return DifferingStretches(w.l1, {0, static_cast<std::uint32_t>(w.l1.items.size())}, w.l2,
-                                  {0, static_cast<std::uint32_t>(w.l2.items.size())}, w.dataRuns,
-                                  map_);
+    // The differing stretches of a data pair, and those of blocks that only moved.
+    std::vector<DataStretch> StretchesOf(const PairWork& w) const {
+        return DataStretches(w.l1, w.l2, w.dataRuns, w.movedData, map_);
     }
 
-    // The hunks of some of a data pair's stretches; returns the bytes they change.
-    std::uint64_t AddData(const PairWork& w, std::span<const Stretch> stretches,
+    // The hunks of some of a data pair's stretches; returns the bytes they change (moved
+    // blocks change none).
+    std::uint64_t AddData(const PairWork& w, std::span<const DataStretch> stretches,
                           AlignedResult& result) {
         const HunkSource side1 = Source(a_, w.s1, w.l1, names1_, false);
         const HunkSource side2 = Source(b_, w.s2, w.l2, names2_, false);
         const ItemRange all1{0, static_cast<std::uint32_t>(w.l1.items.size())};
         const ItemRange all2{0, static_cast<std::uint32_t>(w.l2.items.size())};
         std::uint64_t bytes = 0;
-        for (const Stretch& s : stretches) {
-            if (!AddHunk(result, side1, side2, s, all1, all2)) continue;
+        for (const DataStretch& s : stretches) {
+            if (s.moved) {
+                if (auto hunk = MakeMovedHunk(side1, side2, s.items))
+                    result.hunks.push_back(std::move(*hunk));
+                continue;
+            }
+            if (!AddHunk(result, side1, side2, s.items, all1, all2)) continue;
             const AlignedHunk& h = result.hunks.back();
-            bytes += std::max(h.file1.end - h.file1.start, h.file2.end - h.file2.start);
+            const std::uint64_t bytes1 = h.file1.end - h.file1.start;
+            const std::uint64_t bytes2 = h.file2.end - h.file2.start;
+            bytes += s.counted == DataStretch::Counted::File1   ? bytes1
+                     : s.counted == DataStretch::Counted::File2 ? bytes2
+                                                                : std::max(bytes1, bytes2);
         }
         return bytes;
     }
@@ -553,7 +562,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     const auto piece = [](std::size_t n, std::size_t p) {
         return std::pair{n * p / kHunkPieces, n * (p + 1) / kHunkPieces};
     };
-    std::vector<std::vector<Stretch>> stretches(work.size());
+    std::vector<std::vector<DataStretch>> stretches(work.size());
     const auto make = [&](std::size_t t) {
         const PairWork& w = *work[tasks[t].work];
         const std::size_t p = tasks[t].piece;
@@ -563,6 +572,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
             const auto [first, last] = piece(stretches[tasks[t].work].size(), p);
             bytes[t] = builder.AddData(
                 w, std::span(stretches[tasks[t].work]).subspan(first, last - first), part);
+            differs[t] = !part.hunks.empty();
         } else if (p < kHunkPieces) {
             const auto [first, last] = piece(w.f1.size(), p);
             differs[t] = builder.AddCode(w, inOrder[tasks[t].work], first, last, 0, 0, part);
@@ -580,7 +590,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         (sensible(tasks[t].work) && !work[tasks[t].work]->code ? late : early).push_back(t);
     OnThreads(dataWork.size() + early.size(), [&](std::size_t i) {
         if (i < dataWork.size()) {
-            stretches[dataWork[i]] = builder.DataStretches(*work[dataWork[i]]);
+            stretches[dataWork[i]] = builder.StretchesOf(*work[dataWork[i]]);
         } else {
             make(early[i - dataWork.size()]);
         }
@@ -655,7 +665,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                                            ? w->s1->virtualSize - w->s2->virtualSize
                                            : w->s2->virtualSize - w->s1->virtualSize;
             section.status =
-                section.bytesChanged > 0 ? SectionStatus::Differs : SectionStatus::Same;
+                section.bytesChanged > 0 || anything ? SectionStatus::Differs : SectionStatus::Same;
         }
         result.sections.push_back(std::move(section));
     }

@@ -261,4 +261,19 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
     return hunk;
 }
 
+std::optional<AlignedHunk> MakeMovedHunk(const HunkSource& side1, const HunkSource& side2,
+                                         const Stretch& stretch) {
+    const ItemRange r1 = Trimmed(*side1.listing, stretch.items1);
+    const ItemRange r2 = Trimmed(*side2.listing, stretch.items2);
+    if (r1.begin == r1.end || r2.begin == r2.end) return std::nullopt;
+    AlignedHunk hunk;
+    hunk.kind = HunkKind::Moved;
+    hunk.code = side1.code;
+    hunk.file1 = SideOf(side1, r1, stretch.items1, stretch.items1);
+    hunk.file2 = SideOf(side2, r2, stretch.items2, stretch.items2);
+    hunk.where = side1.names->Describe(
+        static_cast<std::uint32_t>(hunk.file1.start - side1.space->imageBase));
+    return hunk;
+}
+
 }  // namespace ferlo::aligned

@@ -56,4 +56,9 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
                                     const Stretch& stretch, ItemRange scope1, ItemRange scope2,
                                     std::uint32_t context, const AddressMap& map, LineStore& lines);
 
+// The moved hunk of a stretch whose two sides are equal, only elsewhere: its two places and
+// no lines. None when it holds nothing but padding.
+std::optional<AlignedHunk> MakeMovedHunk(const HunkSource& side1, const HunkSource& side2,
+                                         const Stretch& stretch);
+
 }  // namespace ferlo::aligned

@@ -2,9 +2,8 @@
 // Data that moved out of order, which an alignment in order cannot pair: items left unpaired
 // on both sides whose value is a block of bytes (not zeros) found once in each listing, paired
 // with each other and with the unpaired items of equal value around them. These runs say where
-// a moved object went, for what the code refers to; they pair nothing the alignment paired, so
-// a read of another global, equal or not, stays a change, and the data's own hunks still show
-// the bytes that moved.
+// a moved object went, for what the code refers to, and make the data's moved hunks; they pair
+// nothing the alignment paired, so a read of another global, equal or not, stays a change.
 
 #include <span>
 #include <vector>
