@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <tuple>
@@ -130,6 +131,27 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, "", "inserted", ""}),
     CaseName<ChangeCase>);
+
+// A table that only moved behind the other globals is one moved hunk, its two places and no
+// lines, and no byte changed.
+TEST(AlignedData, ATableThatOnlyMovedIsOneMovedHunk) {
+    TinyProgram base = test::BaseProgram();
+    base.globals.insert(base.globals.begin(), {"g_table", 0x11223344, 4});
+    TinyProgram moved = base;
+    std::rotate(moved.globals.begin(), moved.globals.begin() + 1, moved.globals.end());
+    const AlignedResult r = Compare(base, moved);
+    ASSERT_EQ(r.code, AlignedCode::Ok);
+    EXPECT_EQ(Functions(r), "");
+    ASSERT_EQ(Hunks(r), "moved");
+    const AlignedHunk& h = r.hunks[0];
+    EXPECT_FALSE(h.code);
+    EXPECT_EQ(h.file1.start, test::kTinyBase + 0x2000);
+    EXPECT_EQ(h.file1.end, test::kTinyBase + 0x2010);
+    EXPECT_EQ(h.file2.start, test::kTinyBase + 0x200C);
+    EXPECT_EQ(h.file2.end, test::kTinyBase + 0x201C);
+    EXPECT_TRUE(h.lines1.empty() && h.lines2.empty());
+    for (const SectionResult& s : r.sections) EXPECT_EQ(s.bytesChanged, 0u) << s.name;
+}
 
 // A jump whose label now heads inserted code, or headed code now deleted, goes to the same
 // place: only the inserted or deleted line differs.

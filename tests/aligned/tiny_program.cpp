@@ -28,8 +28,11 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
         for (const Op& op : f.ops) at += Length(op);
         at = (at + 15) & ~15u;
     }
-    for (std::size_t k = 0; k < program.globals.size(); ++k)
-        rvas[program.globals[k].name] = kDataRva + static_cast<std::uint32_t>(4 * k);
+    at = kDataRva;
+    for (const TinyGlobal& g : program.globals) {
+        rvas[g.name] = at;
+        at += 4 * g.words;
+    }
 
     std::vector<std::uint8_t> text;
     for (const TinyFunction& f : program.functions) {
@@ -69,7 +72,8 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
         while (text.size() % 16 != 0) text.push_back(0xCC);
     }
     std::vector<std::uint8_t> data;
-    for (const TinyGlobal& g : program.globals) Put32(data, g.value);
+    for (const TinyGlobal& g : program.globals)
+        for (std::uint32_t k = 0; k < g.words; ++k) Put32(data, g.value);
 
     ferlo::test::ExportSpec exports;
     for (const auto& [name, rva] : rvas) exports.functions.push_back({rva, {name}, std::nullopt});

@@ -25,6 +25,7 @@ struct TinyFunction {
 struct TinyGlobal {
     std::string name;
     std::uint32_t value = 0;
+    std::uint32_t words = 1;  // the value this many times: a table
 };
 
 struct TinyProgram {
