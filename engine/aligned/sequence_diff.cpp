@@ -16,7 +16,7 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kMaxRunWeight = 64;
 // Parts of at most DiffBudget::exactLines lines are aligned exactly (fewest lines left
 // unmatched, Myers' greedy walk) when they differ in at most kMaxEdits lines; the walk's
-// trace is then at most about kMaxEdits² entries.
+// trace is then at most about kMaxEdits² / 2 entries.
 constexpr std::int32_t kMaxEdits = 1024;
 constexpr std::uint64_t kStepsPerLine = 64;
 constexpr std::int32_t kOffGrid = -(1 << 30);  // a diagonal's reach that no path takes
@@ -357,6 +357,13 @@ class Aligner {
         r.end2 -= m;
     }
 
+    // Where the reach on diagonal k after d edits is kept: step d reaches the d + 1 diagonals
+    // -d, -d + 2, ..., d, one after the other, after those of the steps before.
+    static std::size_t TraceIndex(std::int32_t d, std::int32_t k) {
+        const auto steps = static_cast<std::size_t>(d);
+        return steps * (steps + 1) / 2 + static_cast<std::size_t>((k + d) / 2);
+    }
+
     // Myers' greedy walk over the part: the furthest reach on each diagonal for each number
     // of edits, kept per step so that the path can be walked back. False when the part needs
     // more than kMaxEdits edits (nothing is recorded then).
@@ -364,10 +371,7 @@ class Aligner {
         const auto n = static_cast<std::int32_t>(r.end1 - r.begin1);
         const auto m = static_cast<std::int32_t>(r.end2 - r.begin2);
         const std::int32_t limit = std::min(n + m, kMaxEdits);
-        const auto at = [](std::int32_t d, std::int32_t k) {  // index of (d, k) in the trace
-            return static_cast<std::size_t>(d) * static_cast<std::size_t>(d) +
-                   static_cast<std::size_t>(k + d);
-        };
+        const auto at = TraceIndex;
         // Each step writes its entries before the next reads them: the trace needs no clearing,
         // and grows only as far as the walk goes (most parts need few edits).
         // The walk may cost no more than this (as many steps per line as the budget allows).
@@ -407,10 +411,7 @@ class Aligner {
 
     // The diagonal runs of the path that ends at (n, m) after `d` edits on diagonal `k`.
     void WalkBack(const Region& r, std::int32_t d, std::int32_t k) {
-        const auto at = [](std::int32_t dd, std::int32_t kk) {
-            return static_cast<std::size_t>(dd) * static_cast<std::size_t>(dd) +
-                   static_cast<std::size_t>(kk + dd);
-        };
+        const auto at = TraceIndex;
         std::int32_t x = trace_[at(d, k)];
         for (; d >= 0; --d) {
             std::int32_t start = 0;  // where the diagonal run into (x, x - k) begins
