@@ -94,8 +94,9 @@ class LineTable {
     static constexpr std::uint16_t kCountLimit = 0xFFFF;
     static_assert(kCountLimit > kMaxOccurrences);
 
-    // A table that grows with the distinct lines it holds, kept at most half full: data
-    // sections repeat their lines, so that sizing it by the lines would waste most of it.
+    // A table that grows with the distinct lines it holds, kept at most three quarters
+    // full: data sections repeat their lines, so that sizing it by the lines would waste most
+    // of it.
     class Shard {
       public:
         // Empty, at a capacity for about `lines` distinct lines but no more than a start.
@@ -108,7 +109,7 @@ class LineTable {
         // The entry of `key`, a new one (counts zero) when the key is not held yet.
         Entry& At(std::uint64_t key) {
             std::size_t k = SlotOf(key);
-            if (!Used(slots_[k]) && 2 * (held_ + 1) > mask_ + 1) {
+            if (!Used(slots_[k]) && 4 * (held_ + 1) > 3 * (mask_ + 1)) {
                 Grow();
                 k = SlotOf(key);
             }
