@@ -1,7 +1,7 @@
 #pragma once
-// Work that runs at once on threads of its own, the caller's thread taking a share; where no
-// thread can be started, the work runs one piece after the other. Results never depend on
-// how many threads ran.
+// Work that runs at once on the worker pool's threads, the caller's thread taking a share;
+// where no thread can be started, the work runs one piece after the other. Results never
+// depend on how many threads ran.
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/worker_pool.h"
 #include "engine/worker_threads.h"
 
 namespace ferlo::aligned {
@@ -28,19 +29,12 @@ inline std::size_t Cores() {
 template <typename Work>
 void OnThreads(std::size_t count, Work&& work) {
     std::atomic<std::size_t> next{0};
-    const auto drain = [&work, &next, count] {
+    auto drain = [&work, &next, count] {
         for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(k);
     };
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < std::min(count, Cores()); ++k) {
-        try {
-            threads.emplace_back(drain);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    drain();
-    for (std::thread& t : threads) t.join();
+    const std::size_t helpers = count > 1 ? std::min(count, Cores()) - 1 : 0;
+    RunOnPool({[](void* context) { (*static_cast<decltype(drain)*>(context))(); }, &drain, helpers},
+              Cores() - 1);
 }
 
 // `values` sorted; a long vector in pieces at once, which are then merged in pairs.
