@@ -7,6 +7,7 @@
 
 #include "engine/aligned/data_stretches.h"
 #include "tests/aligned/case_name.h"
+#include "tests/aligned/runs_text.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -28,14 +29,6 @@ void Build(const std::string& letters, Section& s) {
         s.bytes.insert(s.bytes.end(), length, c == '0' ? 0 : static_cast<std::uint8_t>(c));
     }
     s.view = {s.bytes, 0x1000, false};
-}
-
-std::string Runs(const std::vector<MatchedRun>& runs) {
-    std::string text;
-    for (const MatchedRun& r : runs)
-        text += (text.empty() ? "" : " ") + std::to_string(r.first1) + ":" +
-                std::to_string(r.first2) + "+" + std::to_string(r.length);
-    return text;
 }
 
 struct MovedCase {

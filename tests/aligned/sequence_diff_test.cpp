@@ -5,21 +5,13 @@
 #include <string>
 
 #include "tests/aligned/case_name.h"
+#include "tests/aligned/runs_text.h"
 
 namespace ferlo::aligned {
 namespace {
 
 std::vector<std::uint64_t> Keys(const std::string& letters) {
     return {letters.begin(), letters.end()};
-}
-
-// The aligned runs written as "a:b+n" each, for a readable table.
-std::string Runs(const std::vector<MatchedRun>& runs) {
-    std::string text;
-    for (const MatchedRun& r : runs)
-        text += (text.empty() ? "" : " ") + std::to_string(r.first1) + ":" +
-                std::to_string(r.first2) + "+" + std::to_string(r.length);
-    return text;
 }
 
 struct DiffCase {
