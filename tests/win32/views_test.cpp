@@ -82,12 +82,12 @@ TEST_F(Win32Views, OptionsControlsLieAtTheirUnitsAndRadioGroupsStartWhereTheTemp
                                              reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
                                              nullptr, &NoHandling, 0);
     ASSERT_NE(dialog, nullptr);
-    for (const core::ControlSpec& spec : core::kOptionsTemplate) {
-        if (spec.id == 0) continue;
-        SCOPED_TRACE(spec.id);
-        HWND control = GetDlgItem(dialog, spec.id);
+    for (const core::ControlSpec& item : core::kOptionsTemplate) {
+        if (item.id == 0) continue;
+        SCOPED_TRACE(item.id);
+        HWND control = GetDlgItem(dialog, item.id);
         ASSERT_NE(control, nullptr);
-        const RECT expected = win32::DialogRect(dialog, spec.x, spec.y, spec.width, spec.height);
+        const RECT expected = win32::DialogRect(dialog, item.x, item.y, item.width, item.height);
         const RECT shown = ClientRectOf(control);
         EXPECT_EQ(shown.left, expected.left);
         EXPECT_EQ(shown.top, expected.top);

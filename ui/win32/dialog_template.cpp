@@ -100,12 +100,13 @@ class TemplateWriter {
 
 }  // namespace
 
-ControlRow RowOf(const core::ControlSpec& spec) {
+ControlRow RowOf(const core::ControlSpec& control) {
     ControlKind kind = ControlKind::Label;
     for (const SharedKind& entry : kSharedKinds) {
-        if (entry.shared == spec.kind) kind = entry.own;
+        if (entry.shared == control.kind) kind = entry.own;
     }
-    return RowOf(spec.id, kind, spec.text, {spec.x, spec.y, spec.width, spec.height});
+    return RowOf(control.id, kind, control.text,
+                 {control.x, control.y, control.width, control.height});
 }
 
 ControlRow RowOf(int id, ControlKind kind, const char* text, const core::Box& units) {
@@ -120,7 +121,7 @@ ControlRow RowOf(int id, ControlKind kind, const char* text, const core::Box& un
 
 std::vector<ControlRow> RowsOf(std::span<const core::ControlSpec> specs) {
     std::vector<ControlRow> rows;
-    for (const core::ControlSpec& spec : specs) rows.push_back(RowOf(spec));
+    for (const core::ControlSpec& control : specs) rows.push_back(RowOf(control));
     return rows;
 }
 
@@ -138,9 +139,9 @@ DialogFont SystemDialogFont() {
     return {metrics.lfMessageFont.lfFaceName, static_cast<WORD>(points > 0 ? points : 9)};
 }
 
-std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font) {
+std::vector<DWORD> BuildTemplate(const DialogSpec& dialog, const DialogFont& font) {
     DWORD style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    if (spec.resizable) {
+    if (dialog.resizable) {
         // The main window: in the middle of the screen until it has a place of its own.
         style =
             (style & ~DS_MODALFRAME) | DS_CENTER | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
@@ -149,25 +150,26 @@ std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font)
     out.Word(1);       // version of the extended template
     out.Word(0xFFFF);  // its signature
     out.Dword(0);      // help id
-    out.Dword(spec.resizable ? WS_EX_APPWINDOW | WS_EX_ACCEPTFILES : WS_EX_DLGMODALFRAME);
+    out.Dword(dialog.resizable ? WS_EX_APPWINDOW | WS_EX_ACCEPTFILES : WS_EX_DLGMODALFRAME);
     out.Dword(style);
-    out.Word(static_cast<WORD>(spec.controls.size()));
-    for (const short value : {short{0}, short{0}, spec.width, spec.height}) {
+    out.Word(static_cast<WORD>(dialog.controls.size()));
+    for (const short value : {short{0}, short{0}, dialog.width, dialog.height}) {
         out.Word(static_cast<WORD>(value));
     }
     out.Word(0);  // no menu
     out.Word(0);  // the standard dialog class
-    out.Text(Widen(spec.caption));
+    out.Text(Widen(dialog.caption));
     out.Word(font.points);
     out.Word(FW_NORMAL);
     out.Word(MAKEWORD(FALSE, DEFAULT_CHARSET));
     out.Text(font.face);
-    for (std::size_t i = 0; i < spec.controls.size(); ++i) {
-        const ControlRow& row = spec.controls[i];
+    for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
+        const ControlRow& row = dialog.controls[i];
         const KindStyle& kind = StyleOf(row.kind);
-        const bool groupStart = row.kind == ControlKind::Label ||
-                                (row.kind == ControlKind::RadioButton &&
-                                 (i == 0 || spec.controls[i - 1].kind != ControlKind::RadioButton));
+        const bool groupStart =
+            row.kind == ControlKind::Label ||
+            (row.kind == ControlKind::RadioButton &&
+             (i == 0 || dialog.controls[i - 1].kind != ControlKind::RadioButton));
         out.AlignDword();
         out.Dword(0);  // help id
         out.Dword(kind.exStyle);
