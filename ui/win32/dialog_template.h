@@ -42,7 +42,7 @@ struct ControlRow {
 };
 
 // The row of one control of a shared template.
-ControlRow RowOf(const core::ControlSpec& spec);
+ControlRow RowOf(const core::ControlSpec& control);
 ControlRow RowOf(int id, ControlKind kind, const char* text, const core::Box& units);
 // The rows of a whole shared template.
 std::vector<ControlRow> RowsOf(std::span<const core::ControlSpec> specs);
@@ -62,7 +62,7 @@ struct DialogFont {
 DialogFont SystemDialogFont();
 
 // The template's bytes, DWORD-aligned.
-std::vector<DWORD> BuildTemplate(const DialogSpec& spec, const DialogFont& font);
+std::vector<DWORD> BuildTemplate(const DialogSpec& dialog, const DialogFont& font);
 
 // The window classes of the two owner-drawn kinds, registered by their views.
 inline constexpr wchar_t kPaneClass[] = L"FerloResultPane";

@@ -38,8 +38,8 @@ HICON AppIcon(int metric) {
                                          IMAGE_ICON, size, size, LR_SHARED));
 }
 
-INT_PTR ModalDialog::Run(HWND owner, const DialogSpec& spec) {
-    const std::vector<DWORD> bytes = BuildTemplate(spec, SystemDialogFont());
+INT_PTR ModalDialog::Run(HWND owner, const DialogSpec& dialog) {
+    const std::vector<DWORD> bytes = BuildTemplate(dialog, SystemDialogFont());
     return DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                                    reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), owner,
                                    &ModalDialog::Procedure, reinterpret_cast<LPARAM>(this));

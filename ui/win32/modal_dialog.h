@@ -12,7 +12,7 @@ class ModalDialog {
   public:
     virtual ~ModalDialog() = default;
     // IDOK, IDCANCEL or whatever EndDialog was given.
-    INT_PTR Run(HWND owner, const DialogSpec& spec);
+    INT_PTR Run(HWND owner, const DialogSpec& dialog);
 
   protected:
     // TRUE when the message was handled (DWLP_MSGRESULT then holds its result).
