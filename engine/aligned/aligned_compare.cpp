@@ -299,13 +299,22 @@ class ResultBuilder {
             }
             const Function& g = w.f2[static_cast<std::size_t>(fb)];
             const ItemRange scope1{f.firstItem, f.endItem}, scope2{g.firstItem, g.endItem};
+            const std::string name =
+                names1_.FunctionName({f.rva, f.endRva, f.name.empty() ? g.name : f.name});
             std::size_t hunks = 0;
             for (const Stretch& s :
                  DifferingStretches(w.l1, scope1, w.l2, scope2, w.match.runs[fa], map_))
-                for (const Stretch& part : PairedLoosely(side1, side2, s, map_))
-                    hunks += AddHunk(result, side1, side2, part, scope1, scope2) ? 1 : 0;
-            const std::string name =
-                names1_.FunctionName({f.rva, f.endRva, f.name.empty() ? g.name : f.name});
+                for (const Stretch& part : PairedLoosely(side1, side2, s, map_)) {
+                    if (!AddHunk(result, side1, side2, part, scope1, scope2)) continue;
+                    // Named as the pair is listed, from File 1's place, whichever side holds
+                    // the lines: a name only File 2 has, or File 2's own address, would name
+                    // a function the list does not show.
+                    AlignedHunk& hunk = result.hunks.back();
+                    hunk.where = NameWithOffset(
+                        name, static_cast<std::uint32_t>(hunk.file1.start - a_.space.imageBase) -
+                                  f.rva);
+                    ++hunks;
+                }
             if (hunks > 0) {
                 result.functions.push_back({name, a_.space.imageBase + f.rva,
                                             b_.space.imageBase + g.rva, FunctionStatus::Changed});

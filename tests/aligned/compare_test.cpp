@@ -132,6 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
                    false, "", "inserted", ""}),
     CaseName<ChangeCase>);
 
+// A function the image does not name, moved by code grown before it: each of its hunks,
+// the inserted one too, is named as the list names the function, from File 1's place.
+TEST(AlignedNames, AnUnnamedFunctionsHunksAreNamedAsTheListNamesIt) {
+    TinyProgram base = test::BaseProgram();
+    Named(base, "mix").exported = false;
+    TinyProgram changed = base;
+    auto& main = Named(changed, "main").ops;
+    main.insert(main.begin(), 4, Op{Op::Add, "", 9});
+    auto& mix = Named(changed, "mix").ops;
+    mix.insert(mix.begin() + 1, {Op::Add, "", 5});
+    const AlignedResult r = Compare(base, changed);
+    ASSERT_EQ(r.code, AlignedCode::Ok);
+    ASSERT_EQ(r.functions.size(), 2u);
+    const std::string unnamed = r.functions[1].name;
+    EXPECT_EQ(unnamed.rfind("sub_", 0), 0u) << unnamed;
+    std::vector<std::string> inMix;
+    for (const AlignedHunk& h : r.hunks)
+        if (h.where.rfind(unnamed, 0) == 0) inMix.push_back(HunkKindName(h.kind));
+    EXPECT_EQ(inMix, std::vector<std::string>{"inserted"});
+}
+
 // A table that only moved behind the other globals is one moved hunk, its two places and no
 // lines, and no byte changed.
 TEST(AlignedData, ATableThatOnlyMovedIsOneMovedHunk) {

@@ -1,5 +1,6 @@
 #include "tests/aligned/tiny_program.h"
 
+#include <algorithm>
 #include <map>
 
 #include "tests/support/pe_builder.h"
@@ -76,7 +77,13 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
         for (std::uint32_t k = 0; k < g.words; ++k) Put32(data, g.value);
 
     ferlo::test::ExportSpec exports;
-    for (const auto& [name, rva] : rvas) exports.functions.push_back({rva, {name}, std::nullopt});
+    for (const auto& [name, rva] : rvas) {
+        const bool hidden = std::any_of(program.functions.begin(), program.functions.end(),
+                                        [&](const TinyFunction& f) {
+                                            return f.name == name && !f.exported;
+                                        });
+        if (!hidden) exports.functions.push_back({rva, {name}, std::nullopt});
+    }
     auto image = ferlo::test::PeBuilder::Pe32()
                      .ImageBase(kTinyBase)
                      .EntryPoint(kTextRva)

@@ -20,6 +20,7 @@ struct Op {
 struct TinyFunction {
     std::string name;
     std::vector<Op> ops;
+    bool exported = true;  // not: the image does not name it
 };
 
 struct TinyGlobal {
