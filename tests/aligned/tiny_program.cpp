@@ -1,6 +1,5 @@
 #include "tests/aligned/tiny_program.h"
 
-#include <algorithm>
 #include <map>
 
 #include "tests/support/pe_builder.h"
@@ -78,10 +77,8 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
 
     ferlo::test::ExportSpec exports;
     for (const auto& [name, rva] : rvas) {
-        const bool hidden = std::any_of(program.functions.begin(), program.functions.end(),
-                                        [&](const TinyFunction& f) {
-                                            return f.name == name && !f.exported;
-                                        });
+        bool hidden = false;
+        for (const TinyFunction& f : program.functions) hidden |= f.name == name && !f.exported;
         if (!hidden) exports.functions.push_back({rva, {name}, std::nullopt});
     }
     auto image = ferlo::test::PeBuilder::Pe32()
