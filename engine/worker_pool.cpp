@@ -84,9 +84,10 @@ class WorkerPool {
 
 }  // namespace
 
-void RunOnPool(const PoolWork& work, std::size_t poolThreads) {
+void RunOnPool(const PoolWork& work) {
     // Kept to the end of the process: its threads wait for work until then.
-    static WorkerPool* const pool = new WorkerPool(poolThreads);
+    static WorkerPool* const pool =
+        new WorkerPool(std::max(1u, std::thread::hardware_concurrency()) - 1);
     pool->Run(work);
 }
 

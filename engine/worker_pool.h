@@ -15,10 +15,11 @@ struct PoolWork {
     std::size_t helpers = 0;
 };
 
-// Runs `work` on the calling thread and on up to `work.helpers` of the pool's `poolThreads`
-// threads (started at the first call; fewer if the system refuses some), and returns once
-// every call has returned. Callers may hand out work from inside work: the caller always
-// takes part, so work never waits for a thread to be free.
-void RunOnPool(const PoolWork& work, std::size_t poolThreads);
+// Runs `work` on the calling thread and on up to `work.helpers` of the pool's threads (one
+// fewer than the machine's cores, started at the first call; fewer if the system refuses
+// some; only those idle at the time), and returns once every call has returned. Callers may
+// hand out work from inside work: the caller always takes part, so work never waits for a
+// thread to be free.
+void RunOnPool(const PoolWork& work);
 
 }  // namespace ferlo

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/worker_pool.h"
+
 namespace ferlo {
 
 std::uint32_t DefaultThreadCount() {
@@ -39,8 +41,11 @@ void ParallelFor(ThreadBudget* budget, std::size_t count,
         return;
     }
     std::atomic<std::size_t> next{0};
+    std::atomic<std::uint32_t> members{0};
+    const std::thread::id caller = std::this_thread::get_id();
     std::vector<std::exception_ptr> failures(helpers + 1);
-    const auto work = [&](std::size_t member) {
+    auto work = [&] {
+        const std::uint32_t member = members.fetch_add(1, std::memory_order_relaxed);
         try {
             for (std::size_t index;
                  (index = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
@@ -51,16 +56,11 @@ void ParallelFor(ThreadBudget* budget, std::size_t count,
             next.store(count, std::memory_order_relaxed);  // the others stop at their next index
         }
         // A helper out of work is free at once for other splits that are still running.
-        if (member != 0) budget->Give(1);
+        if (std::this_thread::get_id() != caller) budget->Give(1);
     };
-    {
-        std::vector<std::jthread> threads;
-        threads.reserve(helpers);
-        for (std::uint32_t member = 1; member <= helpers; ++member) {
-            threads.emplace_back(work, member);
-        }
-        work(0);
-    }
+    RunOnPool({[](void* context) { (*static_cast<decltype(work)*>(context))(); }, &work, helpers});
+    // The helpers no pool thread came for go back too.
+    budget->Give(helpers + 1 - members.load(std::memory_order_relaxed));
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }

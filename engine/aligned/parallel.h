@@ -33,8 +33,8 @@ void OnThreads(std::size_t count, Work&& work) {
         for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(k);
     };
     const std::size_t helpers = count > 1 ? std::min(count, Cores()) - 1 : 0;
-    RunOnPool({[](void* context) { (*static_cast<decltype(drain)*>(context))(); }, &drain, helpers},
-              Cores() - 1);
+    RunOnPool(
+        {[](void* context) { (*static_cast<decltype(drain)*>(context))(); }, &drain, helpers});
 }
 
 // `values` sorted; a long vector in pieces at once, which are then merged in pairs.
