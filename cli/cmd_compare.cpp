@@ -19,10 +19,10 @@
 #include "cli/json_text.h"
 #include "cli/process_text.h"
 #include "cli/progress_bar.h"
-#include "engine/html/report_files.h"
-#include "engine/job.h"
-#include "engine/report.h"
-#include "engine/run.h"
+#include "engine/report/html/report_files.h"
+#include "engine/same_offset/job.h"
+#include "engine/report/report.h"
+#include "engine/same_offset/run.h"
 
 namespace ferlo::cli {
 

@@ -27,9 +27,9 @@
 #include "cli/progress_bar.h"
 #include "engine/folder/folder_pairing.h"
 #include "engine/folder/folder_scan.h"
-#include "engine/html/index_page.h"
-#include "engine/html/report_files.h"
-#include "engine/report.h"
+#include "engine/report/html/index_page.h"
+#include "engine/report/html/report_files.h"
+#include "engine/report/report.h"
 
 namespace ferlo::cli {
 

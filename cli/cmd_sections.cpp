@@ -10,9 +10,9 @@
 #include "cli/commands.h"
 #include "cli/process_text.h"
 #include "cli/text_format.h"
-#include "engine/loaded_file.h"
-#include "engine/pe_image.h"
-#include "engine/printable_name.h"
+#include "engine/foundation/loaded_file.h"
+#include "engine/foundation/pe_image.h"
+#include "engine/foundation/printable_name.h"
 
 namespace ferlo::cli {
 

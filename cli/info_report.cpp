@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/text_format.h"
-#include "engine/printable_name.h"
+#include "engine/foundation/printable_name.h"
 
 namespace ferlo::cli {
 

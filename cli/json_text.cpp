@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/utf8.h"
+#include "engine/foundation/utf8.h"
 
 namespace ferlo::cli {
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/loaded_file.h"
-#include "engine/pe_image.h"
+#include "engine/foundation/loaded_file.h"
+#include "engine/foundation/pe_image.h"
 
 namespace {
 

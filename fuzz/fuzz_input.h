@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 
 namespace ferlo::fuzz {
 

@@ -17,7 +17,7 @@
 
 #include "engine/image/image_model.h"
 #include "engine/image/name_lookup.h"
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 
 namespace {
 

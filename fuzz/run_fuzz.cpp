@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/job.h"
-#include "engine/run.h"
+#include "engine/same_offset/job.h"
+#include "engine/same_offset/run.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

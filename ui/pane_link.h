@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "engine/line_store.h"
+#include "engine/foundation/line_store.h"
 
 class QScrollBar;
 

@@ -9,7 +9,7 @@
 #include <QAbstractScrollArea>
 #include <optional>
 
-#include "engine/line_store.h"
+#include "engine/foundation/line_store.h"
 #include "ui/core/image_layout.h"
 #include "ui/core/pane_cursor.h"
 #include "ui/core/result_model.h"

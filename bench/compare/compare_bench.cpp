@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/listing.h"
-#include "engine/section_compare.h"
+#include "engine/same_offset/listing.h"
+#include "engine/same_offset/section_compare.h"
 #include "tests/compare/naive_pairing.h"
 
 namespace ferlo {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 
 namespace {
 

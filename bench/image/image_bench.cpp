@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/image/image_model.h"
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 #include "tests/support/pe_builder.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/line_store.h"
+#include "engine/foundation/line_store.h"
 #include "ui/core/platform.h"
 #include "ui/core/result_model.h"
 #include "ui/win32/main_dialog.h"

@@ -9,7 +9,7 @@
 
 #include "engine/aligned/aligned_result.h"
 #include "engine/aligned/progress.h"
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 
 namespace ferlo::aligned {
 

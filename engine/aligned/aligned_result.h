@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/line_store.h"
+#include "engine/foundation/line_store.h"
 
 namespace ferlo::aligned {
 

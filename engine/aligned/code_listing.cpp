@@ -7,7 +7,7 @@
 #include <queue>
 #include <utility>
 
-#include "engine/aligned/hex_text.h"
+#include "engine/foundation/hex_text.h"
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/vector_length.h"
 #include "engine/decoder/decoder.h"

@@ -9,7 +9,7 @@
 
 #include "engine/aligned/listing_item.h"
 #include "engine/aligned/progress.h"
-#include "engine/byte_reader.h"
+#include "engine/foundation/byte_reader.h"
 
 namespace ferlo::aligned {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/aligned/hex_text.h"
+#include "engine/foundation/hex_text.h"
 #include "engine/aligned/parallel.h"
 
 namespace ferlo::aligned {

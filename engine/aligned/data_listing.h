@@ -7,7 +7,7 @@
 #include <span>
 
 #include "engine/aligned/code_listing.h"
-#include "engine/line_store.h"
+#include "engine/foundation/line_store.h"
 
 namespace ferlo::aligned {
 

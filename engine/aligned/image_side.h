@@ -13,7 +13,7 @@
 #include "engine/aligned/functions.h"
 #include "engine/image/image_model.h"
 #include "engine/image/name_lookup.h"
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 
 namespace ferlo::aligned {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/worker_pool.h"
-#include "engine/worker_threads.h"
+#include "engine/foundation/worker_pool.h"
+#include "engine/foundation/worker_threads.h"
 
 namespace ferlo::aligned {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/aligned/hex_text.h"
+#include "engine/foundation/hex_text.h"
 
 namespace ferlo::aligned {
 

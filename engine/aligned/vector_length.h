@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/byte_reader.h"
+#include "engine/foundation/byte_reader.h"
 
 namespace ferlo::aligned {
 

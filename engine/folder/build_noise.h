@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/image/image_model.h"
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 
 namespace ferlo::folder {
 

@@ -6,8 +6,8 @@
 #include "engine/aligned/aligned_compare.h"
 #include "engine/folder/build_noise.h"
 #include "engine/folder/pair_summary.h"
-#include "engine/job.h"
-#include "engine/run.h"
+#include "engine/same_offset/job.h"
+#include "engine/same_offset/run.h"
 
 namespace ferlo::folder {
 

@@ -8,7 +8,7 @@
 
 #include "engine/aligned/aligned_result.h"
 #include "engine/folder/pair_status.h"
-#include "engine/result_lines.h"
+#include "engine/same_offset/result_lines.h"
 
 namespace ferlo::folder {
 

@@ -5,7 +5,7 @@
 
 #include "engine/aligned/result_counts.h"
 #include "engine/folder/pair_status.h"
-#include "engine/report.h"
+#include "engine/report/report.h"
 
 namespace ferlo::folder {
 

@@ -1,6 +1,6 @@
 #include "engine/image/image_model.h"
 
-#include "engine/byte_reader.h"
+#include "engine/foundation/byte_reader.h"
 #include "engine/image/directory_readers.h"
 
 namespace ferlo::image {

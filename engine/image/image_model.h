@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "engine/image/name_pool.h"
-#include "engine/loaded_file.h"
-#include "engine/pe_image.h"
+#include "engine/foundation/loaded_file.h"
+#include "engine/foundation/pe_image.h"
 
 namespace ferlo::image {
 

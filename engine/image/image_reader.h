@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/byte_reader.h"
+#include "engine/foundation/byte_reader.h"
 #include "engine/image/image_model.h"
 
 namespace ferlo::image::detail {

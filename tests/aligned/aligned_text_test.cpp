@@ -1,4 +1,4 @@
-#include "engine/aligned/aligned_text.h"
+#include "engine/report/aligned_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/section_compare.h"
+#include "engine/same_offset/section_compare.h"
 
 namespace ferlo {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/report.h"
+#include "engine/report/report.h"
 #include "tests/support/pe_builder.h"
 #include "tests/support/run_program.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/listing.h"
-#include "engine/run.h"
+#include "engine/same_offset/listing.h"
+#include "engine/same_offset/run.h"
 
 namespace ferlo {
 namespace {

@@ -1,7 +1,7 @@
 // The line store across block boundaries: lines longer than a block, empty lines, stores
 // taken over whole or line by line, copies.
 
-#include "engine/line_store.h"
+#include "engine/foundation/line_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Listing a byte window: line format, the stop offset, and bytes that give no instruction.
 
-#include "engine/listing.h"
+#include "engine/same_offset/listing.h"
 
 #include <gtest/gtest.h>
 

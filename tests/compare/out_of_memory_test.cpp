@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/job.h"
-#include "engine/run.h"
+#include "engine/same_offset/job.h"
+#include "engine/same_offset/run.h"
 #include "tests/support/pe_builder.h"
 
 #if defined(__has_feature)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/listing.h"
+#include "engine/same_offset/listing.h"
 #include "tests/compare/naive_pairing.h"
 
 namespace ferlo {

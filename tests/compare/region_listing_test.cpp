@@ -1,7 +1,7 @@
 // A region listed and paired in pieces, on one thread and on many, against listing it whole
 // and pairing the two listings; and whole files compared on one thread and on many.
 
-#include "engine/region_listing.h"
+#include "engine/same_offset/region_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/listing.h"
-#include "engine/run.h"
+#include "engine/same_offset/listing.h"
+#include "engine/same_offset/run.h"
 #include "tests/support/pe_builder.h"
 
 namespace ferlo {

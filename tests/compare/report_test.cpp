@@ -1,6 +1,6 @@
 // The export text: paths, rules, the header, padded pairs and the line ends.
 
-#include "engine/report.h"
+#include "engine/report/report.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/job.h"
-#include "engine/run.h"
+#include "engine/same_offset/job.h"
+#include "engine/same_offset/run.h"
 #include "tests/support/pe_builder.h"
 
 namespace ferlo {

@@ -1,6 +1,6 @@
 // The whole run over two images: the file checks, the section pairs and every result code.
 
-#include "engine/run.h"
+#include "engine/same_offset/run.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/listing.h"
+#include "engine/same_offset/listing.h"
 #include "tests/support/pe_builder.h"
 
 namespace ferlo {

@@ -1,7 +1,7 @@
 // The byte walk over one section pair: region bounds, the running total, the Normal-mode
 // limit and the progress values.
 
-#include "engine/section_compare.h"
+#include "engine/same_offset/section_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/listing.h"
+#include "engine/same_offset/listing.h"
 
 namespace ferlo {
 namespace {

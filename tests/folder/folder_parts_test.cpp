@@ -15,8 +15,8 @@
 #include "engine/folder/folder_scan.h"
 #include "engine/folder/glob.h"
 #include "engine/folder/pair_compare.h"
-#include "engine/html/aligned_page.h"
-#include "engine/html/html_text.h"
+#include "engine/report/html/aligned_page.h"
+#include "engine/report/html/html_text.h"
 #include "tests/support/pe_builder.h"
 
 namespace ferlo::folder {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/loaded_file.h"
-#include "engine/pe_image.h"
+#include "engine/foundation/loaded_file.h"
+#include "engine/foundation/pe_image.h"
 #include "tests/support/pe_builder.h"
 #include "tests/support/run_program.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/loaded_file.h"
-#include "engine/pe_image.h"
+#include "engine/foundation/loaded_file.h"
+#include "engine/foundation/pe_image.h"
 
 namespace ferlo {
 namespace {

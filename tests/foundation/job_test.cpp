@@ -1,6 +1,6 @@
 // CompareJob's preparing operations: Reset, FreeFiles and OpenFiles.
 
-#include "engine/job.h"
+#include "engine/same_offset/job.h"
 
 #include <gtest/gtest.h>
 

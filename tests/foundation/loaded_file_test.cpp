@@ -1,6 +1,6 @@
 // LoadFile and MapFileReadOnly on real files: what loads, and every way a file is refused.
 
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

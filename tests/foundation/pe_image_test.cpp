@@ -1,6 +1,6 @@
 // The bounded section accessor, on healthy and on damaged images.
 
-#include "engine/pe_image.h"
+#include "engine/foundation/pe_image.h"
 
 #include <gtest/gtest.h>
 

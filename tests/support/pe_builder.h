@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/loaded_file.h"
+#include "engine/foundation/loaded_file.h"
 #include "tests/support/pe_tables.h"
 
 namespace ferlo::test {

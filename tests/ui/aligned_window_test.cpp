@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "engine/job.h"
+#include "engine/same_offset/job.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/result_pane.h"
 

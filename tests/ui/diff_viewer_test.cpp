@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "engine/job.h"
+#include "engine/same_offset/job.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/overview_strip.h"
 #include "ui/result_pane.h"

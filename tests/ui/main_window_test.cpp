@@ -8,9 +8,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "engine/job.h"
-#include "engine/report.h"
-#include "engine/run.h"
+#include "engine/same_offset/job.h"
+#include "engine/report/report.h"
+#include "engine/same_offset/run.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/core/utf8_path.h"
 #include "ui/my_list_ctrl.h"

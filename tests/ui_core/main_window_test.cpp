@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/html/report_files.h"
-#include "engine/job.h"
-#include "engine/report.h"
-#include "engine/run.h"
+#include "engine/report/html/report_files.h"
+#include "engine/same_offset/job.h"
+#include "engine/report/report.h"
+#include "engine/same_offset/run.h"
 #include "tests/ui_core/fake_window.h"
 #include "ui/core/start_arguments.h"
 #include "ui/core/texts.h"

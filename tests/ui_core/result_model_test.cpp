@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/listing.h"
+#include "engine/same_offset/listing.h"
 #include "tests/support/pe_builder.h"
 #include "ui/core/go_to.h"
 #include "ui/core/gutter.h"

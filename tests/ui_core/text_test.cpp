@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/listing.h"
+#include "engine/same_offset/listing.h"
 #include "ui/core/find.h"
 #include "ui/core/operand_diff.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string_view>
 
-#include "engine/aligned/hex_text.h"
+#include "engine/foundation/hex_text.h"
 
 namespace ferlo::core {
 

@@ -7,7 +7,7 @@
 // follows the hunks as one row each.
 
 #include "engine/aligned/aligned_result.h"
-#include "engine/line_store.h"
+#include "engine/foundation/line_store.h"
 #include "ui/core/result_model.h"
 
 namespace ferlo::core {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/byte_reader.h"
-#include "engine/loaded_file.h"
-#include "engine/pe_image.h"
+#include "engine/foundation/byte_reader.h"
+#include "engine/foundation/loaded_file.h"
+#include "engine/foundation/pe_image.h"
 
 namespace ferlo::core {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/line_store.h"
+#include "engine/foundation/line_store.h"
 #include "settings/compare_options.h"
 #include "settings/window_settings.h"
 #include "ui/core/find.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "engine/aligned/aligned_compare.h"
-#include "engine/run.h"
+#include "engine/same_offset/run.h"
 #include "ui/core/main_view.h"
 #include "ui/core/platform.h"
 #include "ui/core/section_chooser.h"

@@ -15,9 +15,9 @@
 
 #include "engine/aligned/aligned_result.h"
 #include "engine/aligned/progress.h"
-#include "engine/job.h"
-#include "engine/line_store.h"
-#include "engine/loaded_file.h"
+#include "engine/same_offset/job.h"
+#include "engine/foundation/line_store.h"
+#include "engine/foundation/loaded_file.h"
 #include "settings/compare_options.h"
 #include "settings/window_settings.h"
 #include "ui/core/commands.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/listing.h"
+#include "engine/same_offset/listing.h"
 
 namespace ferlo::core {
 

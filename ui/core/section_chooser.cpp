@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/loaded_file.h"
-#include "engine/utf8.h"
+#include "engine/foundation/loaded_file.h"
+#include "engine/foundation/utf8.h"
 #include "ui/core/platform.h"
 #include "ui/core/texts.h"
 #include "ui/core/utf8_path.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/pe_image.h"
+#include "engine/foundation/pe_image.h"
 
 namespace ferlo::core {
 
