@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/result/aligned_result.h"
 
 namespace ferlo::cli {
 

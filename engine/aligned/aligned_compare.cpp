@@ -5,14 +5,14 @@
 #include <optional>
 #include <set>
 
-#include "engine/aligned/data_stretches.h"
-#include "engine/aligned/function_match.h"
-#include "engine/aligned/header_compare.h"
-#include "engine/aligned/hunks.h"
-#include "engine/aligned/image_side.h"
-#include "engine/aligned/moved_data.h"
+#include "engine/aligned/result/data_stretches.h"
+#include "engine/aligned/align/function_match.h"
+#include "engine/aligned/input/header_compare.h"
+#include "engine/aligned/result/hunks.h"
+#include "engine/aligned/input/image_side.h"
+#include "engine/aligned/align/moved_data.h"
 #include "engine/aligned/parallel.h"
-#include "engine/aligned/section_pairing.h"
+#include "engine/aligned/input/section_pairing.h"
 
 namespace ferlo::aligned {
 namespace {

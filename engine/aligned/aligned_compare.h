@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/aligned/progress.h"
 #include "engine/foundation/loaded_file.h"
 

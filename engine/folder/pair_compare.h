@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/folder/pair_status.h"
 #include "engine/same_offset/result_lines.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/aligned/result_counts.h"
+#include "engine/aligned/result/result_counts.h"
 
 namespace ferlo::folder {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/aligned/result_counts.h"
+#include "engine/aligned/result/result_counts.h"
 #include "engine/folder/pair_status.h"
 #include "engine/report/report.h"
 

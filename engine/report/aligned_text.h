@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/result/aligned_result.h"
 
 namespace ferlo::aligned {
 

@@ -1,8 +1,8 @@
-#include "engine/aligned/code_listing.h"
+#include "engine/aligned/listing/code_listing.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/aligned/vector_length.h"
+#include "engine/decoder/vector_length.h"
 #include "tests/aligned/case_name.h"
 
 namespace ferlo::aligned {

@@ -1,4 +1,4 @@
-#include "engine/aligned/data_listing.h"
+#include "engine/aligned/listing/data_listing.h"
 
 #include <gtest/gtest.h>
 

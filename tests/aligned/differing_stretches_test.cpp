@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/aligned/hunks.h"
+#include "engine/aligned/result/hunks.h"
 
 namespace ferlo::aligned {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/aligned/function_match.h"
+#include "engine/aligned/align/function_match.h"
 
 #include <gtest/gtest.h>
 

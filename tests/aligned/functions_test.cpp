@@ -1,8 +1,8 @@
-#include "engine/aligned/functions.h"
+#include "engine/aligned/listing/functions.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/aligned/code_listing.h"
+#include "engine/aligned/listing/code_listing.h"
 #include "tests/aligned/case_name.h"
 
 namespace ferlo::aligned {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/result/aligned_result.h"
 
 namespace ferlo::aligned {
 namespace {

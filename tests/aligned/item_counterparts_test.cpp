@@ -1,4 +1,4 @@
-#include "engine/aligned/item_counterparts.h"
+#include "engine/aligned/align/item_counterparts.h"
 
 #include <gtest/gtest.h>
 

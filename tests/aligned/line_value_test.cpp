@@ -1,4 +1,4 @@
-#include "engine/aligned/line_value.h"
+#include "engine/aligned/listing/line_value.h"
 
 #include <gtest/gtest.h>
 

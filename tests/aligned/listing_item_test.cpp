@@ -1,4 +1,4 @@
-#include "engine/aligned/listing_item.h"
+#include "engine/aligned/listing/listing_item.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "engine/aligned/moved_data.h"
+#include "engine/aligned/align/moved_data.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/aligned/data_stretches.h"
+#include "engine/aligned/result/data_stretches.h"
 #include "tests/aligned/case_name.h"
 #include "tests/aligned/runs_text.h"
 

@@ -1,4 +1,4 @@
-#include "engine/aligned/resource_words.h"
+#include "engine/aligned/input/resource_words.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/aligned/sequence_diff.h"
+#include "engine/aligned/align/sequence_diff.h"
 
 namespace ferlo::aligned {
 

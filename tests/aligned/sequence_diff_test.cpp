@@ -1,4 +1,4 @@
-#include "engine/aligned/sequence_diff.h"
+#include "engine/aligned/align/sequence_diff.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // its own — sections added or removed, header fields changed (build noise left out) — which
 // follows the hunks as one row each.
 
-#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/foundation/line_store.h"
 #include "ui/core/result_model.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/aligned/progress.h"
 #include "engine/same_offset/job.h"
 #include "engine/foundation/line_store.h"

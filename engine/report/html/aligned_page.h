@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "engine/aligned/aligned_result.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/report/html/html_page.h"
 
 namespace ferlo::html {

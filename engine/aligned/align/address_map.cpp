@@ -1,0 +1,217 @@
+#include "engine/aligned/align/address_map.h"
+
+#include <algorithm>
+
+namespace ferlo::aligned {
+namespace {
+
+// How many items a look back for an aligned neighbour may pass (data; code stays in its
+// function as well).
+constexpr std::uint32_t kDataLookBack = 64;
+constexpr std::uint32_t kCodeLookBack = 512;
+// Work allowed per place for aligning the places behind a section's raw bytes.
+constexpr std::uint64_t kTailSteps = 256;
+
+// Referred-to places of `objects` (sorted) in [begin, end), and as their values the distance
+// from each to the next (the last: to `end`).
+void TailObjects(std::span<const std::uint32_t> objects, std::uint32_t begin, std::uint32_t end,
+                 std::vector<std::uint32_t>& places, std::vector<std::uint64_t>& sizes) {
+    for (auto it = std::lower_bound(objects.begin(), objects.end(), begin);
+         it != objects.end() && *it < end; ++it)
+        places.push_back(*it);
+    for (std::size_t k = 0; k < places.size(); ++k)
+        sizes.push_back(
+            HashWord(0x5441494Cull, (k + 1 < places.size() ? places[k + 1] : end) - places[k]));
+}
+
+// Pairs the places behind the raw bytes: by equal distances to the next, in order; then,
+// between two pairs, those left over when both sides have equally many.
+void MapTail(MappedSection& s) {
+    const std::uint32_t begin1 = s.rva1 + s.listing1->sectionSize;
+    const std::uint32_t begin2 = s.rva2 + s.listing2->sectionSize;
+    std::vector<std::uint32_t> places2;
+    std::vector<std::uint64_t> sizes1, sizes2;
+    TailObjects(s.objects1, begin1, s.rva1 + s.size1, s.tail1, sizes1);
+    TailObjects(s.objects2, begin2, s.rva2 + s.size2, places2, sizes2);
+    s.tailCounterpart.assign(s.tail1.size(), -1);
+    if (s.tail1.empty() || places2.empty()) return;
+    DiffBudget budget{kTailSteps * (sizes1.size() + sizes2.size()), false};
+    std::vector<MatchedRun> runs = AlignSequences(sizes1, sizes2, budget);
+    runs.push_back(
+        {static_cast<std::uint32_t>(sizes1.size()), static_cast<std::uint32_t>(sizes2.size()), 0});
+    std::uint32_t end1 = 0, end2 = 0;  // behind the run before
+    for (const MatchedRun& run : runs) {
+        if (run.first1 - end1 == run.first2 - end2)
+            for (std::uint32_t k = 0; k < run.first1 - end1; ++k)
+                s.tailCounterpart[end1 + k] = places2[end2 + k];
+        for (std::uint32_t k = 0; k < run.length; ++k)
+            s.tailCounterpart[run.first1 + k] = places2[run.first2 + k];
+        end1 = run.first1 + run.length;
+        end2 = run.first2 + run.length;
+    }
+}
+
+}  // namespace
+
+void AddressMap::Add(MappedSection section) {
+    if (section.listing1 != nullptr && section.listing2 != nullptr && section.functions1.empty())
+        MapTail(section);
+    sections_.push_back(std::move(section));
+}
+
+std::optional<std::uint32_t> AddressMap::ByObjectOrder(const MappedSection& s, std::size_t item,
+                                                       std::uint32_t rva) {
+    if (!std::binary_search(s.objects1.begin(), s.objects1.end(), rva)) return std::nullopt;
+    const Listing& l1 = *s.listing1;
+    const Listing& l2 = *s.listing2;
+    // The runs around the item: the gap [end of the run before, start of the run after).
+    const auto next = std::upper_bound(
+        s.runs.begin(), s.runs.end(), item,
+        [](std::size_t value, const MatchedRun& run) { return value < run.first1; });
+    const std::size_t begin1 = next == s.runs.begin() ? 0 : (next - 1)->first1 + (next - 1)->length;
+    const std::size_t begin2 = next == s.runs.begin() ? 0 : (next - 1)->first2 + (next - 1)->length;
+    const std::size_t end1 = next == s.runs.end() ? l1.items.size() : next->first1;
+    const std::size_t end2 = next == s.runs.end() ? l2.items.size() : next->first2;
+    if (begin2 >= end2) return std::nullopt;
+    const auto span = [](const Listing& l, std::size_t b, std::size_t e) {
+        return RvaRange{l.items[b].rva, l.End(l.items[e - 1]) - l.items[b].rva};
+    };
+    const RvaRange gap1 = span(l1, begin1, end1), gap2 = span(l2, begin2, end2);
+    const auto first1 = std::lower_bound(s.objects1.begin(), s.objects1.end(), gap1.rva);
+    const auto last1 = std::lower_bound(s.objects1.begin(), s.objects1.end(), gap1.rva + gap1.size);
+    const auto first2 = std::lower_bound(s.objects2.begin(), s.objects2.end(), gap2.rva);
+    const auto last2 = std::lower_bound(s.objects2.begin(), s.objects2.end(), gap2.rva + gap2.size);
+    if (last1 - first1 != last2 - first2) return std::nullopt;
+    return first2[std::lower_bound(first1, last1, rva) - first1];
+}
+
+std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
+    for (const MappedSection& s : sections_) {
+        if (rva - s.rva1 >= std::max({s.size1, s.span1, 1u})) continue;
+        if (rva - s.rva1 >= s.size1) return s.rva2 + s.size2 + (rva - s.rva1 - s.size1);
+        if (s.listing1 == nullptr || s.listing2 == nullptr) return s.rva2 + (rva - s.rva1);
+        const Listing& l1 = *s.listing1;
+        const Listing& l2 = *s.listing2;
+        std::size_t i = l1.ItemAt(rva);
+        if (i == l1.items.size()) {  // past the listed bytes
+            const auto place = std::upper_bound(s.tail1.begin(), s.tail1.end(), rva);
+            if (place == s.tail1.begin()) return s.rva2 + (rva - s.rva1);
+            const std::int64_t counterpart =
+                s.tailCounterpart[static_cast<std::size_t>(place - 1 - s.tail1.begin())];
+            if (counterpart < 0) return std::nullopt;
+            return static_cast<std::uint32_t>(counterpart) + (rva - *(place - 1));
+        }
+        // The nearest item at or before `rva` with a counterpart, within its function.
+        std::uint32_t floor = 0;
+        std::optional<std::uint32_t> byFunction;
+        if (!s.functions1.empty()) {
+            const std::size_t f = FunctionOfItem(s.functions1, static_cast<std::uint32_t>(i));
+            if (f < s.functions1.size()) {
+                const Function& function = s.functions1[f];
+                floor = function.firstItem;
+                const std::int32_t g = s.functionCounterpart[f];
+                if (g >= 0)
+                    byFunction =
+                        s.functions2[static_cast<std::size_t>(g)].rva + (rva - function.rva);
+                if (byFunction && rva == function.rva) return byFunction;
+            }
+            if (i > kCodeLookBack)
+                floor = std::max(floor, static_cast<std::uint32_t>(i - kCodeLookBack));
+        } else {
+            if (!s.counterpart.Of(i))
+                if (const auto byOrder = ByObjectOrder(s, i, rva)) return byOrder;
+            floor = i > kDataLookBack ? static_cast<std::uint32_t>(i - kDataLookBack) : 0;
+        }
+        if (const auto aligned = s.counterpart.AtOrBefore(i, floor))
+            return l2.items[aligned->counterpart].rva + (rva - l1.items[aligned->item].rva);
+        return byFunction;
+    }
+    return rva;
+}
+
+std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t begin,
+                                        std::uint32_t end, const AddressMap& map, bool file1) {
+    constexpr std::uint64_t kNoCounterpart = 1ull << 32;  // above every RVA
+    std::vector<std::uint64_t> keys;
+    keys.reserve(end - begin);
+    for (std::uint32_t i = begin; i < end; ++i) {
+        std::uint64_t key = listing.items[i].Key();
+        for (const Slot& slot : listing.SlotsOf(i)) {
+            if (slot.import) continue;  // the name is in the key
+            std::uint64_t target =
+                slot.role == SlotRole::Branch ? map.BranchLanding(slot.target, file1) : slot.target;
+            if (file1) {
+                const auto mapped = map.Translate(static_cast<std::uint32_t>(target));
+                target = mapped ? *mapped : kNoCounterpart + i;
+            }
+            key = HashWord(key, target);
+        }
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+bool AddressMap::SameTarget(const Slot& slot1, const Slot& slot2) const {
+    if (slot1.import || slot2.import) return slot1.import && slot2.import;  // names in the value
+    const std::optional<std::uint32_t> mapped = Translate(slot1.target);
+    if (mapped && *mapped == slot2.target) return true;
+    return slot1.role == SlotRole::Branch && slot2.role == SlotRole::Branch &&
+           AtOneLabel(slot1.target, slot2.target);
+}
+
+namespace {
+
+// The first aligned item at or after `item` when the items before it are unaligned and all in
+// its function, at most kCodeLookBack on; none otherwise.
+std::optional<std::size_t> AlignedAhead(const ItemCounterparts& counterpart,
+                                        std::span<const Function> functions, std::size_t item) {
+    const std::size_t function = FunctionOfItem(functions, static_cast<std::uint32_t>(item));
+    if (function >= functions.size()) return std::nullopt;
+    return counterpart.AtOrAfter(
+        item, std::min<std::size_t>(functions[function].endItem, item + kCodeLookBack));
+}
+
+}  // namespace
+
+const MappedSection* AddressMap::CodeHolding(std::uint32_t rva, bool file1,
+                                             std::size_t& item) const {
+    for (const MappedSection& s : sections_) {
+        const Listing* l = file1 ? s.listing1 : s.listing2;
+        if (rva - (file1 ? s.rva1 : s.rva2) >= (file1 ? s.size1 : s.size2)) continue;
+        if (s.functions1.empty() || l == nullptr) return nullptr;
+        item = l->ItemAt(rva);
+        return item < l->items.size() && l->items[item].rva == rva ? &s : nullptr;
+    }
+    return nullptr;
+}
+
+std::uint32_t AddressMap::BranchLanding(std::uint32_t rva, bool file1) const {
+    std::size_t item = 0;
+    const MappedSection* s = CodeHolding(rva, file1, item);
+    if (s == nullptr) return rva;
+    const auto ahead = file1 ? AlignedAhead(s->counterpart, s->functions1, item)
+                             : AlignedAhead(s->counterpart2, s->functions2, item);
+    return ahead ? (file1 ? s->listing1 : s->listing2)->items[*ahead].rva : rva;
+}
+
+bool AddressMap::AtOneLabel(std::uint32_t rva1, std::uint32_t rva2) const {
+    std::size_t i1 = 0, i2 = 0;
+    const MappedSection* s = CodeHolding(rva1, true, i1);
+    if (s == nullptr || CodeHolding(rva2, false, i2) != s) return false;
+    const std::optional<std::size_t> c1 = s->counterpart.Of(i1), c2 = s->counterpart2.Of(i2);
+    if (c1 && !c2) return AlignedAhead(s->counterpart2, s->functions2, i2) == c1;
+    if (c2 && !c1) return AlignedAhead(s->counterpart, s->functions1, i1) == c2;
+    return false;
+}
+
+bool AddressMap::SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,
+                           const ListItem& y) const {
+    if (l1.SlotCount(x) != l2.SlotCount(y)) return false;
+    if (l1.SlotCount(x) == 0) return true;
+    const std::span<const Slot> slots1 = l1.SlotsOf(x), slots2 = l2.SlotsOf(y);
+    for (std::size_t s = 0; s < slots1.size(); ++s)
+        if (!SameTarget(slots1[s], slots2[s])) return false;
+    return true;
+}
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,162 @@
+#include "engine/aligned/input/image_side.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "engine/aligned/parallel.h"
+#include "engine/aligned/input/resource_words.h"
+
+namespace ferlo::aligned {
+namespace {
+
+constexpr std::uint32_t kDiscardable = 0x02000000;
+constexpr std::uint32_t kPage = 0x1000;  // the slack behind the last section reaches this far
+
+// Sections whose content the model reads (or that only repeat what the code says), so their
+// bytes are compared through it rather than byte by byte.
+// (".eh_fram" is how the eight-byte name field holds ".eh_frame".)
+constexpr std::array<std::string_view, 5> kApartByName = {".idata", ".edata", ".pdata", ".xdata",
+                                                          ".eh_fram"};
+
+// Directories whose tables hold RVAs that move with the code, and the build's debug data.
+constexpr std::array<image::DirectoryIndex, 8> kApartDirectories = {
+    image::DirExport, image::DirImport, image::DirException,   image::DirBaseRelocation,
+    image::DirDebug,  image::DirIat,    image::DirDelayImport, image::DirBoundImport};
+
+std::uint64_t NameHash(const image::ImportModule& module, const image::ImportFunction& function) {
+    std::string dll = module.dll;
+    std::transform(dll.begin(), dll.end(), dll.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    std::uint64_t h = HashBytes(0x494D50ull, dll);
+    return function.name ? HashBytes(h, *function.name) : HashWord(h, function.ordinal.value_or(0));
+}
+
+std::vector<RvaRange> Merged(std::vector<RvaRange> ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const RvaRange& a, const RvaRange& b) { return a.rva < b.rva; });
+    std::vector<RvaRange> out;
+    for (const RvaRange& r : ranges) {
+        if (r.size == 0) continue;
+        const std::uint64_t end = std::uint64_t{r.rva} + r.size;
+        if (!out.empty() && r.rva <= std::uint64_t{out.back().rva} + out.back().size) {
+            const std::uint64_t last = std::uint64_t{out.back().rva} + out.back().size;
+            out.back().size = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::max(last, end) - out.back().rva, 0xFFFFFFFFu));
+        } else {
+            out.push_back({r.rva, static_cast<std::uint32_t>(
+                                      std::min<std::uint64_t>(end - r.rva, 0xFFFFFFFFu))});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
+    auto side = std::make_unique<ImageSide>();
+    side->model = image::ReadImageModel(file);
+    const image::ImageModel& m = side->model;
+    side->lookup = std::make_unique<image::NameLookup>(m);
+    for (const image::ImportModule& module : m.imports)
+        for (const image::ImportFunction& function : module.functions)
+            side->imports.push_back({function.iatRva, NameHash(module, function)});
+    std::sort(side->imports.begin(), side->imports.end(),
+              [](const ImportSlot& a, const ImportSlot& b) { return a.iatRva < b.iatRva; });
+    side->space = {m.imageBase, m.sizeOfImage, side->imports, !m.relocations.rvas.empty()};
+    side->relocRvas = m.relocations.rvas;
+    side->relocWidths = m.relocations.widths;
+    side->starts.reserve(m.functions.size());
+    for (const image::FunctionStart& start : m.functions)
+        side->starts.push_back({start.rva, std::string(start.name.value_or(std::string_view()))});
+    // One start per RVA, a named one first.
+    std::stable_sort(side->starts.begin(), side->starts.end(),
+                     [](const NamedStart& a, const NamedStart& b) {
+                         return a.rva != b.rva ? a.rva < b.rva : !a.name.empty() && b.name.empty();
+                     });
+    side->starts.erase(
+        std::unique(side->starts.begin(), side->starts.end(),
+                    [](const NamedStart& a, const NamedStart& b) { return a.rva == b.rva; }),
+        side->starts.end());
+    // The starts are the model's as the comparison takes them: nothing reads the model's again.
+    side->model.functions = {};
+    std::vector<RvaRange> skipped;
+    for (const image::DirectoryIndex index : kApartDirectories) {
+        const image::DataDirectory& d = m.directories[index];
+        if (d.present) skipped.push_back({d.rva, d.size});
+    }
+    for (const image::DebugEntry& entry : m.debug)
+        skipped.push_back({entry.addressOfRawData, entry.sizeOfData});
+    side->skipped = Merged(std::move(skipped));
+    const ByteSpan fileBytes = FileBytes(file);
+    for (const image::ImageSection& s : m.sections) {
+        SideSection section;
+        section.name = s.name;
+        section.rva = s.header.virtualAddress;
+        ByteSpan raw = ClampedSubspan(fileBytes, s.header.pointerToRawData, s.header.sizeOfRawData);
+        if (s.header.virtualSize != 0 && s.header.virtualSize < raw.size())
+            raw = raw.first(s.header.virtualSize);
+        section.bytes = {raw, s.header.virtualAddress, m.kind == KindPE32Plus};
+        section.virtualSize =
+            std::max<std::uint32_t>(s.header.virtualSize, static_cast<std::uint32_t>(raw.size()));
+        section.code = s.executable;
+        section.apart = !section.code && ((s.header.characteristics & kDiscardable) != 0 ||
+                                          std::find(kApartByName.begin(), kApartByName.end(),
+                                                    s.name) != kApartByName.end());
+        if (section.code) side->codeRanges.push_back({section.rva, section.virtualSize});
+        side->sections.push_back(std::move(section));
+    }
+    std::sort(side->codeRanges.begin(), side->codeRanges.end(),
+              [](const RvaRange& x, const RvaRange& y) { return x.rva < y.rva; });
+    for (SideSection& s : side->sections) {
+        std::uint64_t next = std::uint64_t{s.rva} + ((std::uint64_t{s.virtualSize} + kPage - 1) &
+                                                     ~std::uint64_t{kPage - 1});
+        for (const SideSection& other : side->sections)
+            if (other.rva > s.rva) next = std::min<std::uint64_t>(next, other.rva);
+        s.span = static_cast<std::uint32_t>(
+            std::clamp<std::uint64_t>(next - s.rva, s.virtualSize, 0xFFFFFFFFu));
+    }
+    const image::DataDirectory& resources = m.directories[image::DirResource];
+    for (const SideSection& s : side->sections) {
+        if (!resources.present || resources.rva < s.rva ||
+            resources.rva - s.rva >= s.bytes.bytes.size())
+            continue;
+        side->rvaWords =
+            ResourceRvaWords(s.bytes.bytes.subspan(resources.rva - s.rva), resources.rva);
+        break;
+    }
+    side->AddRelocatedTargets();
+    return side;
+}
+
+void ImageSide::AddObjectStarts(const Listing& listing) {
+    for (const Slot& slot : listing.slots)
+        if (!slot.import) objectStarts.push_back(slot.target);
+}
+
+void ImageSide::AddRelocatedTargets() {
+    // The word of `width` bytes at `rva`, plus `base`, when it is an address inside the image.
+    const auto add = [this](std::uint32_t rva, std::uint32_t width, std::uint64_t base) {
+        for (const SideSection& s : sections) {
+            const std::uint64_t pos = rva - std::uint64_t{s.rva};
+            if (rva < s.rva || !InBounds(s.bytes.bytes, pos, width)) continue;
+            std::uint64_t value = 0;
+            for (std::uint32_t b = width; b-- > 0;) value = value << 8 | s.bytes.bytes[pos + b];
+            value += base;
+            if (space.Contains(value))
+                objectStarts.push_back(static_cast<std::uint32_t>(value - space.imageBase));
+            return;
+        }
+    };
+    for (std::size_t k = 0; k < relocRvas.size(); ++k) add(relocRvas[k], relocWidths[k], 0);
+    for (const std::uint32_t rva : rvaWords) add(rva, 4, space.imageBase);
+}
+
+void ImageSide::SortObjectStarts() {
+    SortAtOnce(objectStarts);
+    objectStarts.erase(std::unique(objectStarts.begin(), objectStarts.end()), objectStarts.end());
+    objectStarts.shrink_to_fit();  // kept to the end; most of the slots' targets were repeats
+}
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,439 @@
+#include "engine/aligned/listing/code_listing.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <queue>
+#include <utility>
+
+#include "engine/foundation/hex_text.h"
+#include "engine/aligned/parallel.h"
+#include "engine/decoder/vector_length.h"
+#include "engine/decoder/decoder.h"
+
+namespace ferlo::aligned {
+namespace {
+
+constexpr std::uint64_t kPaddingKey = 0x50414444494E47ull;  // every padding run is equal
+constexpr std::uint32_t kMaxLooseBytes = 16;                // a "db" item holds at most this many
+constexpr std::uint32_t kProgressEvery = 1u << 14;
+constexpr std::uint32_t kBytesPerItemGuess = 3;  // x86 code averages a little more
+// Sections larger than a piece are listed in up to kMaxPieces pieces at once; a piece goes on
+// past its end until its items meet the next piece's (at most kSyncSlack bytes further).
+constexpr std::uint32_t kPieceBytes = 1u << 19;
+constexpr std::uint32_t kMaxPieces = 8;
+constexpr std::uint32_t kSyncSlack = 1u << 12;
+
+// Instructions after which the code does not go on: the returns, and the others.
+const char* const kReturns[] = {"ret ", "retn ", "retf ", "iret"};
+const char* const kOtherEnds[] = {"jmp ", "ud2 "};
+
+template <std::size_t N>
+bool StartsWithAny(std::string_view text, const char* const (&openings)[N]) {
+    return std::any_of(std::begin(openings), std::end(openings),
+                       [text](const char* t) { return text.starts_with(t); });
+}
+
+// Multi-byte nops as compilers write them between functions and before loops:
+// "nop ...", and "lea r, dword ptr [r+00h]" / "[r+00000000h]" of one register.
+bool IsPaddingText(std::string_view text) {
+    if (text.starts_with("nop ")) return true;
+    if (!text.starts_with("lea ")) return false;
+    const std::size_t comma = text.find(", dword ptr [");
+    if (comma == std::string_view::npos) return false;
+    const std::string_view reg = text.substr(4, comma - 4);
+    const std::string_view rest = text.substr(comma + 13);
+    return rest.starts_with(reg) &&
+           (rest.substr(reg.size()) == "+00h]" || rest.substr(reg.size()) == "+00000000h]");
+}
+
+class CodeLister {
+  public:
+    CodeLister(const SectionBytes& section, const AddressSpace& space,
+               std::span<const std::uint32_t> knownStarts, RelocationView relocations,
+               AlignedProgress* progress)
+        : s_(section),
+          space_(space),
+          starts_(knownStarts),
+          relocs_(relocations),
+          progress_(progress) {
+        record_.architecture = section.is64 ? 64 : 32;
+        listing_.sectionRva = section.rva;
+        listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
+
+        nextReloc_ = static_cast<std::size_t>(
+            std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), section.rva) -
+            relocs_.rvas.begin());
+    }
+
+    // Lists from `begin` until an item reaches `end`.
+    Listing Run(std::uint32_t begin, std::uint32_t end) {
+        const auto size = static_cast<std::uint32_t>(s_.bytes.size());
+        listing_.Reserve((end - begin) / kBytesPerItemGuess);
+        std::uint32_t pos = begin;
+        std::uint32_t sinceProgress = 0;
+        while (pos < end) {
+            if (++sinceProgress == kProgressEvery) {
+                sinceProgress = 0;
+                if (progress_ != nullptr) {
+                    if (progress_->Cancelled()) break;
+                    progress_->pos.fetch_add(kProgressEvery, std::memory_order_relaxed);
+                }
+            }
+            pos += Step(pos, size);
+        }
+        std::sort(listing_.callTargets.begin(), listing_.callTargets.end());
+        listing_.callTargets.erase(
+            std::unique(listing_.callTargets.begin(), listing_.callTargets.end()),
+            listing_.callTargets.end());
+        return std::move(listing_);
+    }
+
+  private:
+    // The next restart point after `rva`: a known start or a call target found ahead.
+    std::uint32_t NextStart(std::uint32_t rva) {
+        while (nextKnown_ < starts_.size() && starts_[nextKnown_] <= rva) ++nextKnown_;
+        while (!ahead_.empty() && ahead_.top() <= rva) ahead_.pop();
+        std::uint32_t next = 0xFFFFFFFFu;
+        if (nextKnown_ < starts_.size()) next = starts_[nextKnown_];
+        if (!ahead_.empty()) next = std::min(next, ahead_.top());
+        return next;
+    }
+
+    std::uint32_t NextReloc(std::uint32_t rva) {
+        while (nextReloc_ < relocs_.rvas.size() && relocs_.rvas[nextReloc_] < rva) ++nextReloc_;
+        return nextReloc_ < relocs_.rvas.size() ? relocs_.rvas[nextReloc_] : 0xFFFFFFFFu;
+    }
+
+    // Lists one item at `pos`; returns its length.
+    std::uint32_t Step(std::uint32_t pos, std::uint32_t size) {
+        const std::uint32_t rva = s_.rva + pos;
+        const std::uint64_t toStart = std::uint64_t{NextStart(rva)} - rva;
+        const std::uint32_t reloc = NextReloc(rva);
+        const std::uint64_t toReloc = std::uint64_t{reloc} - rva;
+        // Bytes this item may take: up to the next restart point and the section's end.
+        const auto room = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - pos, toStart));
+        if (toReloc == 0)
+            return DataWord(pos, std::min<std::uint32_t>(room, relocs_.widths[nextReloc_]));
+        const std::uint8_t* at = s_.bytes.data() + pos;
+        const std::uint32_t padding = PaddingRun(at, std::min<std::uint64_t>(room, toReloc));
+        if (padding > 0) return Padding(pos, padding);
+
+        // Before the decoder: outside 64-bit code it reads some VEX forms as LES / LDS.
+        if (const auto vector = MeasureVectorInstruction(s_.bytes.subspan(pos, room), s_.is64))
+            return Vector(pos, *vector);
+        record_.instructionPointer = at;
+        record_.readLimit = room;
+        record_.virtualAddress = space_.imageBase + rva;
+        const std::int32_t length = DecodeInstruction(record_);
+        if (length <= 0) return Loose(pos, 1);
+        const auto len = static_cast<std::uint32_t>(length);
+        const std::string_view text(record_.instructionText);
+        // A relocated word inside the instruction that is not one of its operands (it runs
+        // past the end, or the text does not show its value): the listing is out of step with
+        // the code here, so the bytes before the word are no instruction.
+        if (toReloc < len && !ShowsRelocatedWords(pos, len, text))
+            return Loose(pos, static_cast<std::uint32_t>(toReloc));
+        if (IsPaddingText(text)) return Padding(pos, len);
+        return Instruction(pos, len, text);
+    }
+
+    bool ShowsRelocatedWords(std::uint32_t pos, std::uint32_t len, std::string_view text) const {
+        std::array<HexToken, 8> tokens;
+        const std::size_t count = FindHexTokens(text, tokens);
+        for (std::size_t r = nextReloc_;
+             r < relocs_.rvas.size() && relocs_.rvas[r] < s_.rva + pos + len; ++r) {
+            const std::uint32_t at = relocs_.rvas[r] - s_.rva;
+            const std::uint32_t width = relocs_.widths[r];
+            if (at + width > pos + len) return false;
+            std::uint64_t value = 0;
+            for (std::uint32_t k = width; k-- > 0;) value = value << 8 | s_.bytes[at + k];
+            const bool shown =
+                std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(count),
+                            [value](const HexToken& t) { return t.value == value; });
+            if (!shown) return false;
+        }
+        return true;
+    }
+
+    static std::uint32_t PaddingRun(const std::uint8_t* at, std::uint64_t room) {
+        const std::uint8_t first = *at;
+        if (first != 0xCC && first != 0x90 && first != 0x00) return 0;
+        std::uint32_t n = 0;
+        while (n < room && at[n] == first) ++n;
+        // A single zero byte starts an instruction; runs of zeros are filler.
+        return first == 0x00 && n < 2 ? 0 : n;
+    }
+
+    ListItem& Push(std::uint32_t pos, std::uint32_t length, ItemKind kind, std::uint64_t key) {
+        return listing_.Append(s_.rva + pos, length, kind, key);
+    }
+
+    std::uint32_t Padding(std::uint32_t pos, std::uint32_t length) {
+        if (!listing_.items.empty()) {
+            const ListItem& last = listing_.items.back();
+            if (listing_.Kind(last) == ItemKind::Padding && listing_.End(last) == s_.rva + pos &&
+                !StartsAt(s_.rva + pos)) {
+                listing_.Lengthen(length);
+                return length;
+            }
+        }
+        Push(pos, length, ItemKind::Padding, kPaddingKey);
+        return length;
+    }
+
+    bool StartsAt(std::uint32_t rva) const {
+        return std::binary_search(starts_.begin(), starts_.end(), rva);
+    }
+
+    std::uint32_t Loose(std::uint32_t pos, std::uint32_t length) {
+        if (!listing_.items.empty()) {
+            ListItem& last = listing_.items.back();
+            if (listing_.Kind(last) == ItemKind::Bytes && listing_.End(last) == s_.rva + pos &&
+                listing_.Length(last) + length <= kMaxLooseBytes) {
+                last.SetKey(HashBytes(last.Key(), Chars(pos, length)));
+                listing_.Lengthen(length);
+                return length;
+            }
+        }
+        Push(pos, length, ItemKind::Bytes, HashBytes(0x4259544553ull, Chars(pos, length)));
+        return length;
+    }
+
+    std::string_view Chars(std::uint32_t pos, std::uint32_t length) const {
+        return {reinterpret_cast<const char*>(s_.bytes.data() + pos), length};
+    }
+
+    std::uint32_t DataWord(std::uint32_t pos, std::uint32_t width) {
+        std::uint64_t value = 0;
+        for (std::uint32_t k = width; k-- > 0;) value = value << 8 | s_.bytes[pos + k];
+        if (width < 4 || !space_.Contains(value)) {
+            Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, value));
+            return width;
+        }
+        Push(pos, width, ItemKind::DataWord, HashWord(0x574F5244ull, width));
+        AddSlot({static_cast<std::uint32_t>(value - space_.imageBase), SlotRole::Word, false});
+        return width;
+    }
+
+    void AddSlot(const Slot& slot) { listing_.AddSlot(slot); }
+
+    std::uint32_t Vector(std::uint32_t pos, const VectorShape& shape) {
+        // The bytes with the address field left out, then the slot.
+        std::uint64_t key = HashBytes(0x564543ull, Chars(pos, shape.dispOffset));
+        std::optional<Slot> slot;
+        if (shape.dispSize == 4 && (shape.ripRelative || shape.absolute)) {
+            std::uint32_t disp = 0;
+            for (std::uint32_t k = 4; k-- > 0;)
+                disp = disp << 8 | s_.bytes[pos + shape.dispOffset + k];
+            const std::uint64_t va = shape.ripRelative
+                                         ? space_.imageBase + s_.rva + pos + shape.length +
+                                               static_cast<std::uint64_t>(static_cast<std::int64_t>(
+                                                   static_cast<std::int32_t>(disp)))
+                                         : disp;
+            if (space_.Contains(va))
+                slot = Slot{static_cast<std::uint32_t>(va - space_.imageBase), SlotRole::Memory,
+                            false};
+            else
+                key = HashWord(key, disp);
+        } else {
+            key = HashBytes(key, Chars(pos + shape.dispOffset, shape.dispSize));
+        }
+        const std::uint32_t tail = shape.dispOffset + shape.dispSize;
+        key = HashBytes(key, Chars(pos + tail, shape.length - tail));
+        if (slot) {
+            if (const ImportSlot* import = space_.ImportAt(slot->target)) {
+                slot->import = true;
+                key = HashWord(key, import->nameHash);
+            }
+        }
+        Push(pos, shape.length, ItemKind::Vector, key);
+        if (slot) AddSlot(*slot);
+        return shape.length;
+    }
+
+    std::uint32_t Instruction(std::uint32_t pos, std::uint32_t length, std::string_view text) {
+        // The relocated words inside the instruction (at most two address fields).
+        std::array<std::uint64_t, 2> words{};
+        std::size_t wordCount = 0;
+        for (std::size_t r = nextReloc_;
+             r < relocs_.rvas.size() && relocs_.rvas[r] < s_.rva + pos + length &&
+             wordCount < words.size();
+             ++r) {
+            const std::uint32_t at = relocs_.rvas[r] - s_.rva;
+            if (at + relocs_.widths[r] > pos + length) break;
+            std::uint64_t v = 0;
+            for (std::uint32_t k = relocs_.widths[r]; k-- > 0;) v = v << 8 | s_.bytes[at + k];
+            words[wordCount++] = v;
+        }
+        const LineValue value =
+            NormaliseText(text, space_, std::span<const std::uint64_t>(words.data(), wordCount));
+        ListItem& item = Push(pos, length, ItemKind::Instruction, value.key);
+        const bool returns = StartsWithAny(text, kReturns);
+        listing_.SetEnds(returns || StartsWithAny(text, kOtherEnds), returns);
+        const std::uint32_t rva = item.rva;
+        for (std::uint8_t k = 0; k < value.slotCount; ++k) {
+            AddSlot(value.slots[k]);
+            const Slot& slot = value.slots[k];
+            const std::uint32_t target = slot.target;
+            if (slot.role == SlotRole::Branch && text.starts_with("call ") &&
+                target - s_.rva < s_.bytes.size()) {
+                listing_.callTargets.push_back(target);
+                if (target > rva) ahead_.push(target);
+            }
+        }
+        return length;
+    }
+
+    const SectionBytes& s_;
+    const AddressSpace& space_;
+    std::span<const std::uint32_t> starts_;
+    RelocationView relocs_;
+    AlignedProgress* progress_;
+    DecoderRecord record_;
+    Listing listing_;
+    std::size_t nextKnown_ = 0;
+    std::size_t nextReloc_ = 0;
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ahead_;
+};
+
+void AppendHexBytes(std::string& out, ByteSpan bytes) {
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (k > 0) out += ' ';
+        AppendHex(out, bytes[k], 2);
+    }
+}
+
+// Where `before`'s items, from `from` on, meet an equal instruction of `after`: indices
+// into both; none when they do not meet.
+std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& before,
+                                                                const Listing& after,
+                                                                std::uint32_t from) {
+    const auto it = std::lower_bound(
+        before.items.begin(), before.items.end(), from,
+        [](const ListItem& item, std::uint32_t value) { return item.rva < value; });
+    for (auto i = it; i != before.items.end(); ++i) {
+        const std::size_t j = after.ItemAt(i->rva);
+        if (j == after.items.size()) continue;
+        const ListItem& other = after.items[j];
+        if (other.rva == i->rva && after.Length(other) == before.Length(*i) &&
+            after.Kind(other) == ItemKind::Instruction && before.Kind(*i) == ItemKind::Instruction)
+            return std::pair{static_cast<std::size_t>(i - before.items.begin()), j};
+    }
+    return std::nullopt;
+}
+
+// `next`'s items from `first` on appended to `out`, their slots with them.
+void Append(Listing& out, const Listing& next, std::size_t first) {
+    out.AppendFrom(next, first, next.items.size());
+    out.callTargets.insert(out.callTargets.end(), next.callTargets.begin(), next.callTargets.end());
+}
+
+}  // namespace
+
+Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
+                        std::span<const std::uint32_t> knownStarts, RelocationView relocations,
+                        AlignedProgress* progress) {
+    const auto size = static_cast<std::uint32_t>(section.bytes.size());
+    const std::uint32_t pieces = std::clamp<std::uint32_t>(size / kPieceBytes, 1, kMaxPieces);
+    const auto bound = [&](std::uint32_t k) {
+        return static_cast<std::uint32_t>(std::uint64_t{size} * k / pieces);
+    };
+    std::vector<Listing> parts(pieces);
+    OnThreads(pieces, [&](std::size_t k) {
+        const auto piece = static_cast<std::uint32_t>(k);
+        const std::uint32_t end =
+            piece + 1 == pieces ? size
+                                : std::min<std::uint32_t>(size, bound(piece + 1) + kSyncSlack);
+        parts[k] =
+            CodeLister(section, space, knownStarts, relocations, progress).Run(bound(piece), end);
+    });
+    Listing out = std::move(parts[0]);
+    std::size_t items = out.items.size(), slots = out.slots.size();
+    for (std::uint32_t k = 1; k < pieces; ++k) {
+        items += parts[k].items.size();
+        slots += parts[k].slots.size();
+    }
+    out.items.reserve(items);
+    out.slots.reserve(slots);
+    for (std::uint32_t k = 1; k < pieces; ++k) {
+        const std::uint32_t start = section.rva + bound(k);
+        const auto meet = MeetingPoint(out, parts[k], start);
+        if (meet) {
+            out.Truncate(meet->first);
+            Append(out, parts[k], meet->second);
+        }
+        parts[k] = {};  // taken: a large section's pieces are not kept twice
+        if (meet) continue;
+        // The pieces never met: list on from where the earlier one ended.
+        const std::uint32_t resume =
+            out.items.empty() ? bound(k) : out.End(out.items.back()) - section.rva;
+        const std::uint32_t end =
+            k + 1 == pieces ? size : std::min<std::uint32_t>(size, bound(k + 1) + kSyncSlack);
+        Append(out,
+               CodeLister(section, space, knownStarts, relocations, progress)
+                   .Run(resume, std::max(resume, end)),
+               0);
+    }
+    std::sort(out.callTargets.begin(), out.callTargets.end());
+    out.callTargets.erase(std::unique(out.callTargets.begin(), out.callTargets.end()),
+                          out.callTargets.end());
+    return out;
+}
+
+std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
+                     const ListItem& item) {
+    const std::uint32_t pos = item.rva - section.rva;
+    const std::uint32_t length = listing.Length(item);
+    const ByteSpan bytes = ClampedSubspan(section.bytes, pos, length);
+    std::string text;
+    switch (listing.Kind(item)) {
+        case ItemKind::Instruction: {
+            DecoderRecord record;
+            record.architecture = section.is64 ? 64 : 32;
+            record.instructionPointer = bytes.data();
+            record.readLimit = static_cast<std::uint32_t>(bytes.size());
+            record.virtualAddress = imageBase + item.rva;
+            if (DecodeInstruction(record) > 0) text = record.instructionText;
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            break;
+        }
+        case ItemKind::Vector: {
+            const auto shape = MeasureVectorInstruction(bytes, section.is64);
+            text = shape ? shape->family : "vex";
+            text += ' ';
+            AppendHexBytes(text, bytes);
+            break;
+        }
+        case ItemKind::DataWord: {
+            std::uint64_t value = 0;
+            for (std::size_t k = bytes.size(); k-- > 0;) value = value << 8 | bytes[k];
+            text = bytes.size() == 8 ? "dq " : "dd ";
+            AppendHex(text, value, bytes.size() == 8 ? 16 : 8);
+            text += 'h';
+            break;
+        }
+        case ItemKind::Padding:
+            text = "padding " + std::to_string(length) + " bytes";
+            break;
+        case ItemKind::Skipped:
+            text = "compared apart " + std::to_string(length) + " bytes";
+            break;
+        case ItemKind::Bytes:
+            text = "db ";
+            AppendHexBytes(text, bytes);
+            break;
+    }
+    return text;
+}
+
+std::string ItemLine(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
+                     const ListItem& item) {
+    std::string line = Hex(imageBase + item.rva, 8);
+    line += ' ';
+    line += ItemText(section, imageBase, listing, item);
+    return line;
+}
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,41 @@
+#pragma once
+// A whole code section listed with our decoder, restarting at every known function start
+// and at direct call targets met on the way, so that data or padding between functions
+// cannot throw the listing out of step for long.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/aligned/listing/listing_item.h"
+#include "engine/aligned/progress.h"
+#include "engine/foundation/byte_reader.h"
+
+namespace ferlo::aligned {
+
+struct RelocationView {
+    std::span<const std::uint32_t> rvas;  // ascending
+    std::span<const std::uint8_t> widths;
+};
+
+struct SectionBytes {
+    ByteSpan bytes;  // the section's bytes as listed (raw data, at most its virtual size)
+    std::uint32_t rva = 0;
+    bool is64 = false;
+};
+
+Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
+                        std::span<const std::uint32_t> knownStarts, RelocationView relocations,
+                        AlignedProgress* progress);
+
+// The line of one item as hunks show it: "%08X " of the virtual address (more digits past 4 GiB),
+// then the decoder's exact text, the vector instruction's bytes, "dd"/"dq" and the word, or "db"
+// and the bytes. `item` is one of `listing`'s items.
+std::string ItemLine(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
+                     const ListItem& item);
+
+// The text part of ItemLine, without the address.
+std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
+                     const ListItem& item);
+
+}  // namespace ferlo::aligned

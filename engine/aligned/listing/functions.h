@@ -1,0 +1,36 @@
+#pragma once
+// A code listing cut into functions: at known starts (entry, exports, exception directory,
+// TLS, symbols), at direct call targets, and behind code which does not go on (a return, a
+// call and a jump back, or any end with padding behind it) where no jump of the function
+// crosses. Each function carries the hash of its address-free item sequence.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/aligned/listing/listing_item.h"
+
+namespace ferlo::aligned {
+
+struct NamedStart {
+    std::uint32_t rva = 0;
+    std::string name;  // empty when the start has none
+};
+
+struct Function {
+    std::uint32_t firstItem = 0;
+    std::uint32_t endItem = 0;  // exclusive
+    std::uint32_t rva = 0;
+    std::uint32_t endRva = 0;  // exclusive
+    std::string name;          // empty when unnamed
+    std::uint64_t hash = 0;    // of the keys of its items, padding left out
+};
+
+// `starts`: sorted by rva; names of equal rvas after the first are ignored.
+std::vector<Function> SplitFunctions(const Listing& listing, std::span<const NamedStart> starts);
+
+// Index of the function holding item `item`; functions.size() when none does.
+std::size_t FunctionOfItem(std::span<const Function> functions, std::uint32_t item);
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,221 @@
+#include "engine/aligned/listing/line_value.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace ferlo::aligned {
+namespace {
+
+constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
+constexpr std::uint64_t kSeed = 0xCBF29CE484222325ull;
+constexpr std::uint64_t kSlotMark = 0x9E3779B97F4A7C15ull;
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+bool IsWordChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+unsigned DigitValue(char c) {
+    return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10);
+}
+
+bool IsBranchMnemonic(std::string_view mnemonic) {
+    return mnemonic.starts_with('j') || mnemonic == "call" || mnemonic.starts_with("loop") ||
+           mnemonic == "xbegin";
+}
+
+// Addresses are written with 8 or 16 digits; shorter numbers are displacements and constants.
+constexpr std::uint32_t kMinAddressDigits = 8;
+constexpr std::uint32_t kRipDigits = 16;
+
+// Registers by width: the letter a register stands for in a loose value. The stack pointer
+// keeps its name: what is kept on the stack tells functions apart.
+struct RegisterFamily {
+    char width;
+    std::array<std::string_view, 16> names;
+};
+constexpr RegisterFamily kRegisterFamilies[] = {
+    {'q',
+     {"rax", "rcx", "rdx", "rbx", "", "rbp", "rsi", "rdi", "r8", "r9", "r10", "r11", "r12", "r13",
+      "r14", "r15"}},
+    {'d',
+     {"eax", "ecx", "edx", "ebx", "", "ebp", "esi", "edi", "r8d", "r9d", "r10d", "r11d", "r12d",
+      "r13d", "r14d", "r15d"}},
+    {'w',
+     {"ax", "cx", "dx", "bx", "", "bp", "si", "di", "r8w", "r9w", "r10w", "r11w", "r12w", "r13w",
+      "r14w", "r15w"}},
+    {'b',
+     {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil", "r8b", "r9b", "r10b", "r11b", "r12b",
+      "r13b", "r14b", "r15b"}},
+    {'b', {"ah", "ch", "dh", "bh"}},
+    {'x',
+     {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"}},
+    {'m', {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"}},
+};
+
+// A word of up to eight characters as a number, for looking it up without comparing text.
+constexpr std::uint64_t Packed(std::string_view word) {
+    std::uint64_t packed = 0;
+    for (std::size_t k = word.size(); k-- > 0;)
+        packed = packed << 8 | static_cast<std::uint8_t>(word[k]);
+    return packed;
+}
+
+// The width letter of a register name, 0 for any other word.
+char RegisterWidth(std::string_view word) {
+    static const std::vector<std::pair<std::uint64_t, char>> sorted = [] {
+        std::vector<std::pair<std::uint64_t, char>> names;
+        for (const RegisterFamily& family : kRegisterFamilies)
+            for (const std::string_view name : family.names)
+                if (!name.empty()) names.emplace_back(Packed(name), family.width);
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    if (word.size() > 8) return '\0';
+    const std::uint64_t packed = Packed(word);
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair{packed, '\0'});
+    return it != sorted.end() && it->first == packed ? it->second : '\0';
+}
+
+bool IsHexNumber(std::string_view word) {
+    return word.size() >= 2 && word.back() == 'h' &&
+           std::all_of(word.begin(), word.end() - 1, IsHexDigit);
+}
+
+constexpr std::uint64_t kLooseSeed = 0x4C4F4F5345ull;
+
+}  // namespace
+
+// The text between blanked words is hashed as it stands, each blanked word as its mark.
+std::uint64_t LooseKey(std::string_view text, const AddressSpace& space) {
+    std::uint64_t h = kLooseSeed;
+    std::size_t done = 0;  // text hashed so far
+    bool inBrackets = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (!IsWordChar(c)) {
+            inBrackets = c == '[' || (inBrackets && c != ']');
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && IsWordChar(text[end])) ++end;
+        const std::string_view word = text.substr(i, end - i);
+        std::uint64_t mark = 0;
+        if (const char width = RegisterWidth(word)) {
+            mark = static_cast<std::uint8_t>(width);
+        } else if (IsHexNumber(word) && inBrackets) {
+            mark = '#';
+        } else if (IsHexNumber(word) && word.size() - 1 >= kMinAddressDigits) {
+            std::uint64_t value = 0;
+            for (std::size_t k = 0; k + 1 < word.size(); ++k)
+                value = value << 4 | DigitValue(word[k]);
+            if (space.Contains(value)) mark = '@';
+        }
+        if (mark != 0) {
+            h = HashWord(HashBytes(h, text.substr(done, i - done)), kSlotMark + mark);
+            done = end;
+        }
+        i = end;
+    }
+    return HashBytes(h, text.substr(done));
+}
+
+const ImportSlot* AddressSpace::ImportAt(std::uint32_t rva) const {
+    const auto it = std::lower_bound(
+        imports.begin(), imports.end(), rva,
+        [](const ImportSlot& slot, std::uint32_t value) { return slot.iatRva < value; });
+    return it != imports.end() && it->iatRva == rva ? &*it : nullptr;
+}
+
+// Eight bytes at a time, then the rest one by one.
+std::uint64_t HashBytes(std::uint64_t seed, std::string_view bytes) {
+    std::uint64_t h = seed;
+    std::size_t k = 0;
+    for (; k + 8 <= bytes.size(); k += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + k, 8);
+        h = (h ^ word) * kFnvPrime;
+        h ^= h >> 32;
+    }
+    for (; k < bytes.size(); ++k) h = (h ^ static_cast<std::uint8_t>(bytes[k])) * kFnvPrime;
+    return h;
+}
+
+std::uint64_t HashWord(std::uint64_t seed, std::uint64_t word) {
+    std::uint64_t h = (seed ^ word) * kFnvPrime;
+    return h ^ (h >> 29);
+}
+
+// Numbers end in 'h', so the scan goes from one 'h' to the next and reads the digits before
+// it backwards: most of a line is never looked at twice.
+std::size_t FindHexTokens(std::string_view text, std::span<HexToken> out) {
+    std::size_t count = 0;
+    bool inBrackets = false;
+    std::size_t bracketsSeen = 0;  // text before this was looked at for brackets
+    for (std::size_t h = text.find('h'); h != std::string_view::npos && count < out.size();
+         h = text.find('h', h + 1)) {
+        if (h + 1 < text.size() && IsWordChar(text[h + 1])) continue;
+        std::size_t begin = h;
+        while (begin > 0 && IsHexDigit(text[begin - 1])) --begin;
+        if (begin == h || (begin > 0 && IsWordChar(text[begin - 1]))) continue;
+        for (; bracketsSeen < begin; ++bracketsSeen) {
+            if (text[bracketsSeen] == '[') inBrackets = true;
+            if (text[bracketsSeen] == ']') inBrackets = false;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t k = begin; k < h; ++k) value = value << 4 | DigitValue(text[k]);
+        out[count++] = {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(h + 1), value,
+                        inBrackets};
+    }
+    return count;
+}
+
+SlotRole RoleOf(std::string_view text, const HexToken& token) {
+    if (token.inBrackets) return SlotRole::Memory;
+    const std::size_t space = text.find(' ');
+    if (space != std::string_view::npos && space + 1 == token.begin &&
+        IsBranchMnemonic(text.substr(0, space)))
+        return SlotRole::Branch;
+    return SlotRole::Immediate;
+}
+
+LineValue NormaliseText(std::string_view text, const AddressSpace& space,
+                        std::span<const std::uint64_t> relocatedWords) {
+    std::array<HexToken, 8> tokens;
+    const std::size_t count = FindHexTokens(text, tokens);
+    LineValue value;
+    std::uint64_t h = kSeed;
+    std::size_t done = 0;  // text hashed so far
+    for (std::size_t k = 0; k < count && value.slotCount < kMaxSlots; ++k) {
+        const HexToken& token = tokens[k];
+        if (token.end - token.begin - 1 < kMinAddressDigits || !space.Contains(token.value))
+            continue;
+        const auto rva = static_cast<std::uint32_t>(token.value - space.imageBase);
+        Slot slot{rva, RoleOf(text, token), false};
+        // RIP-relative addresses are the only memory operands written with 16 digits.
+        const bool relative = slot.role == SlotRole::Branch ||
+                              (token.inBrackets && token.end - token.begin - 1 == kRipDigits);
+        if (!relative && space.relocated &&
+            std::find(relocatedWords.begin(), relocatedWords.end(), token.value) ==
+                relocatedWords.end())
+            continue;
+        h = HashBytes(h, text.substr(done, token.begin - done));
+        done = token.end;
+        if (const ImportSlot* import = space.ImportAt(rva)) {
+            slot.import = true;
+            h = HashWord(h, import->nameHash);
+        } else {
+            h = HashWord(h, kSlotMark + static_cast<std::uint64_t>(slot.role));
+        }
+        value.slots[value.slotCount++] = slot;
+    }
+    value.key = HashBytes(h, text.substr(done));
+    return value;
+}
+
+}  // namespace ferlo::aligned

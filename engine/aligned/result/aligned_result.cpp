@@ -1,0 +1,76 @@
+#include "engine/aligned/result/aligned_result.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+namespace ferlo::aligned {
+
+const char* AlignedMessage(AlignedCode code) {
+    switch (code) {
+        case AlignedCode::Ok:
+            return "Ok";
+        case AlignedCode::NotImage:
+            return "Aligned mode compares PE32 and PE32+ images only.";
+        case AlignedCode::KindsDiffer:
+            return "One file is PE32, the other PE32+.";
+        case AlignedCode::Cancelled:
+            return "The comparison was cancelled.";
+    }
+    return "Unknown result.";
+}
+
+const char* HunkKindName(HunkKind kind) {
+    constexpr const char* kNames[] = {"changed", "inserted", "deleted", "moved"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+const char* FunctionStatusName(FunctionStatus status) {
+    constexpr const char* kNames[] = {"changed", "added", "removed", "moved"};
+    return kNames[static_cast<std::size_t>(status)];
+}
+
+const char* SectionStatusName(SectionStatus status) {
+    constexpr const char* kNames[] = {"same", "differs", "added", "removed"};
+    return kNames[static_cast<std::size_t>(status)];
+}
+
+bool AlignedResult::Same() const {
+    const bool sectionsSame =
+        std::all_of(sections.begin(), sections.end(),
+                    [](const SectionResult& s) { return s.status == SectionStatus::Same; });
+    const bool headersSame =
+        std::all_of(headers.begin(), headers.end(), [](const HeaderChange& h) { return h.noise; });
+    return sectionsSame && headersSame && functions.empty() && hunks.empty();
+}
+
+}  // namespace ferlo::aligned
+
+namespace ferlo::aligned {
+
+namespace {
+
+std::string HexValue(const std::string& decimal) {
+    std::uint64_t value = 0;
+    for (const char c : decimal) {
+        if (c < '0' || c > '9') return decimal;  // not a number after all: as it stands
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, value > 0xFFFFFFFFu ? "%016llX" : "%08llX",
+                  static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string HeaderChange::Shown(int file) const {
+    const std::string& value = file == 1 ? value1 : value2;
+    return numeric ? HexValue(value) : value;
+}
+
+std::string HeaderChange::Description() const {
+    return field + ": " + Shown(1) + " -> " + Shown(2);
+}
+
+}  // namespace ferlo::aligned

@@ -1,0 +1,64 @@
+#pragma once
+// Hunks out of an alignment: the stretches where two item ranges differ (items left
+// unaligned, and aligned items whose slots refer to different things), padding left out,
+// each made a hunk with its lines, context, place and explanation.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/aligned/align/address_map.h"
+#include "engine/aligned/result/aligned_result.h"
+#include "engine/aligned/listing/code_listing.h"
+#include "engine/aligned/result/place_names.h"
+#include "engine/aligned/align/sequence_diff.h"
+
+namespace ferlo::aligned {
+
+struct ItemRange {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+};
+
+struct Stretch {
+    ItemRange items1, items2;
+};
+
+// The differing stretches of items1 / items2 given the runs aligned inside them.
+std::vector<Stretch> DifferingStretches(const Listing& l1, ItemRange items1, const Listing& l2,
+                                        ItemRange items2, std::span<const MatchedRun> runs,
+                                        const AddressMap& map);
+
+struct HunkSource;
+
+// A code stretch with lines on both sides cut where an alignment of their loose values
+// (registers and stack frame blanked) pairs them: each run of loosely equal lines a stretch of
+// its own (less the pairs equal addresses and all), and what lies between, so that side by
+// side a line stands beside the one it became. Other stretches stay whole.
+std::vector<Stretch> PairedLoosely(const HunkSource& side1, const HunkSource& side2,
+                                   const Stretch& stretch, const AddressMap& map);
+
+// One file's side of a hunk source.
+struct HunkSource {
+    const Listing* listing = nullptr;
+    const SectionBytes* bytes = nullptr;
+    const AddressSpace* space = nullptr;
+    const PlaceNames* names = nullptr;
+    std::string section;
+    bool code = true;
+};
+
+// The hunk of one stretch; `scope1` / `scope2` bound its context (the function or section).
+// None when the stretch holds nothing but padding.
+// The hunk's lines go into `lines`.
+std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
+                                    const Stretch& stretch, ItemRange scope1, ItemRange scope2,
+                                    std::uint32_t context, const AddressMap& map, LineStore& lines);
+
+// The moved hunk of a stretch whose two sides are equal, only elsewhere: its two places and
+// no lines. None when it holds nothing but padding.
+std::optional<AlignedHunk> MakeMovedHunk(const HunkSource& side1, const HunkSource& side2,
+                                         const Stretch& stretch);
+
+}  // namespace ferlo::aligned

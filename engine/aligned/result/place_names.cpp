@@ -1,0 +1,32 @@
+#include "engine/aligned/result/place_names.h"
+
+#include <algorithm>
+
+#include "engine/foundation/hex_text.h"
+
+namespace ferlo::aligned {
+
+std::string NameWithOffset(const std::string& name, std::uint32_t offset) {
+    if (offset == 0) return name;
+    std::string text = name + "+";
+    AppendHex(text, offset, 1);
+    if (offset >= 10) text += 'h';
+    return text;
+}
+
+std::string PlaceNames::FunctionName(const NamedRange& f) const {
+    if (!f.name.empty()) return std::string(f.name);
+    return "sub_" + Hex(imageBase_ + f.rva, 8);
+}
+
+std::string PlaceNames::Describe(std::uint32_t rva) const {
+    const auto it =
+        std::upper_bound(functions_.begin(), functions_.end(), rva,
+                         [](std::uint32_t value, const NamedRange& f) { return value < f.rva; });
+    if (it != functions_.begin() && rva < (it - 1)->endRva)
+        return NameWithOffset(FunctionName(*(it - 1)), rva - (it - 1)->rva);
+    if (lookup_ != nullptr) return lookup_->Describe(rva);
+    return Hex(imageBase_ + rva, 8) + "h";
+}
+
+}  // namespace ferlo::aligned
