@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh default >/dev/null
 examples=build/default/examples
-[[ $# == 0 && -n ${DISPLAY-}${WAYLAND_DISPLAY-} ]] && exec build/default/ui/ferlo
+[[ $# == 0 && -n ${DISPLAY-}${WAYLAND_DISPLAY-} ]] && exec build/default/ui/qt/ferlo
 case "${1-}" in
     "") set -- compare "$examples/sample32_a.exe" "$examples/sample32_b.exe" ;;
     sections | disasm | compare | -*) ;;

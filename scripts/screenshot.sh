@@ -15,7 +15,7 @@ work=$build/screenshot
 examples=/tmp/ferlo-example
 mkdir -p "$examples"
 cp "$build/examples/sample32_a.exe" "$build/examples/sample32_c.exe" "$examples/"
-tests/ui/drive_ferlo.sh "$build/ui/ferlo" "$examples/sample32_a.exe" "$examples/sample32_c.exe" \
+tests/ui/drive_ferlo.sh "$build/ui/qt/ferlo" "$examples/sample32_a.exe" "$examples/sample32_c.exe" \
     "$work"
 mkdir -p docs
 cp "$work/aligned.png" docs/ferlo.png

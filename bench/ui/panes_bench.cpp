@@ -15,10 +15,10 @@
 
 #include "ui/core/navigation.h"
 #include "ui/core/overview.h"
-#include "ui/difference_list.h"
-#include "ui/overview_strip.h"
-#include "ui/pane_link.h"
-#include "ui/result_pane.h"
+#include "ui/qt/difference_list.h"
+#include "ui/qt/overview_strip.h"
+#include "ui/qt/pane_link.h"
+#include "ui/qt/result_pane.h"
 
 namespace {
 

@@ -13,11 +13,11 @@ work=$root/build/bench-start
 driver=start_time
 # shellcheck source=tests/ui/x_session.sh
 source tests/ui/x_session.sh
-[[ -x build/ci/ui/ferlo ]] || scripts/build.sh ci >/dev/null
+[[ -x build/ci/ui/qt/ferlo ]] || scripts/build.sh ci >/dev/null
 [[ -f build/windows/ui/win32/ferlo.exe ]] || scripts/build.sh windows >/dev/null
 
 rm -rf "$work" && mkdir -p "$work/bin"
-cp build/ci/ui/ferlo build/windows/ui/win32/ferlo.exe "$work/bin/"
+cp build/ci/ui/qt/ferlo build/windows/ui/win32/ferlo.exe "$work/bin/"
 printf '[DI_Ruvidad]\nCompare_Single_Section=0\nCompare_Scan_Mode=1\nAuto_Check_Update=0\n' \
     >"$work/bin/option.ini"
 a=$root/build/ci/examples/sample32_a.exe b=$root/build/ci/examples/sample32_c.exe

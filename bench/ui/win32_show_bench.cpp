@@ -19,7 +19,7 @@
 #include "engine/foundation/line_store.h"
 #include "ui/core/platform.h"
 #include "ui/core/result_model.h"
-#include "ui/win32/main_dialog.h"
+#include "ui/win32/main_window.h"
 #include "ui/win32/win32_platform.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/same_offset/job.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/result_pane.h"
+#include "ui/qt/result_pane.h"
 
 using namespace ferlo;
 using namespace ferlo::test;

@@ -13,8 +13,8 @@
 #include "engine/same_offset/run.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/core/utf8_path.h"
-#include "ui/my_list_ctrl.h"
-#include "ui/result_pane.h"
+#include "ui/qt/my_list_ctrl.h"
+#include "ui/qt/result_pane.h"
 
 using namespace ferlo;
 using namespace ferlo::test;

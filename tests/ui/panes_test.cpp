@@ -5,9 +5,9 @@
 #include <QWheelEvent>
 
 #include "ui/core/progress_scale.h"
-#include "ui/pane_link.h"
-#include "ui/platform.h"
-#include "ui/result_pane.h"
+#include "ui/qt/pane_link.h"
+#include "ui/qt/platform.h"
+#include "ui/qt/result_pane.h"
 
 using namespace ferlo;
 

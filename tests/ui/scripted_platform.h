@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/platform.h"
+#include "ui/qt/platform.h"
 
 namespace ferlo::test {
 

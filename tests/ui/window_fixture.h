@@ -12,7 +12,7 @@
 #include "tests/support/pe_builder.h"
 #include "tests/support/window_images.h"
 #include "tests/ui/scripted_platform.h"
-#include "ui/ferlo_dlg.h"
+#include "ui/qt/main_window.h"
 
 class QWidget;
 

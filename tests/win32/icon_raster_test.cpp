@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/icon_shape.h"
+#include "ui/core/icon_shape.h"
 
 namespace {
 

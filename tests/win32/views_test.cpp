@@ -29,7 +29,7 @@
 #include "ui/core/dialog_templates.h"
 #include "ui/core/result_model.h"
 #include "ui/win32/dialog_template.h"
-#include "ui/win32/main_dialog.h"
+#include "ui/win32/main_window.h"
 #include "ui/win32/result_pane.h"
 #include "ui/win32/wide_text.h"
 #include "ui/win32/win32_platform.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/icon_shape.h"
+#include "ui/core/icon_shape.h"
 
 namespace ferlo::icon {
 

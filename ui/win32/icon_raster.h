@@ -1,5 +1,5 @@
 #pragma once
-// The application icon (ui/icon_shape.h) rasterised without a toolkit, and written as a
+// The application icon (ui/core/icon_shape.h) rasterised without a toolkit, and written as a
 // Windows .ico file for the executable's icon resource. Standard library only, so that the
 // build machine runs it while it cross-builds the Windows program.
 

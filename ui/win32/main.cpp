@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui/core/start_arguments.h"
-#include "ui/win32/main_dialog.h"
+#include "ui/win32/main_window.h"
 #include "ui/win32/wide_text.h"
 #include "ui/win32/win32_platform.h"
 

@@ -1,4 +1,4 @@
-#include "ui/about_dlg.h"
+#include "ui/qt/about_dialog.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/app_icon.h"
+#include "ui/qt/app_icon.h"
 #include "ui/core/texts.h"
-#include "ui/platform.h"
+#include "ui/qt/platform.h"
 
 namespace ferlo {
 

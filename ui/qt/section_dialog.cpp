@@ -1,15 +1,15 @@
-#include "ui/select_section.h"
+#include "ui/qt/section_dialog.h"
 
 #include <QIcon>
 #include <QPushButton>
 #include <array>
 
-#include "ui/app_icon.h"
+#include "ui/qt/app_icon.h"
 #include "ui/core/dialog_templates.h"
 #include "ui/core/texts.h"
-#include "ui/dialog_template.h"
-#include "ui/my_list_ctrl.h"
-#include "ui/platform.h"
+#include "ui/qt/dialog_template.h"
+#include "ui/qt/my_list_ctrl.h"
+#include "ui/qt/platform.h"
 
 namespace ferlo {
 

@@ -1,4 +1,4 @@
-#include "ui/win32/main_dialog.h"
+#include "ui/win32/main_window.h"
 
 #include <windows.h>
 // The other Windows headers build on the types windows.h declares.

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/app_icon.h"
+#include "ui/qt/app_icon.h"
 #include "ui/core/start_arguments.h"
-#include "ui/ferlo_app.h"
-#include "ui/qt_platform.h"
+#include "ui/qt/ferlo_app.h"
+#include "ui/qt/qt_platform.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

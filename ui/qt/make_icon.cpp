@@ -1,7 +1,7 @@
 // Writes the application icon as a PNG for the desktop's icon theme: make_icon SIZE FILE.
 #include <QString>
 
-#include "ui/app_icon.h"
+#include "ui/qt/app_icon.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

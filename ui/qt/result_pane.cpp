@@ -1,4 +1,4 @@
-#include "ui/result_pane.h"
+#include "ui/qt/result_pane.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "ui/core/gutter.h"
-#include "ui/line_colours.h"
+#include "ui/qt/line_colours.h"
 
 namespace ferlo {
 

@@ -4,11 +4,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "ui/difference_list.h"
-#include "ui/ferlo_dlg.h"
-#include "ui/overview_strip.h"
-#include "ui/pane_link.h"
-#include "ui/result_pane.h"
+#include "ui/qt/difference_list.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/overview_strip.h"
+#include "ui/qt/pane_link.h"
+#include "ui/qt/result_pane.h"
 
 namespace ferlo {
 

@@ -1,4 +1,4 @@
-#include "ui/setting_cmp.h"
+#include "ui/qt/options_dialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -9,12 +9,12 @@
 #include <array>
 
 #include "settings/compare_options.h"
-#include "ui/app_icon.h"
+#include "ui/qt/app_icon.h"
 #include "ui/core/dialog_templates.h"
 #include "ui/core/options_states.h"
 #include "ui/core/texts.h"
-#include "ui/dialog_template.h"
-#include "ui/platform.h"
+#include "ui/qt/dialog_template.h"
+#include "ui/qt/platform.h"
 
 namespace ferlo {
 

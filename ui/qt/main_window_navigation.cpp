@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <climits>
 
-#include "ui/ferlo_dlg.h"
-#include "ui/result_pane.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/result_pane.h"
 
 namespace ferlo {
 

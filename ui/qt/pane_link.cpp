@@ -1,9 +1,9 @@
-#include "ui/pane_link.h"
+#include "ui/qt/pane_link.h"
 
 #include <QScrollBar>
 #include <algorithm>
 
-#include "ui/result_pane.h"
+#include "ui/qt/result_pane.h"
 
 namespace ferlo {
 

@@ -1,4 +1,4 @@
-#include "ui/difference_list.h"
+#include "ui/qt/difference_list.h"
 
 namespace ferlo {
 

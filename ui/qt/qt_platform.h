@@ -2,7 +2,7 @@
 // The platform layer on Qt's own dialogs, clipboard and desktop services. Message boxes and
 // prompts are modal to the active window.
 
-#include "ui/platform.h"
+#include "ui/qt/platform.h"
 
 namespace ferlo {
 

@@ -19,11 +19,11 @@
 
 #include "ui/core/dialog_templates.h"
 #include "ui/core/texts.h"
-#include "ui/dialog_template.h"
-#include "ui/difference_list.h"
-#include "ui/ferlo_dlg.h"
-#include "ui/overview_strip.h"
-#include "ui/result_pane.h"
+#include "ui/qt/dialog_template.h"
+#include "ui/qt/difference_list.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/overview_strip.h"
+#include "ui/qt/result_pane.h"
 
 namespace ferlo {
 

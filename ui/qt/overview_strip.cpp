@@ -1,12 +1,12 @@
-#include "ui/overview_strip.h"
+#include "ui/qt/overview_strip.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include "ui/core/texts.h"
-#include "ui/line_colours.h"
-#include "ui/platform.h"
+#include "ui/qt/line_colours.h"
+#include "ui/qt/platform.h"
 
 namespace ferlo {
 

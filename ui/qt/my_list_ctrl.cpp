@@ -1,9 +1,9 @@
-#include "ui/my_list_ctrl.h"
+#include "ui/qt/my_list_ctrl.h"
 
 #include <QHeaderView>
 
 #include "ui/core/section_chooser.h"
-#include "ui/platform.h"
+#include "ui/qt/platform.h"
 
 namespace ferlo {
 

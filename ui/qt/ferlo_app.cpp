@@ -1,10 +1,10 @@
-#include "ui/ferlo_app.h"
+#include "ui/qt/ferlo_app.h"
 
 #include <QApplication>
 #include <QProxyStyle>
 
 #include "ui/core/dialog_templates.h"
-#include "ui/ferlo_dlg.h"
+#include "ui/qt/main_window.h"
 
 namespace ferlo {
 

@@ -1,4 +1,4 @@
-#include "ui/ferlo_dlg.h"
+#include "ui/qt/main_window.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -12,16 +12,16 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "ui/about_dlg.h"
-#include "ui/app_icon.h"
+#include "ui/qt/about_dialog.h"
+#include "ui/qt/app_icon.h"
 #include "ui/core/dialog_templates.h"
 #include "ui/core/section_chooser.h"
 #include "ui/core/texts.h"
-#include "ui/dialog_template.h"
-#include "ui/pane_link.h"
-#include "ui/result_pane.h"
-#include "ui/select_section.h"
-#include "ui/setting_cmp.h"
+#include "ui/qt/dialog_template.h"
+#include "ui/qt/pane_link.h"
+#include "ui/qt/result_pane.h"
+#include "ui/qt/section_dialog.h"
+#include "ui/qt/options_dialog.h"
 
 namespace ferlo {
 

@@ -1,4 +1,4 @@
-#include "ui/line_colours.h"
+#include "ui/qt/line_colours.h"
 
 #include "ui/core/line_colours.h"
 

@@ -1,10 +1,10 @@
-#include "ui/app_icon.h"
+#include "ui/qt/app_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <cstdint>
 
-#include "ui/icon_shape.h"
+#include "ui/core/icon_shape.h"
 
 namespace ferlo {
 

@@ -1,4 +1,4 @@
-#include "ui/platform.h"
+#include "ui/qt/platform.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -14,7 +14,7 @@
 #include "ui/core/main_view.h"
 #include "ui/core/main_window.h"
 #include "ui/core/window_geometry.h"
-#include "ui/platform.h"
+#include "ui/qt/platform.h"
 
 class QLabel;
 class QLineEdit;
