@@ -15,11 +15,11 @@ work=$build/screenshot
 examples=/tmp/ferlo-example
 mkdir -p "$examples"
 cp "$build/examples/sample32_a.exe" "$build/examples/sample32_c.exe" "$examples/"
-tests/ui/drive_ferlo.sh "$build/ui/qt/ferlo" "$examples/sample32_a.exe" "$examples/sample32_c.exe" \
+tests/ui/qt/drive_ferlo.sh "$build/ui/qt/ferlo" "$examples/sample32_a.exe" "$examples/sample32_c.exe" \
     "$work"
 mkdir -p docs
 cp "$work/aligned.png" docs/ferlo.png
-tests/ui/drive_ferlo_exe.sh build/windows/ui/win32/ferlo.exe "$examples/sample32_a.exe" \
+tests/ui/qt/drive_ferlo_exe.sh build/windows/ui/win32/ferlo.exe "$examples/sample32_a.exe" \
     "$examples/sample32_c.exe" "$build/screenshot_exe"
 cp "$build/screenshot_exe/ferlo_exe.png" docs/ferlo_exe.png
 echo "docs/ferlo.png docs/ferlo_exe.png"

@@ -11,7 +11,7 @@
 
 #include "engine/same_offset/listing.h"
 #include "engine/same_offset/section_compare.h"
-#include "tests/compare/naive_pairing.h"
+#include "tests/same_offset/naive_pairing.h"
 
 namespace ferlo {
 namespace {

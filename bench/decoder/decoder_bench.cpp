@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/decoder/decoder.h"
-#include "tests/decoder_diff/code_sections.h"
+#include "tests/decoder/diff/code_sections.h"
 
 namespace {
 

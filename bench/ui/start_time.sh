@@ -11,8 +11,8 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 work=$root/build/bench-start
 driver=start_time
-# shellcheck source=tests/ui/x_session.sh
-source tests/ui/x_session.sh
+# shellcheck source=tests/ui/qt/x_session.sh
+source tests/ui/qt/x_session.sh
 [[ -x build/ci/ui/qt/ferlo ]] || scripts/build.sh ci >/dev/null
 [[ -f build/windows/ui/win32/ferlo.exe ]] || scripts/build.sh windows >/dev/null
 

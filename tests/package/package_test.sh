@@ -4,7 +4,7 @@
 # needs, and its programs run from there (ferlo-cli --version, a comparison of the example
 # builds, ferlo under Qt's offscreen platform painting its window); the zips hold ferlo.exe,
 # ferlo-cli.exe, README.md and LICENSE, and the 64-bit zip's ferlo.exe runs end to end under
-# Wine (tests/ui/ferlo_exe_end_to_end.sh); every name and the programs show the one version.
+# Wine (tests/ui/qt/ferlo_exe_end_to_end.sh); every name and the programs show the one version.
 #
 #   tests/package/package_test.sh PACKAGES_DIR EXAMPLES_DIR
 set -euo pipefail
@@ -66,7 +66,7 @@ done
 # against its own ferlo-cli.exe; what the run leaves (screenshots, logs) stays beside the
 # packages.
 cmake -E chdir "$root" cmake -E tar xf "$(realpath "$packages/ferlo-$version-win64.zip")"
-"$(dirname "$0")/../ui/ferlo_exe_end_to_end.sh" "$root/ferlo-$version-win64/ferlo.exe" \
+"$(dirname "$0")/../ui/qt/ferlo_exe_end_to_end.sh" "$root/ferlo-$version-win64/ferlo.exe" \
     "$root/ferlo-$version-win64/ferlo-cli.exe" "$examples/sample32_a.exe" "$examples/sample32_c.exe" \
     "$packages/ferlo_exe_end_to_end"
 echo "package_test: $(basename "$deb") and the zips hold and run what they should"

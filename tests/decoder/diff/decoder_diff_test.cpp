@@ -1,0 +1,126 @@
+// Differential test: our decoder against Zydis over generated opcode sweeps and over the code
+// of real binaries. The figures per family go to standard output; every group of mismatches,
+// with a count and one example, goes to decoder_diff_<test>.txt in the working directory.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/decoder/diff/code_sections.h"
+#include "tests/decoder/diff/diff_harness.h"
+#include "tests/decoder/diff/sweep_samples.h"
+
+namespace ferlo::diff {
+namespace {
+
+constexpr std::size_t kMaxSectionBytes = 4u << 20;  // per section, so one library cannot dominate
+constexpr std::size_t kElfCodeBudget = std::size_t{FERLO_DIFF_ELF_MIB} << 20;  // machine code taken
+
+void Conclude(const DiffHarness& harness) {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::printf("%s", harness.FiguresTable().c_str());
+    std::ofstream("decoder_diff_" + name + ".txt") << harness.Findings();
+    EXPECT_EQ(harness.ClaimedFailures(), 0u)
+        << "mismatches in claimed families (see decoder_diff_" << name << ".txt):\n"
+        << harness.ClaimedFailureExamples(40);
+}
+
+void WalkSection(DiffHarness& harness, const CodeSection& section) {
+    const std::uint8_t* bytes = section.bytes.data();
+    for (std::size_t at = 0; at < section.bytes.size();) {
+        const std::size_t length =
+            harness.Check(bytes + at, section.bytes.size() - at, section.address + at);
+        at += length ? length : 1;
+    }
+}
+
+void RunSweep(bool is64) {
+    DiffHarness harness(is64, "opcode sweep");
+    const std::uint64_t address = is64 ? 0x1000 : 0x401000;
+    ForEachSweepSample(is64, [&](const SweepSample& sample) {
+        harness.Check(sample.bytes, sizeof sample.bytes, address,
+                      static_cast<int>(sample.modrmOffset));
+    });
+    Conclude(harness);
+}
+
+TEST(DecoderDiff, Sweep32) {
+    RunSweep(false);
+}
+
+TEST(DecoderDiff, Sweep64) {
+    RunSweep(true);
+}
+
+// Libraries rich in SSE, AES and AVX code come first, then the programs in /usr/bin in name
+// order, until the budget is spent.
+std::vector<std::string> ElfCandidates() {
+    std::vector<std::string> paths;
+    const std::string lib = "/usr/lib/x86_64-linux-gnu/";
+    for (const char* name : {"libc.so.6", "libm.so.6", "libcrypto.so.3", "libstdc++.so.6",
+                             "libz.so.1", "libQt6Gui.so.6", "libQt6Core.so.6", "libzstd.so.1"}) {
+        paths.push_back(lib + name);
+    }
+    std::vector<std::string> programs;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/bin", error)) {
+        if (entry.is_regular_file(error) && !entry.is_symlink(error)) {
+            programs.push_back(entry.path().string());
+        }
+    }
+    std::sort(programs.begin(), programs.end());
+    paths.insert(paths.end(), programs.begin(), programs.end());
+    return paths;
+}
+
+TEST(DecoderDiff, ElfCode64) {
+    DiffHarness harness(true, "x86-64 ELF code on this machine");
+    std::size_t spent = 0;
+    std::set<std::filesystem::path> seen;
+    for (const std::string& path : ElfCandidates()) {
+        if (spent >= kElfCodeBudget) break;
+        std::error_code error;
+        const auto canonical = std::filesystem::canonical(path, error);
+        if (error || !seen.insert(canonical).second) continue;
+        const auto image = ReadCodeImage(path, std::min(kMaxSectionBytes, kElfCodeBudget - spent));
+        if (!image || !image->is64) continue;
+        for (const CodeSection& section : image->sections) {
+            if (spent >= kElfCodeBudget) break;
+            WalkSection(harness, section);
+            spent += section.bytes.size();
+        }
+    }
+    std::printf("code walked: %zu bytes\n", spent);
+    ASSERT_GT(spent, 1u << 20) << "too little ELF code found on this machine";
+    Conclude(harness);
+}
+
+TEST(DecoderDiff, MingwCode32) {
+    const std::string_view list = FERLO_DIFF_SAMPLES_32;
+    if (list.empty()) GTEST_SKIP() << "no i686 mingw-w64 compiler was found at configure time";
+    DiffHarness harness(false, "32-bit PE code built with mingw-w64");
+    std::size_t spent = 0;
+    for (std::size_t begin = 0; begin < list.size();) {
+        const std::size_t end = std::min(list.find('|', begin), list.size());
+        const std::string path(list.substr(begin, end - begin));
+        begin = end + 1;
+        const auto image = ReadCodeImage(path, kMaxSectionBytes);
+        ASSERT_TRUE(image && !image->is64) << path;
+        for (const CodeSection& section : image->sections) {
+            WalkSection(harness, section);
+            spent += section.bytes.size();
+        }
+    }
+    std::printf("code walked: %zu bytes\n", spent);
+    Conclude(harness);
+}
+
+}  // namespace
+}  // namespace ferlo::diff

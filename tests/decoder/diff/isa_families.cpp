@@ -1,0 +1,156 @@
+#include "tests/decoder/diff/isa_families.h"
+
+#include <array>
+
+namespace ferlo::diff {
+namespace {
+
+constexpr auto kAnyCategory = ZYDIS_CATEGORY_INVALID;
+
+struct FamilyRow {
+    ZydisISASet isaSet;
+    ZydisInstructionCategory category;  // kAnyCategory: every category of the set
+    Family family;
+};
+
+// First matching row wins, so a set's category rows stand before its catch-all row.
+constexpr FamilyRow kFamilyRows[] = {
+    // General purpose
+    {ZYDIS_ISA_SET_I86, ZYDIS_CATEGORY_SYSTEM, Family::kSystem},  // hlt
+    {ZYDIS_ISA_SET_I86, kAnyCategory, Family::kGeneralPurpose},
+    {ZYDIS_ISA_SET_I186, kAnyCategory, Family::kGeneralPurpose},
+    {ZYDIS_ISA_SET_I386, kAnyCategory, Family::kGeneralPurpose},
+    {ZYDIS_ISA_SET_I486REAL, ZYDIS_CATEGORY_SYSTEM, Family::kSystem},     // invd, wbinvd, invlpg
+    {ZYDIS_ISA_SET_I486REAL, kAnyCategory, Family::kGeneralPurpose},      // bswap, xadd, cpuid
+    {ZYDIS_ISA_SET_PENTIUMREAL, ZYDIS_CATEGORY_SYSTEM, Family::kSystem},  // rdtsc, rdmsr
+    {ZYDIS_ISA_SET_PENTIUMREAL, kAnyCategory, Family::kGeneralPurpose},   // cmpxchg8b
+    {ZYDIS_ISA_SET_PPRO, ZYDIS_CATEGORY_X87_ALU, Family::kX87},           // fcomi, fucomi
+    {ZYDIS_ISA_SET_PPRO, ZYDIS_CATEGORY_SYSCALL, Family::kSystem},        // sysenter
+    {ZYDIS_ISA_SET_PPRO, ZYDIS_CATEGORY_SYSRET, Family::kSystem},         // sysexit
+    {ZYDIS_ISA_SET_PPRO, kAnyCategory, Family::kGeneralPurpose},          // ud2, nop forms
+    {ZYDIS_ISA_SET_CMOV, kAnyCategory, Family::kGeneralPurpose},
+    {ZYDIS_ISA_SET_CMPXCHG16B, kAnyCategory, Family::kGeneralPurpose},
+    {ZYDIS_ISA_SET_LAHF, kAnyCategory, Family::kGeneralPurpose},
+    {ZYDIS_ISA_SET_LONGMODE, ZYDIS_CATEGORY_SYSCALL, Family::kSystem},  // syscall
+    {ZYDIS_ISA_SET_LONGMODE, ZYDIS_CATEGORY_SYSRET, Family::kSystem},   // sysret
+    {ZYDIS_ISA_SET_LONGMODE, ZYDIS_CATEGORY_SYSTEM, Family::kSystem},   // swapgs
+    {ZYDIS_ISA_SET_LONGMODE, kAnyCategory, Family::kGeneralPurpose},    // movsxd, cdqe, ...
+    {ZYDIS_ISA_SET_PAUSE, kAnyCategory, Family::kGeneralPurpose},
+    {ZYDIS_ISA_SET_FAT_NOP, kAnyCategory, Family::kGeneralPurpose},
+    {ZYDIS_ISA_SET_PREFETCH_NOP, kAnyCategory, Family::kGeneralPurpose},  // 0F 0D
+    // x87
+    {ZYDIS_ISA_SET_X87, kAnyCategory, Family::kX87},
+    {ZYDIS_ISA_SET_FCMOV, kAnyCategory, Family::kX87},
+    {ZYDIS_ISA_SET_SSE3X87, kAnyCategory, Family::kX87},         // fisttp
+    {ZYDIS_ISA_SET_SSE3, ZYDIS_CATEGORY_X87_ALU, Family::kX87},  // fisttp
+    // System
+    {ZYDIS_ISA_SET_I286PROTECTED, kAnyCategory, Family::kSystem},
+    {ZYDIS_ISA_SET_I286REAL, kAnyCategory, Family::kSystem},
+    {ZYDIS_ISA_SET_I486, kAnyCategory, Family::kSystem},  // rsm
+    {ZYDIS_ISA_SET_RDTSCP, kAnyCategory, Family::kSystem},
+    {ZYDIS_ISA_SET_RDPMC, kAnyCategory, Family::kSystem},
+    {ZYDIS_ISA_SET_MONITOR, kAnyCategory, Family::kSystem},
+    {ZYDIS_ISA_SET_FXSAVE, kAnyCategory, Family::kSystem},
+    {ZYDIS_ISA_SET_FXSAVE64, kAnyCategory, Family::kSystem},
+    {ZYDIS_ISA_SET_XSAVE, kAnyCategory, Family::kSystem},     // xsave, xrstor, xgetbv, xsetbv
+    {ZYDIS_ISA_SET_SSEMXCSR, kAnyCategory, Family::kSystem},  // ldmxcsr, stmxcsr
+    {ZYDIS_ISA_SET_CLFSH, kAnyCategory, Family::kSystem},
+    {ZYDIS_ISA_SET_SSE_PREFETCH, kAnyCategory, Family::kSystem},  // prefetchNTA ... T2
+    {ZYDIS_ISA_SET_SSE, ZYDIS_CATEGORY_MISC, Family::kSystem},    // sfence
+    {ZYDIS_ISA_SET_SSE2, ZYDIS_CATEGORY_MISC, Family::kSystem},   // lfence, mfence
+    // MMX and SSE
+    {ZYDIS_ISA_SET_PENTIUMMMX, kAnyCategory, Family::kMmx},
+    {ZYDIS_ISA_SET_SSE, kAnyCategory, Family::kSse},
+    {ZYDIS_ISA_SET_SSE2, kAnyCategory, Family::kSse2},
+    {ZYDIS_ISA_SET_SSE2MMX, kAnyCategory, Family::kSse2},
+    {ZYDIS_ISA_SET_SSE3, kAnyCategory, Family::kSse3},
+    {ZYDIS_ISA_SET_SSSE3, kAnyCategory, Family::kSsse3},
+    {ZYDIS_ISA_SET_SSSE3MMX, kAnyCategory, Family::kSsse3},
+    {ZYDIS_ISA_SET_SSE4, kAnyCategory, Family::kSse41},
+    {ZYDIS_ISA_SET_SSE42, kAnyCategory, Family::kSse42},
+    {ZYDIS_ISA_SET_POPCNT, kAnyCategory, Family::kSse42},
+    {ZYDIS_ISA_SET_AES, kAnyCategory, Family::kAes},
+    {ZYDIS_ISA_SET_PCLMULQDQ, kAnyCategory, Family::kPclmulqdq},
+    {ZYDIS_ISA_SET_VTX, kAnyCategory, Family::kVmx},
+    {ZYDIS_ISA_SET_SVM, kAnyCategory, Family::kSvm},
+};
+
+constexpr std::string_view kFamilyNames[kFamilyCount] = {
+    "general-purpose",
+    "x87",
+    "system",
+    "mmx",
+    "sse",
+    "sse2",
+    "sse3",
+    "ssse3",
+    "sse4.1",
+    "sse4.2",
+    "aes",
+    "pclmulqdq",
+    "vmx",
+    "svm",
+    "vex/evex/xop/3dnow",
+    "out of scope",
+};
+
+// What the decoder claims to cover today; widen as its rows land.
+constexpr Family kClaimedFamilies[] = {
+    Family::kGeneralPurpose,
+    Family::kX87,
+    Family::kSystem,
+    Family::kMmx,
+    Family::kSse,
+    Family::kSse2,
+    Family::kSse3,
+    Family::kSsse3,
+    Family::kSse41,
+    Family::kSse42,
+    Family::kAes,
+    Family::kPclmulqdq,
+    Family::kVmx,
+    Family::kSvm,
+    Family::kVexEvexXop3dnow,
+};
+
+using FamilyMap =
+    std::array<std::array<Family, ZYDIS_CATEGORY_MAX_VALUE + 1>, ZYDIS_ISA_SET_MAX_VALUE + 1>;
+
+FamilyMap BuildFamilyMap() {
+    FamilyMap map;
+    for (auto& row : map) row.fill(Family::kOutOfScope);
+    for (std::size_t set = 0; set <= ZYDIS_ISA_SET_MAX_VALUE; ++set) {
+        for (std::size_t category = 0; category <= ZYDIS_CATEGORY_MAX_VALUE; ++category) {
+            for (const FamilyRow& row : kFamilyRows) {
+                if (static_cast<std::size_t>(row.isaSet) == set &&
+                    (row.category == kAnyCategory ||
+                     static_cast<std::size_t>(row.category) == category)) {
+                    map[set][category] = row.family;
+                    break;
+                }
+            }
+        }
+    }
+    return map;
+}
+
+}  // namespace
+
+std::string_view FamilyName(Family family) {
+    return kFamilyNames[static_cast<std::size_t>(family)];
+}
+
+Family FamilyOf(const ZydisDecodedInstruction& instruction) {
+    static const FamilyMap map = BuildFamilyMap();
+    if (instruction.encoding != ZYDIS_INSTRUCTION_ENCODING_LEGACY) return Family::kVexEvexXop3dnow;
+    return map[instruction.meta.isa_set][instruction.meta.category];
+}
+
+bool IsClaimed(Family family) {
+    for (const Family claimed : kClaimedFamilies) {
+        if (claimed == family) return true;
+    }
+    return false;
+}
+
+}  // namespace ferlo::diff
