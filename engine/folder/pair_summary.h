@@ -5,7 +5,7 @@
 
 #include "engine/aligned/result/result_counts.h"
 #include "engine/folder/pair_status.h"
-#include "engine/report/report.h"
+#include "engine/same_offset/line_list.h"
 
 namespace ferlo::folder {
 
