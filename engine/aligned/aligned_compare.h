@@ -1,14 +1,23 @@
 #pragma once
 // Aligned mode: two builds compared so that code and data that only moved are no
-// difference and every real change is one. The stages, each over plain data:
-//   sections paired by name -> code sections listed whole, data sections cut into blocks
-//   -> functions matched, their instructions aligned; data aligned by blocks
-//   -> address operands compared by what they refer to -> hunks, explanations, summary.
+// difference and every real change is one. CompareAligned runs the stages in order, each a
+// function over plain data:
+//   ReadImageSide      each file's model, sections, relocations, known starts (input/)
+//   PairSections       sections paired by name (pair_work.h)
+//   ListAndAlign       code listed whole, split into functions, the functions matched and
+//                      their instructions aligned; data listed in blocks and aligned
+//   MapAddresses       the address map: where each item's counterpart is (realign.h)
+//   RealignAll         parts whose equal lines refer to different places aligned again by
+//                      what they refer to; then mapped again
+//   MakeHunkParts      hunks, explanations and function changes, in parts (hunk_parts.h)
+//   JoinParts          the parts joined in order (join_parts.h)
+//   SummarizeSections  one summary per section pair
+//   CompareHeaders     header fields, build noise told apart (input/header_compare.h)
 
 #include <cstdint>
 
-#include "engine/aligned/result/aligned_result.h"
 #include "engine/aligned/progress.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/foundation/loaded_file.h"
 
 namespace ferlo::aligned {

@@ -1,0 +1,237 @@
+#include "engine/aligned/hunk_parts.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "engine/aligned/align/function_match.h"
+#include "engine/aligned/parallel.h"
+#include "engine/aligned/result/data_stretches.h"
+#include "engine/aligned/result/hunks.h"
+
+namespace ferlo::aligned {
+namespace {
+
+// Every pair's hunks are made in this many pieces: many more than threads, so that the few
+// pieces where most of the differences are do not keep the others waiting.
+constexpr std::size_t kHunkPieces = 256;
+
+std::vector<NamedRange> FunctionRanges(const PairWorks& work, bool first) {
+    std::vector<NamedRange> ranges;
+    for (const auto& w : work)
+        for (const Function& f : first ? w->f1 : w->f2) ranges.push_back({f.rva, f.endRva, f.name});
+    std::sort(ranges.begin(), ranges.end(),
+              [](const NamedRange& x, const NamedRange& y) { return x.rva < y.rva; });
+    return ranges;
+}
+
+class ResultBuilder {
+  public:
+    ResultBuilder(const ImageSide& a, const ImageSide& b, const AlignedOptions& options,
+                  const AddressMap& map, const PlaceNames& names1, const PlaceNames& names2)
+        : a_(a), b_(b), options_(options), map_(map), names1_(names1), names2_(names2) {}
+
+    // Hunks and function changes of one listed pair's File 1 functions [begin1, end1) and
+    // File 2 functions [begin2, end2) (only the added ones of those); returns whether anything
+    // differs. `inOrder` as InOrder gives it for the pair.
+    bool AddCode(const PairWork& w, const std::vector<bool>& inOrder, std::size_t begin1,
+                 std::size_t end1, std::size_t begin2, std::size_t end2, AlignedResult& result) {
+        const HunkSource side1 = Source(a_, w.s1, w.l1, names1_, true);
+        const HunkSource side2 = Source(b_, w.s2, w.l2, names2_, true);
+        const ItemRange all1{0, static_cast<std::uint32_t>(w.l1.items.size())};
+        const ItemRange all2{0, static_cast<std::uint32_t>(w.l2.items.size())};
+        bool differs = false;
+        for (std::size_t fa = begin1; fa < end1; ++fa) {
+            const Function& f = w.f1[fa];
+            const std::int32_t fb = w.match.counterpart1[fa];
+            if (fb < 0) {
+                const std::uint32_t place = PlaceInOther(w.f2, fa, w.match.counterpart1);
+                AddHunk(result, side1, side2, {{f.firstItem, f.endItem}, {place, place}},
+                        {f.firstItem, f.endItem}, all2);
+                result.functions.push_back({names1_.FunctionName({f.rva, f.endRva, f.name}),
+                                            a_.space.imageBase + f.rva, std::nullopt,
+                                            FunctionStatus::Removed});
+                differs = true;
+                continue;
+            }
+            const Function& g = w.f2[static_cast<std::size_t>(fb)];
+            const ItemRange scope1{f.firstItem, f.endItem}, scope2{g.firstItem, g.endItem};
+            const std::string name =
+                names1_.FunctionName({f.rva, f.endRva, f.name.empty() ? g.name : f.name});
+            std::size_t hunks = 0;
+            for (const Stretch& s :
+                 DifferingStretches(w.l1, scope1, w.l2, scope2, w.match.runs[fa], map_))
+                for (const Stretch& part : PairedLoosely(side1, side2, s, map_)) {
+                    if (!AddHunk(result, side1, side2, part, scope1, scope2)) continue;
+                    // Named as the pair is listed, from File 1's place, whichever side holds
+                    // the lines: a name only File 2 has, or File 2's own address, would name
+                    // a function the list does not show.
+                    AlignedHunk& hunk = result.hunks.back();
+                    hunk.where = NameWithOffset(
+                        name,
+                        static_cast<std::uint32_t>(hunk.file1.start - a_.space.imageBase) - f.rva);
+                    ++hunks;
+                }
+            if (hunks > 0) {
+                result.functions.push_back({name, a_.space.imageBase + f.rva,
+                                            b_.space.imageBase + g.rva, FunctionStatus::Changed});
+                differs = true;
+            } else if (!inOrder[fa]) {
+                AlignedHunk moved;
+                moved.kind = HunkKind::Moved;
+                moved.where = name;
+                moved.file1 = {w.s1->name, a_.space.imageBase + f.rva,
+                               a_.space.imageBase + f.endRva};
+                moved.file2 = {w.s2->name, b_.space.imageBase + g.rva,
+                               b_.space.imageBase + g.endRva};
+                result.hunks.push_back(std::move(moved));
+                result.functions.push_back({name, a_.space.imageBase + f.rva,
+                                            b_.space.imageBase + g.rva, FunctionStatus::Moved});
+                differs = true;
+            }
+        }
+        for (std::size_t fb = begin2; fb < end2; ++fb) {
+            if (w.match.counterpart2[fb] >= 0) continue;
+            const Function& g = w.f2[fb];
+            const std::uint32_t place = PlaceInOther(w.f1, fb, w.match.counterpart2);
+            AddHunk(result, side1, side2, {{place, place}, {g.firstItem, g.endItem}}, all1,
+                    {g.firstItem, g.endItem});
+            result.functions.push_back({names2_.FunctionName({g.rva, g.endRva, g.name}),
+                                        std::nullopt, b_.space.imageBase + g.rva,
+                                        FunctionStatus::Added});
+            differs = true;
+        }
+        return differs;
+    }
+
+    // The differing stretches of a data pair, and those of blocks that only moved.
+    std::vector<DataStretch> StretchesOf(const PairWork& w) const {
+        return DataStretches(w.l1, w.l2, w.dataRuns, w.movedData, map_);
+    }
+
+    // The hunks of some of a data pair's stretches; returns the bytes they change (moved
+    // blocks change none).
+    std::uint64_t AddData(const PairWork& w, std::span<const DataStretch> stretches,
+                          AlignedResult& result) {
+        const HunkSource side1 = Source(a_, w.s1, w.l1, names1_, false);
+        const HunkSource side2 = Source(b_, w.s2, w.l2, names2_, false);
+        const ItemRange all1{0, static_cast<std::uint32_t>(w.l1.items.size())};
+        const ItemRange all2{0, static_cast<std::uint32_t>(w.l2.items.size())};
+        std::uint64_t bytes = 0;
+        for (const DataStretch& s : stretches) {
+            if (s.moved) {
+                if (auto hunk = MakeMovedHunk(side1, side2, s.items))
+                    result.hunks.push_back(std::move(*hunk));
+                continue;
+            }
+            if (!AddHunk(result, side1, side2, s.items, all1, all2)) continue;
+            const AlignedHunk& h = result.hunks.back();
+            const std::uint64_t bytes1 = h.file1.end - h.file1.start;
+            const std::uint64_t bytes2 = h.file2.end - h.file2.start;
+            bytes += s.counted == DataStretch::Counted::File1   ? bytes1
+                     : s.counted == DataStretch::Counted::File2 ? bytes2
+                                                                : std::max(bytes1, bytes2);
+        }
+        return bytes;
+    }
+
+  private:
+    static HunkSource Source(const ImageSide& side, const SideSection* s, const Listing& l,
+                             const PlaceNames& names, bool code) {
+        return {&l, &s->bytes, &side.space, &names, s->name, code};
+    }
+
+    // The item of the other listing where function `index` (unmatched) would stand: behind
+    // the counterpart of the nearest matched function before it.
+    static std::uint32_t PlaceInOther(const std::vector<Function>& other, std::size_t index,
+                                      const std::vector<std::int32_t>& counterpart) {
+        for (std::size_t k = index; k-- > 0;)
+            if (counterpart[k] >= 0) return other[static_cast<std::size_t>(counterpart[k])].endItem;
+        return 0;
+    }
+
+    bool AddHunk(AlignedResult& result, const HunkSource& side1, const HunkSource& side2,
+                 const Stretch& stretch, ItemRange scope1, ItemRange scope2) {
+        auto hunk =
+            MakeHunk(side1, side2, stretch, scope1, scope2, options_.context, map_, result.lines);
+        if (!hunk) return false;
+        result.hunks.push_back(std::move(*hunk));
+        return true;
+    }
+
+    const ImageSide& a_;
+    const ImageSide& b_;
+    const AlignedOptions& options_;
+    const AddressMap& map_;
+    const PlaceNames& names1_;
+    const PlaceNames& names2_;
+};
+
+}  // namespace
+
+PlaceNames PlaceNamesOf(const PairWorks& work, const ImageSide& side, bool first) {
+    return PlaceNames(side.space.imageBase, FunctionRanges(work, first), side.lookup.get());
+}
+
+HunkParts MakeHunkParts(const PairWorks& work, const ImageSide& a, const ImageSide& b,
+                        const AlignedOptions& options, const AddressMap& map,
+                        const PlaceNames& names1, const PlaceNames& names2) {
+    ResultBuilder builder(a, b, options, map, names1, names2);
+    const auto sensible = [&](std::size_t k) { return work[k]->listed && !work[k]->beyondSense; };
+    std::vector<std::vector<bool>> inOrder(work.size());
+    OnThreads(work.size(), [&](std::size_t k) {
+        if (sensible(k) && work[k]->code) inOrder[k] = InOrder(work[k]->match.counterpart1);
+    });
+    HunkParts out;
+    std::vector<HunkTask>& tasks = out.tasks;
+    for (std::size_t k = 0; k < work.size(); ++k) {
+        // Code: File 1's functions in pieces, then File 2's (for the added ones).
+        const std::size_t count = !sensible(k) ? 1 : work[k]->code ? 2 * kHunkPieces : kHunkPieces;
+        for (std::size_t p = 0; p < count; ++p) tasks.push_back({k, p});
+    }
+    out.parts.resize(tasks.size());
+    out.bytes.assign(tasks.size(), 0);
+    out.differs.assign(tasks.size(), 0);
+    const auto piece = [](std::size_t n, std::size_t p) {
+        return std::pair{n * p / kHunkPieces, n * (p + 1) / kHunkPieces};
+    };
+    std::vector<std::vector<DataStretch>> stretches(work.size());
+    const auto make = [&](std::size_t t) {
+        const PairWork& w = *work[tasks[t].work];
+        const std::size_t p = tasks[t].piece;
+        AlignedResult& part = out.parts[t];
+        if (!w.listed || w.beyondSense) return;
+        if (!w.code) {
+            const auto [first, last] = piece(stretches[tasks[t].work].size(), p);
+            out.bytes[t] = builder.AddData(
+                w, std::span(stretches[tasks[t].work]).subspan(first, last - first), part);
+            out.differs[t] = !part.hunks.empty();
+        } else if (p < kHunkPieces) {
+            const auto [first, last] = piece(w.f1.size(), p);
+            out.differs[t] = builder.AddCode(w, inOrder[tasks[t].work], first, last, 0, 0, part);
+        } else {
+            const auto [first, last] = piece(w.f2.size(), p - kHunkPieces);
+            out.differs[t] = builder.AddCode(w, inOrder[tasks[t].work], 0, 0, first, last, part);
+        }
+    };
+    // The data pairs' differing stretches found (long tasks, first) while the code's hunks are
+    // made, then the data's hunks.
+    std::vector<std::size_t> dataWork, early, late;
+    for (std::size_t k = 0; k < work.size(); ++k)
+        if (sensible(k) && !work[k]->code) dataWork.push_back(k);
+    for (std::size_t t = 0; t < tasks.size(); ++t)
+        (sensible(tasks[t].work) && !work[tasks[t].work]->code ? late : early).push_back(t);
+    OnThreads(dataWork.size() + early.size(), [&](std::size_t i) {
+        if (i < dataWork.size()) {
+            stretches[dataWork[i]] = builder.StretchesOf(*work[dataWork[i]]);
+        } else {
+            make(early[i - dataWork.size()]);
+        }
+    });
+    OnThreads(late.size(), [&](std::size_t i) { make(late[i]); });
+    return out;
+}
+
+}  // namespace ferlo::aligned
