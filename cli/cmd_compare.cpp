@@ -20,8 +20,8 @@
 #include "cli/process_text.h"
 #include "cli/progress_bar.h"
 #include "engine/report/html/report_files.h"
-#include "engine/same_offset/job.h"
 #include "engine/report/report.h"
+#include "engine/same_offset/job.h"
 #include "engine/same_offset/run.h"
 
 namespace ferlo::cli {

@@ -11,10 +11,10 @@
 #include "cli/commands.h"
 #include "cli/process_text.h"
 #include "engine/aligned/aligned_compare.h"
-#include "engine/report/aligned_text.h"
 #include "engine/aligned/parallel.h"
-#include "engine/report/html/report_files.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/report/aligned_text.h"
+#include "engine/report/html/report_files.h"
 
 namespace ferlo::cli {
 

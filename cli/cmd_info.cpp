@@ -7,8 +7,8 @@
 #include "cli/commands.h"
 #include "cli/info_report.h"
 #include "cli/process_text.h"
-#include "engine/image/image_model.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/image/image_model.h"
 
 namespace ferlo::cli {
 

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/loaded_file.h"
 #include "engine/image/image_model.h"
 #include "engine/image/name_lookup.h"
-#include "engine/foundation/loaded_file.h"
 
 namespace {
 

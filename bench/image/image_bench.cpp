@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/image/image_model.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/image/image_model.h"
 #include "tests/support/pe_builder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 namespace ferlo {
 
 struct DecoderRecord {
-    const std::uint8_t* instructionPointer = nullptr;  // first byte (first prefix) of the instruction
+    const std::uint8_t* instructionPointer = nullptr;  // the first byte (a prefix, if any)
     std::uint64_t virtualAddress = 0;  // address shown; base of relative targets and RIP-relative
     std::uint32_t readLimit = 0;       // bytes that may be read from instructionPointer on
     std::uint32_t architecture = 0;    // 64: x86-64 code; 0 (or 32): 32-bit code

@@ -50,7 +50,8 @@ bool ValidMap(const Escape& escape, unsigned map) {
 
 }  // namespace
 
-std::optional<VectorShape> MeasureVectorInstruction(std::span<const std::uint8_t> bytes, bool is64) {
+std::optional<VectorShape> MeasureVectorInstruction(std::span<const std::uint8_t> bytes,
+                                                    bool is64) {
     std::uint32_t p = 0;
     bool address16 = false;
     while (p < bytes.size() && p < kMaxLength && IsPrefix(bytes[p])) {

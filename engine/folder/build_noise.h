@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/image/image_model.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/image/image_model.h"
 
 namespace ferlo::folder {
 

@@ -38,8 +38,7 @@ HANDLE Heap(unsigned index) {
 }
 
 unsigned ThisThreadsHeap() {
-    thread_local const unsigned index =
-        g_nextHeap.fetch_add(1, std::memory_order_relaxed) % kHeaps;
+    thread_local const unsigned index = g_nextHeap.fetch_add(1, std::memory_order_relaxed) % kHeaps;
     return index;
 }
 
@@ -55,7 +54,9 @@ void* operator new(std::size_t size) {
     return static_cast<BlockHeader*>(block) + 1;
 }
 
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 
 void operator delete(void* pointer) noexcept {
     if (pointer == nullptr) return;
@@ -65,6 +66,12 @@ void operator delete(void* pointer) noexcept {
              0, block);
 }
 
-void operator delete[](void* pointer) noexcept { operator delete(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { operator delete(pointer); }
+void operator delete[](void* pointer) noexcept {
+    operator delete(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/image/name_pool.h"
 #include "engine/foundation/loaded_file.h"
 #include "engine/foundation/pe_image.h"
+#include "engine/image/name_pool.h"
 
 namespace ferlo::image {
 

@@ -21,8 +21,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/foundation/hex_text.h"
 #include "engine/aligned/parallel.h"
+#include "engine/foundation/hex_text.h"
 
 namespace ferlo::aligned {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "engine/foundation/loaded_file.h"
 #include "engine/foundation/pe_image.h"
-#include "engine/same_offset/result_lines.h"
 #include "engine/foundation/worker_threads.h"
+#include "engine/same_offset/result_lines.h"
 
 namespace ferlo {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/same_offset/job.h"
 #include "engine/foundation/worker_threads.h"
+#include "engine/same_offset/job.h"
 
 namespace ferlo {
 

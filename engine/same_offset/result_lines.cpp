@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/same_offset/listing.h"
 #include "engine/foundation/worker_threads.h"
+#include "engine/same_offset/listing.h"
 
 namespace ferlo {
 

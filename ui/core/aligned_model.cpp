@@ -62,8 +62,8 @@ class FunctionsByName {
 // (build noise left out). Each becomes a one-row hunk, so that the panes, F8 and the export
 // show it like any other difference.
 struct Unhunked {
-    std::string entry;         // its name in the list
-    std::string left, right;   // its row's two sides
+    std::string entry;        // its name in the list
+    std::string left, right;  // its row's two sides
     RowKind kind;
 };
 
@@ -72,8 +72,8 @@ std::vector<Unhunked> UnhunkedChanges(const AlignedResult& result) {
     for (const aligned::SectionResult& section : result.sections) {
         const bool added = section.status == aligned::SectionStatus::Added;
         if (!added && section.status != aligned::SectionStatus::Removed) continue;
-        std::string text = "section " + section.name + " " +
-                           aligned::SectionStatusName(section.status);
+        std::string text =
+            "section " + section.name + " " + aligned::SectionStatusName(section.status);
         changes.push_back(added ? Unhunked{text, {}, text, RowKind::Inserted}
                                 : Unhunked{text, text, {}, RowKind::Deleted});
     }
@@ -115,7 +115,6 @@ std::vector<ListEntry> Entries(const AlignedResult& result, const std::vector<Un
     }
     return entries;
 }
-
 
 }  // namespace
 

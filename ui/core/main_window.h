@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/aligned/result/aligned_result.h"
 #include "engine/aligned/progress.h"
-#include "engine/same_offset/job.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/foundation/line_store.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/same_offset/job.h"
 #include "settings/compare_options.h"
 #include "settings/window_settings.h"
 #include "ui/core/commands.h"

@@ -2,9 +2,9 @@
 // Aligned mode), the result taken into the display lists and the model, and the export.
 #include <fstream>
 
+#include "engine/foundation/pe_image.h"
 #include "engine/report/aligned_text.h"
 #include "engine/report/html/report_files.h"
-#include "engine/foundation/pe_image.h"
 #include "engine/report/report.h"
 #include "ui/core/aligned_model.h"
 #include "ui/core/main_view.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/qt/app_icon.h"
 #include "ui/core/texts.h"
+#include "ui/qt/app_icon.h"
 #include "ui/qt/platform.h"
 
 namespace ferlo {

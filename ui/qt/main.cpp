@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/qt/app_icon.h"
 #include "ui/core/start_arguments.h"
+#include "ui/qt/app_icon.h"
 #include "ui/qt/ferlo_app.h"
 #include "ui/qt/qt_platform.h"
 

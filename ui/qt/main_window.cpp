@@ -12,16 +12,16 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "ui/qt/about_dialog.h"
-#include "ui/qt/app_icon.h"
 #include "ui/core/dialog_templates.h"
 #include "ui/core/section_chooser.h"
 #include "ui/core/texts.h"
+#include "ui/qt/about_dialog.h"
+#include "ui/qt/app_icon.h"
 #include "ui/qt/dialog_template.h"
+#include "ui/qt/options_dialog.h"
 #include "ui/qt/pane_link.h"
 #include "ui/qt/result_pane.h"
 #include "ui/qt/section_dialog.h"
-#include "ui/qt/options_dialog.h"
 
 namespace ferlo {
 

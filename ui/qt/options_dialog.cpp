@@ -9,10 +9,10 @@
 #include <array>
 
 #include "settings/compare_options.h"
-#include "ui/qt/app_icon.h"
 #include "ui/core/dialog_templates.h"
 #include "ui/core/options_states.h"
 #include "ui/core/texts.h"
+#include "ui/qt/app_icon.h"
 #include "ui/qt/dialog_template.h"
 #include "ui/qt/platform.h"
 

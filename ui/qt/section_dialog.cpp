@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <array>
 
-#include "ui/qt/app_icon.h"
 #include "ui/core/dialog_templates.h"
 #include "ui/core/texts.h"
+#include "ui/qt/app_icon.h"
 #include "ui/qt/dialog_template.h"
 #include "ui/qt/my_list_ctrl.h"
 #include "ui/qt/platform.h"

@@ -13,10 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "engine/aligned/listing/functions.h"
 #include "engine/aligned/align/item_counterparts.h"
-#include "engine/aligned/listing/listing_item.h"
 #include "engine/aligned/align/sequence_diff.h"
+#include "engine/aligned/listing/functions.h"
+#include "engine/aligned/listing/listing_item.h"
 
 namespace ferlo::aligned {
 

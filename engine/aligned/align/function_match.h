@@ -14,10 +14,10 @@
 #include <span>
 #include <vector>
 
+#include "engine/aligned/align/sequence_diff.h"
 #include "engine/aligned/listing/code_listing.h"
 #include "engine/aligned/listing/functions.h"
 #include "engine/aligned/progress.h"
-#include "engine/aligned/align/sequence_diff.h"
 
 namespace ferlo::aligned {
 

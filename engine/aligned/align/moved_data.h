@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "engine/aligned/align/sequence_diff.h"
 #include "engine/aligned/listing/code_listing.h"
 #include "engine/aligned/listing/listing_item.h"
-#include "engine/aligned/align/sequence_diff.h"
 
 namespace ferlo::aligned {
 

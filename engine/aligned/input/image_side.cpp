@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "engine/aligned/parallel.h"
 #include "engine/aligned/input/resource_words.h"
+#include "engine/aligned/parallel.h"
 
 namespace ferlo::aligned {
 namespace {

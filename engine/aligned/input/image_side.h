@@ -11,9 +11,9 @@
 #include "engine/aligned/listing/code_listing.h"
 #include "engine/aligned/listing/data_listing.h"
 #include "engine/aligned/listing/functions.h"
+#include "engine/foundation/loaded_file.h"
 #include "engine/image/image_model.h"
 #include "engine/image/name_lookup.h"
-#include "engine/foundation/loaded_file.h"
 
 namespace ferlo::aligned {
 

@@ -7,10 +7,10 @@
 #include <queue>
 #include <utility>
 
-#include "engine/foundation/hex_text.h"
 #include "engine/aligned/parallel.h"
-#include "engine/decoder/vector_length.h"
 #include "engine/decoder/decoder.h"
+#include "engine/decoder/vector_length.h"
+#include "engine/foundation/hex_text.h"
 
 namespace ferlo::aligned {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/foundation/hex_text.h"
 #include "engine/aligned/parallel.h"
+#include "engine/foundation/hex_text.h"
 
 namespace ferlo::aligned {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/aligned/result/hunks.h"
 
 #include "engine/aligned/listing/data_listing.h"
-#include "engine/aligned/result/explanation.h"
 #include "engine/aligned/parallel.h"
+#include "engine/aligned/result/explanation.h"
 
 namespace ferlo::aligned {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/aligned/align/address_map.h"
-#include "engine/aligned/result/aligned_result.h"
-#include "engine/aligned/listing/code_listing.h"
-#include "engine/aligned/result/place_names.h"
 #include "engine/aligned/align/sequence_diff.h"
+#include "engine/aligned/listing/code_listing.h"
+#include "engine/aligned/result/aligned_result.h"
+#include "engine/aligned/result/place_names.h"
 
 namespace ferlo::aligned {
 

@@ -82,13 +82,13 @@ TEST(AlignedModel, EachHunkIsAHeaderRowAndItsLinesWithTheShorterSideFilled) {
     const Sample sample;
     const ResultModel& model = sample.model;
     const std::vector<RowKind> kinds{
-        RowKind::HunkHeader, RowKind::Changed,                       // main+10h
-        RowKind::HunkHeader, RowKind::Changed,  RowKind::Inserted,   // main+20h
-        RowKind::HunkHeader, RowKind::Changed,                       // .data+4
-        RowKind::HunkHeader, RowKind::Moved,                         // sub_401200
-        RowKind::HunkHeader, RowKind::Inserted, RowKind::Inserted,   // helper
-        RowKind::Deleted,                                            // .rsrc removed
-        RowKind::Changed};                                           // MajorImageVersion
+        RowKind::HunkHeader, RowKind::Changed,                      // main+10h
+        RowKind::HunkHeader, RowKind::Changed,  RowKind::Inserted,  // main+20h
+        RowKind::HunkHeader, RowKind::Changed,                      // .data+4
+        RowKind::HunkHeader, RowKind::Moved,                        // sub_401200
+        RowKind::HunkHeader, RowKind::Inserted, RowKind::Inserted,  // helper
+        RowKind::Deleted,                                           // .rsrc removed
+        RowKind::Changed};                                          // MajorImageVersion
     ASSERT_EQ(model.RowCount(), kinds.size());
     for (std::size_t row = 0; row < kinds.size(); ++row)
         EXPECT_EQ(model.KindOf(row), kinds[row]) << row;
@@ -107,13 +107,9 @@ TEST(AlignedModel, EachHunkIsAHeaderRowAndItsLinesWithTheShorterSideFilled) {
     EXPECT_EQ(model.Text(13, Side::Left), "header MajorImageVersion: 00000001");
     EXPECT_EQ(model.Text(13, Side::Right), "header MajorImageVersion: 00000002");
 
-    const std::vector<std::pair<std::size_t, RowKind>> hunks{{0, RowKind::Changed},
-                                                             {2, RowKind::Changed},
-                                                             {5, RowKind::Changed},
-                                                             {7, RowKind::Moved},
-                                                             {9, RowKind::Inserted},
-                                                             {12, RowKind::Deleted},
-                                                             {13, RowKind::Changed}};
+    const std::vector<std::pair<std::size_t, RowKind>> hunks{
+        {0, RowKind::Changed},  {2, RowKind::Changed},  {5, RowKind::Changed}, {7, RowKind::Moved},
+        {9, RowKind::Inserted}, {12, RowKind::Deleted}, {13, RowKind::Changed}};
     ASSERT_EQ(model.Hunks().size(), hunks.size());
     for (std::size_t h = 0; h < hunks.size(); ++h) {
         EXPECT_EQ(model.Hunks()[h].first, hunks[h].first);
@@ -126,9 +122,9 @@ TEST(AlignedModel, TheListNamesFunctionsAndOtherHunksThenWhatHasNoHunkOfItsOwn) 
     const Sample sample;
     const ResultModel& model = sample.model;
     const std::vector<std::pair<std::string, std::optional<std::size_t>>> entries{
-        {"changed main", 0},           {"changed .data+4", 2},
-        {"moved sub_401200", 3},       {"added helper", 4},
-        {"section .rsrc removed", 5},  {"header MajorImageVersion: 00000001 -> 00000002", 6}};
+        {"changed main", 0},          {"changed .data+4", 2},
+        {"moved sub_401200", 3},      {"added helper", 4},
+        {"section .rsrc removed", 5}, {"header MajorImageVersion: 00000001 -> 00000002", 6}};
     ASSERT_EQ(model.Entries().size(), entries.size());
     for (std::size_t e = 0; e < entries.size(); ++e) {
         EXPECT_EQ(model.EntryText(e), entries[e].first);

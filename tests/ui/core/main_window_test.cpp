@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "engine/report/html/report_files.h"
-#include "engine/same_offset/job.h"
 #include "engine/report/report.h"
+#include "engine/same_offset/job.h"
 #include "engine/same_offset/run.h"
 #include "tests/ui/core/fake_window.h"
 #include "ui/core/start_arguments.h"

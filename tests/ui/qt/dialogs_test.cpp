@@ -10,12 +10,12 @@
 
 #include "settings/compare_options.h"
 #include "tests/ui/qt/window_fixture.h"
-#include "ui/qt/about_dialog.h"
 #include "ui/core/update_prompt.h"
 #include "ui/core/utf8_path.h"
+#include "ui/qt/about_dialog.h"
 #include "ui/qt/my_list_ctrl.h"
-#include "ui/qt/section_dialog.h"
 #include "ui/qt/options_dialog.h"
+#include "ui/qt/section_dialog.h"
 
 using namespace ferlo;
 using namespace ferlo::test;

@@ -8,8 +8,8 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "engine/same_offset/job.h"
 #include "engine/report/report.h"
+#include "engine/same_offset/job.h"
 #include "engine/same_offset/run.h"
 #include "tests/ui/qt/window_fixture.h"
 #include "ui/core/utf8_path.h"

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/same_offset/job.h"
 #include "engine/foundation/line_store.h"
+#include "engine/same_offset/job.h"
 #include "tests/support/window_images.h"
 #include "ui/core/dialog_templates.h"
 #include "ui/core/result_model.h"
