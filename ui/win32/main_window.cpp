@@ -1,18 +1,19 @@
+// The main window itself: made from its template, its messages sent where they belong, its
+// buttons, dropped files, the timer, tasks posted back from a worker and the modal dialogs it
+// opens.
 #include "ui/win32/main_window.h"
 
 #include <windows.h>
 // The other Windows headers build on the types windows.h declares.
-#include <commctrl.h>
 #include <shellapi.h>
-#include <windowsx.h>
 
-#include <algorithm>
 #include <array>
 
 #include "ui/core/commands.h"
 #include "ui/core/platform.h"
 #include "ui/core/texts.h"
 #include "ui/win32/dialog_template.h"
+#include "ui/win32/main_window_controls.h"
 #include "ui/win32/modal_dialog.h"
 #include "ui/win32/overview_strip.h"
 #include "ui/win32/result_pane.h"
@@ -23,83 +24,9 @@ namespace ferlo::win32 {
 
 namespace {
 
-enum : int {
-    kFile1 = 1016,
-    kFile2 = 1017,
-    kBrowse1 = 1052,
-    kBrowse2 = 1053,
-    kCompare = 1056,
-    kExport = 1057,
-    kPane1 = 1009,
-    kPane2 = 1010,
-    kOptions = 1058,
-    kProgress = 1011,
-    kAbout = 1014,
-    // The window's own controls beside the template's.
-    kPrevious = 1060,
-    kNext = 1061,
-    kNote = 1062,
-    kRecent = 1063,
-    kList = 1064,
-    kStrip = 1065,
-};
-
 constexpr UINT kAboutCommand = 16;
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kPostedTask = WM_APP + 1;
-constexpr int kPanePoints = 10;
-
-// A control of the main window and how it follows a resize.
-struct Placed {
-    ControlRow row;
-    core::Anchor anchor;
-};
-
-// The template's controls, then the window's own; the panes, the list and the strip (anchored
-// to grow both ways) are placed by the splitter.
-const std::vector<Placed>& MainControls() {
-    static const std::vector<Placed> controls = [] {
-        std::vector<Placed> all;
-        for (std::size_t i = 0; i < core::kMainTemplate.size(); ++i) {
-            all.push_back({RowOf(core::kMainTemplate[i]), core::kMainAnchors[i]});
-        }
-        const core::Box splitterStart{core::kSplitterUnits.x, core::kSplitterUnits.y, 0,
-                                      core::kSplitterUnits.height};
-        all.push_back({RowOf(kRecent, ControlKind::PushButton, core::text::kRecent.data(),
-                             core::kRecentUnits),
-                       core::kRecentAnchor});
-        all.push_back({RowOf(kPrevious, ControlKind::PushButton, "\xE2\x96\xB2",  // ▲
-                             core::kPreviousUnits),
-                       core::kArrowAnchor});
-        all.push_back({RowOf(kNext, ControlKind::PushButton, "\xE2\x96\xBC",  // ▼
-                             core::kNextUnits),
-                       core::kArrowAnchor});
-        all.push_back({RowOf(kNote, ControlKind::Label, "", core::kNoteUnits), core::kNoteAnchor});
-        all.push_back(
-            {RowOf(kList, ControlKind::VirtualList, "", splitterStart), core::kSplitterAnchor});
-        all.push_back(
-            {RowOf(kStrip, ControlKind::OverviewStrip, "", splitterStart), core::kSplitterAnchor});
-        return all;
-    }();
-    return controls;
-}
-
-bool InSplitter(const core::Anchor& anchor) {
-    return anchor.horizontal == core::kSplitterAnchor.horizontal &&
-           anchor.vertical == core::kSplitterAnchor.vertical;
-}
-
-struct KeyCode {
-    core::Key key;
-    UINT virtualKey;
-};
-constexpr std::array<KeyCode, 5> kKeyCodes{{
-    {core::Key::F3, VK_F3},
-    {core::Key::F8, VK_F8},
-    {core::Key::G, 'G'},
-    {core::Key::F, 'F'},
-    {core::Key::Escape, VK_ESCAPE},
-}};
 
 struct ButtonCommand {
     int id;
@@ -115,42 +42,6 @@ constexpr std::array<ButtonCommand, 8> kButtonCommands{{
     {kPrevious, core::Command::PreviousDifference},
     {kNext, core::Command::NextDifference},
 }};
-
-core::Box ToBox(const RECT& rect) {
-    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
-RECT ToRect(const core::Box& box) {
-    return {box.x, box.y, box.x + box.width, box.y + box.height};
-}
-
-UINT WindowDpi(HWND window) {
-    using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
-    static const auto getDpi = reinterpret_cast<GetDpiForWindowProc>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpi != nullptr) return getDpi(window);
-    HDC dc = GetDC(window);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(window, dc);
-    return static_cast<UINT>(dpi);
-}
-
-int LongestLine(const LineStore* lines) {
-    std::size_t longest = 0;
-    if (lines != nullptr) {
-        for (const std::string_view line : *lines) longest = std::max(longest, line.size());
-    }
-    return static_cast<int>(std::min<std::size_t>(longest, 1u << 20));
-}
-
-BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM screens) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoW(monitor, &info)) {
-        reinterpret_cast<std::vector<core::Box>*>(screens)->push_back(ToBox(info.rcWork));
-    }
-    return TRUE;
-}
 
 }  // namespace
 
@@ -170,7 +61,7 @@ MainDialog::~MainDialog() {
 
 bool MainDialog::Create() {
     std::vector<ControlRow> rows;
-    for (const Placed& control : MainControls()) rows.push_back(control.row);
+    for (const PlacedControl& control : MainControls()) rows.push_back(control.row);
     const std::vector<DWORD> bytes = BuildTemplate(
         {core::text::kWindowTitle.data(), core::kMainWidth, core::kMainHeight, true, rows},
         SystemDialogFont());
@@ -209,17 +100,6 @@ void MainDialog::OnInit() {
     m_pane2 = ResultPane::Of(Item(kPane2));
     m_strip = OverviewStrip::Of(Item(kStrip));
     m_list = Item(kList);
-    ShowWindow(m_list, SW_HIDE);
-    // The group box (the first child) goes under the controls it frames and the Recent
-    // button on its edge, so that its frame never paints over them.
-    SetWindowPos(GetWindow(m_window, GW_CHILD), HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    LVCOLUMNW column{};
-    column.mask = LVCF_WIDTH;
-    column.cx = 100;
-    SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-    SendMessageW(m_list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon(SM_CXICON)));
     SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(AppIcon(SM_CXSMICON)));
     if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
@@ -241,155 +121,7 @@ void MainDialog::OnInit() {
         };
     }
     m_strip->rowRequested = [this](std::size_t row) { m_logic->OnOverviewRow(row); };
-    MakeFonts();
-    AddTips();
-    RECT window{};
-    GetWindowRect(m_window, &window);
-    m_minimum = {window.right - window.left, window.bottom - window.top};
-    m_dpi = WindowDpi(m_window);
-    Layout();
-}
-
-void MainDialog::MakeFonts() {
-    if (m_paneFont != nullptr) DeleteObject(m_paneFont);
-    const int height = -MulDiv(kPanePoints, static_cast<int>(WindowDpi(m_window)), 72);
-    m_paneFont = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                             FIXED_PITCH | FF_MODERN, L"Consolas");
-    m_pane1->SetFont(m_paneFont);
-    m_pane2->SetFont(m_paneFont);
-}
-
-void MainDialog::AddTips() {
-    m_tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window,
-                             nullptr, GetModuleHandleW(nullptr), nullptr);
-    // A tip shows after kToolTipDelayMs, stays ten times as long and comes back after a fifth
-    // of that.
-    SendMessageW(m_tips, TTM_SETDELAYTIME, TTDT_AUTOMATIC, core::kToolTipDelayMs);
-    const auto add = [this](int id, std::string_view text) {
-        std::wstring wide = Widen(text);
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = m_window;
-        tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
-        tool.lpszText = wide.data();
-        SendMessageW(m_tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    };
-    add(kBrowse1, core::text::kBrowseTip);
-    add(kBrowse2, core::text::kBrowseTip);
-    add(kRecent, core::text::kRecentTip);
-    add(kPrevious, core::text::kPreviousTip);
-    add(kNext, core::text::kNextTip);
-    add(kStrip, core::text::kOverviewTip);
-}
-
-MainDialog::SplitPlaces MainDialog::Split() const {
-    RECT client{};
-    GetClientRect(m_window, &client);
-    const RECT first = DialogRect(m_window, 0, 0, core::kMainWidth, core::kMainHeight);
-    const core::Box units = core::kSplitterUnits;
-    const RECT areaBase = DialogRect(m_window, units.x, units.y, units.width, units.height);
-    const RECT area =
-        ToRect(core::Resized(ToBox(areaBase), core::kSplitterAnchor, client.right - first.right,
-                             client.bottom - first.bottom));
-    SplitPlaces places{};
-    places.handleWidth =
-        std::max(1L, DialogRect(m_window, 0, 0, core::kSplitterHandleUnits, 0).right);
-    const int strip = std::max(6L, DialogRect(m_window, 0, 0, core::kStripUnits, 0).right);
-    int left = area.left;
-    const int width = area.right - area.left;
-    if (m_listShown) {
-        const int list = std::clamp(m_listWidth, 0, std::max(0, width / 2));
-        places.list = {left, area.top, left + list, area.bottom};
-        places.handle1 = left + list;
-        left += list + places.handleWidth;
-    }
-    const int panes = std::max(0, static_cast<int>(area.right) - left - places.handleWidth - strip);
-    const int pane1 = static_cast<int>(panes * m_leftShare + 0.5);
-    places.pane1 = {left, area.top, left + pane1, area.bottom};
-    places.handle2 = left + pane1;
-    const int pane2Left = places.handle2 + places.handleWidth;
-    places.pane2 = {pane2Left, area.top, pane2Left + panes - pane1, area.bottom};
-    places.strip = {places.pane2.right, area.top, area.right, area.bottom};
-    return places;
-}
-
-void MainDialog::Layout() {
-    RECT client{};
-    GetClientRect(m_window, &client);
-    const RECT first = DialogRect(m_window, 0, 0, core::kMainWidth, core::kMainHeight);
-    const int grownWidth = client.right - first.right;
-    const int grownHeight = client.bottom - first.bottom;
-    const bool showList = core::DifferenceListShown(client.right, first.right);
-    if (showList != m_listShown) {
-        m_listShown = showList;
-        if (showList && m_listWidth == 0) {
-            const SplitPlaces places = Split();
-            // What the list and both panes share, the strip beside them counted in, as the
-            // Qt view's splitter does.
-            m_listWidth = core::DefaultListWidth(places.strip.right - places.list.left -
-                                                 2 * places.handleWidth);
-        }
-        ShowWindow(m_list, showList ? SW_SHOW : SW_HIDE);
-        FillList();
-    }
-    const std::vector<Placed>& controls = MainControls();
-    HDWP moves = BeginDeferWindowPos(static_cast<int>(controls.size()));
-    for (const Placed& control : controls) {
-        const ControlRow& row = control.row;
-        // The labels keep their places; the group box (the only other row without an id)
-        // is the last child since OnInit.
-        const bool group = row.kind == ControlKind::GroupBox;
-        if ((row.id == 0 && !group) || InSplitter(control.anchor)) continue;
-        HWND window = group ? GetWindow(GetWindow(m_window, GW_CHILD), GW_HWNDLAST) : Item(row.id);
-        const RECT base = DialogRect(m_window, row.x, row.y, row.width, row.height);
-        const RECT place =
-            ToRect(core::Resized(ToBox(base), control.anchor, grownWidth, grownHeight));
-        moves =
-            DeferWindowPos(moves, window, nullptr, place.left, place.top, place.right - place.left,
-                           place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    const SplitPlaces places = Split();
-    for (const auto& [id, rect] :
-         {std::pair{kList, places.list}, std::pair{kPane1, places.pane1},
-          std::pair{kPane2, places.pane2}, std::pair{kStrip, places.strip}}) {
-        moves =
-            DeferWindowPos(moves, Item(id), nullptr, rect.left, rect.top, rect.right - rect.left,
-                           rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    EndDeferWindowPos(moves);
-    if (m_listShown) {
-        RECT list{};
-        GetClientRect(m_list, &list);
-        SendMessageW(m_list, LVM_SETCOLUMNWIDTH, 0, list.right);
-    }
-    // Everything again, the window's background first: the window does not clip its
-    // children (the group box would leave its inside unpainted), so its background must not
-    // be drawn after them.
-    RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    UpdateStripView();
-}
-
-void MainDialog::OnSplitterDrag(int x) {
-    const SplitPlaces places = Split();
-    if (m_dragging == 1) {
-        m_listWidth = std::max(0, x - static_cast<int>(places.list.left));
-    } else {
-        const int panes = places.pane2.right - places.pane1.left;
-        if (panes > 0) {
-            m_leftShare =
-                std::clamp(static_cast<double>(x - places.pane1.left) / panes, 0.05, 0.95);
-        }
-    }
-    Layout();
-}
-
-void MainDialog::UpdateStripView() {
-    if (m_strip != nullptr && m_pane1 != nullptr) {
-        m_strip->SetView(m_pane1->FirstRow(), m_pane1->VisibleRows());
-    }
+    BuildExtras();
 }
 
 INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -433,61 +165,15 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETMINMAXINFO:
             reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {m_minimum.cx, m_minimum.cy};
             return TRUE;
-        case WM_DPICHANGED: {
-            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-            const double scale = HIWORD(wParam) / static_cast<double>(m_dpi);
-            m_dpi = HIWORD(wParam);
-            m_minimum = {static_cast<LONG>(m_minimum.cx * scale),
-                         static_cast<LONG>(m_minimum.cy * scale)};
-            m_listWidth = static_cast<int>(m_listWidth * scale);
-            SetWindowPos(m_window, nullptr, suggested.left, suggested.top,
-                         suggested.right - suggested.left, suggested.bottom - suggested.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            MakeFonts();
-            Layout();
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return TRUE;
-        }
-        case WM_SETCURSOR: {
-            POINT point{};
-            GetCursorPos(&point);
-            ScreenToClient(m_window, &point);
-            const SplitPlaces places = Split();
-            const auto onHandle = [&](int x) {
-                return x >= 0 && point.x >= x && point.x < x + places.handleWidth &&
-                       point.y >= places.pane1.top && point.y < places.pane1.bottom;
-            };
-            if (reinterpret_cast<HWND>(wParam) == m_window &&
-                (onHandle(places.handle1) || onHandle(places.handle2))) {
-                SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
-                SetWindowLongPtrW(m_window, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
-            return FALSE;
-        }
-        case WM_LBUTTONDOWN: {
-            const int x = GET_X_LPARAM(lParam);
-            const int y = GET_Y_LPARAM(lParam);
-            const SplitPlaces places = Split();
-            if (y < places.pane1.top || y >= places.pane1.bottom) return FALSE;
-            if (places.handle1 >= 0 && x >= places.handle1 &&
-                x < places.handle1 + places.handleWidth) {
-                m_dragging = 1;
-            } else if (x >= places.handle2 && x < places.handle2 + places.handleWidth) {
-                m_dragging = 2;
-            } else {
-                return FALSE;
-            }
-            SetCapture(m_window);
-            return TRUE;
-        }
+        case WM_SETCURSOR:
+            return OnSplitterCursor(reinterpret_cast<HWND>(wParam));
+        case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:
-            if (m_dragging != 0) OnSplitterDrag(GET_X_LPARAM(lParam));
-            return m_dragging != 0;
         case WM_LBUTTONUP:
-            if (m_dragging == 0) return FALSE;
-            m_dragging = 0;
-            ReleaseCapture();
-            return TRUE;
+            return OnSplitterMouse(message, lParam);
         default:
             return FALSE;
     }
@@ -525,140 +211,13 @@ void MainDialog::OnDrop(HDROP drop) {
     m_logic->OnDropFiles(paths);
 }
 
-INT_PTR MainDialog::OnNotify(const NMHDR& header) {
-    if (header.hwndFrom != m_list) return FALSE;
-    if (header.code == LVN_GETDISPINFOW) {
-        auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
-        if ((info.item.mask & LVIF_TEXT) != 0 && m_model != nullptr && info.item.iItem >= 0 &&
-            static_cast<std::size_t>(info.item.iItem) < m_model->Entries().size() &&
-            info.item.cchTextMax > 0) {
-            m_entryText = Widen(m_model->EntryText(static_cast<std::size_t>(info.item.iItem)));
-            const std::size_t units =
-                std::min(m_entryText.size(), static_cast<std::size_t>(info.item.cchTextMax - 1));
-            std::copy_n(m_entryText.begin(), units, info.item.pszText);
-            info.item.pszText[units] = L'\0';
-        }
-        return TRUE;
-    }
-    if (header.code == NM_CLICK || header.code == NM_RETURN) {
-        const int item = header.code == NM_CLICK
-                             ? reinterpret_cast<const NMITEMACTIVATE&>(header).iItem
-                             : static_cast<int>(SendMessageW(
-                                   m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-        if (item >= 0) m_logic->OnListEntry(static_cast<std::size_t>(item));
-        return TRUE;
-    }
-    return FALSE;
-}
-
-bool MainDialog::TakeKey(const MSG& message) {
-    if (m_window == nullptr || message.message != WM_KEYDOWN) return false;
-    if (message.hwnd != m_window && !IsChild(m_window, message.hwnd)) return false;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    if (message.wParam == 'V' && control && !shift &&
-        (message.hwnd == Item(kFile1) || message.hwnd == Item(kFile2))) {
-        m_logic->OnPastePath(message.hwnd == Item(kFile1) ? core::PathField::File1
-                                                          : core::PathField::File2);
-        return true;
-    }
-    if (message.wParam == VK_RETURN && message.hwnd == m_list) {
-        const int item = static_cast<int>(
-            SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-        if (item >= 0) m_logic->OnListEntry(static_cast<std::size_t>(item));
-        return true;
-    }
-    for (const KeyCode& code : kKeyCodes) {
-        if (code.virtualKey != message.wParam) continue;
-        for (const core::KeyBinding& binding : core::kKeyBindings) {
-            if (binding.key == code.key && binding.shift == shift && binding.control == control) {
-                m_logic->OnCommand(binding.command);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void MainDialog::ShowRecentMenu() {
-    if (m_recent.empty()) return;
-    HMENU menu = CreatePopupMenu();
-    for (std::size_t i = 0; i < m_recent.size(); ++i) {
-        AppendMenuW(menu, MF_STRING, i + 1, Widen(core::RecentPairText(m_recent[i])).c_str());
-    }
-    RECT button{};
-    GetWindowRect(Item(kRecent), &button);
-    const auto chosen = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_NONOTIFY,
-                       button.right, button.bottom, 0, m_window, nullptr));
-    DestroyMenu(menu);
-    if (chosen != 0) m_logic->OnRecentPair(chosen - 1);
-}
-
 void MainDialog::ShowPaths(std::string_view file1, std::string_view file2) {
     SetDlgItemTextW(m_window, kFile1, Widen(file1).c_str());
     SetDlgItemTextW(m_window, kFile2, Widen(file2).c_str());
 }
 
-void MainDialog::ShowResult(const LineStore* lines1, const LineStore* lines2,
-                            const core::ResultModel* model) {
-    m_model = model;
-    m_entry.reset();
-    const int columns = std::max(LongestLine(lines1), LongestLine(lines2));
-    m_pane1->SetModel(model, core::Side::Left, columns);
-    m_pane2->SetModel(model, core::Side::Right, columns);
-    m_strip->SetModel(model);
-    FillList();
-    UpdateStripView();
-}
-
-void MainDialog::FillList() {
-    // A hidden list is filled when it shows: a result may have a great many entries.
-    if (!m_listShown) return;
-    const std::size_t entries = m_model == nullptr ? 0 : m_model->Entries().size();
-    SendMessageW(m_list, LVM_SETITEMCOUNT, entries, LVSICF_NOSCROLL);
-    SelectEntry();
-    InvalidateRect(m_list, nullptr, TRUE);
-}
-
-void MainDialog::SelectEntry() {
-    if (!m_listShown || !m_entry) return;
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(m_list, LVM_SETITEMSTATE, *m_entry, reinterpret_cast<LPARAM>(&state));
-    SendMessageW(m_list, LVM_ENSUREVISIBLE, *m_entry, FALSE);
-}
-
-void MainDialog::ShowAddressForm(core::AddressForm form) {
-    m_pane1->SetAddressForm(form);
-    m_pane2->SetAddressForm(form);
-}
-
-void MainDialog::ShowNote(std::string_view text) {
-    SetDlgItemTextW(m_window, kNote, Widen(text).c_str());
-}
-
-void MainDialog::EnableSteps(bool enabled) {
-    EnableWindow(Item(kPrevious), enabled);
-    EnableWindow(Item(kNext), enabled);
-}
-
 void MainDialog::SetCompareCaption(std::string_view caption) {
     SetDlgItemTextW(m_window, kCompare, Widen(caption).c_str());
-}
-
-void MainDialog::ShowIdleControls(bool shown) {
-    for (const int id : {kPrevious, kNext, kNote}) ShowWindow(Item(id), shown ? SW_SHOW : SW_HIDE);
-}
-
-void MainDialog::ShowProgress(bool shown) {
-    ShowWindow(Item(kProgress), shown ? SW_SHOW : SW_HIDE);
-}
-
-void MainDialog::SetProgress(int maximum, int value) {
-    SendMessageW(Item(kProgress), PBM_SETRANGE32, 0, maximum);
-    SendMessageW(Item(kProgress), PBM_SETPOS, static_cast<WPARAM>(value), 0);
 }
 
 void MainDialog::SetTimer(int periodMs) {
@@ -667,29 +226,6 @@ void MainDialog::SetTimer(int periodMs) {
 
 void MainDialog::KillTimer() {
     ::KillTimer(m_window, kTimerId);
-}
-
-void MainDialog::ShowRecent(const std::vector<RecentFiles>& pairs) {
-    m_recent = pairs;
-    EnableWindow(Item(kRecent), !pairs.empty());
-}
-
-core::Place MainDialog::CurrentPlace() const {
-    if (GetFocus() == Item(kPane2)) return {m_pane2->CaretRow(), core::Side::Right};
-    return {m_pane1->CaretRow(), core::Side::Left};
-}
-
-void MainDialog::ShowPlace(core::Place place, std::optional<std::size_t> entry) {
-    m_pane1->ShowRow(place.row);
-    m_pane2->ShowRow(place.row);
-    SendMessageW(m_window, WM_NEXTDLGCTL,
-                 reinterpret_cast<WPARAM>(Item(place.side == core::Side::Left ? kPane1 : kPane2)),
-                 TRUE);
-    if (entry) {
-        m_entry = entry;
-        SelectEntry();
-    }
-    UpdateStripView();
 }
 
 void MainDialog::RunOptions(CompareOptions& options) {
@@ -702,48 +238,6 @@ bool MainDialog::RunSectionChooser(core::SectionChooser& chooser) {
 
 void MainDialog::RunAbout() {
     RunAboutDialog(m_window);
-}
-
-void MainDialog::RestorePlace(const WindowSettings& settings) {
-    if (const std::optional<core::SplitterSizes> sizes = core::KeptSplitter(settings)) {
-        m_leftShare = static_cast<double>(sizes->pane1) / (sizes->pane1 + sizes->pane2);
-        m_listWidth = sizes->list;
-    }
-    if (settings.place) {
-        std::vector<core::Box> screens;
-        EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&screens));
-        const WindowPlace& stored = *settings.place;
-        const std::optional<core::Box> fitted = core::FitToScreens(
-            {stored.x, stored.y, stored.width, stored.height}, screens,
-            {0, 0, m_minimum.cx, m_minimum.cy}, GetSystemMetrics(SM_CYCAPTION) + 8);
-        if (fitted) {
-            SetWindowPos(m_window, nullptr, fitted->x, fitted->y, fitted->width, fitted->height,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        m_startMaximized = stored.maximized;
-    }
-    Layout();
-}
-
-void MainDialog::KeepPlace(WindowSettings& settings) {
-    // The place the window has when it is neither maximised nor minimised, in screen
-    // coordinates as the screens' boxes are (the placement's are the work area's).
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    GetWindowPlacement(m_window, &placement);
-    RECT normal = placement.rcNormalPosition;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoW(MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        OffsetRect(&normal, monitor.rcWork.left - monitor.rcMonitor.left,
-                   monitor.rcWork.top - monitor.rcMonitor.top);
-    }
-    settings.place = WindowPlace{normal.left, normal.top, normal.right - normal.left,
-                                 normal.bottom - normal.top, IsZoomed(m_window) != FALSE};
-    const SplitPlaces places = Split();
-    settings.splitter = {m_listShown ? m_listWidth : 0,
-                         static_cast<int>(places.pane1.right - places.pane1.left),
-                         static_cast<int>(places.pane2.right - places.pane2.left)};
 }
 
 void MainDialog::Post(std::function<void()> task) {

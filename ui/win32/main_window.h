@@ -80,9 +80,13 @@ class MainDialog final : public core::MainView {
     // list); true when the message was one of them.
     bool TakeKey(const MSG& message);
     void ShowRecentMenu();
+    // The window's own parts beside the template's controls (main_window_layout.cpp), once
+    // the window logic and the controls are there; then the first layout.
+    void BuildExtras();
     void MakeFonts();
     void AddTips();
     void Layout();
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
     // Where the splitter's parts lie in the window's client area now.
     struct SplitPlaces {
         RECT list, pane1, pane2, strip;
@@ -91,6 +95,11 @@ class MainDialog final : public core::MainView {
         int handleWidth = 0;
     };
     SplitPlaces Split() const;
+    // The sizing cursor over a splitter handle; true when it was set.
+    bool OnSplitterCursor(HWND over);
+    // A handle pressed, dragged or let go (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP); true
+    // when the message was the splitter's.
+    bool OnSplitterMouse(UINT message, LPARAM lParam);
     void OnSplitterDrag(int x);
     void UpdateStripView();
     void FillList();
