@@ -10,15 +10,12 @@
 
 #include "engine/decoder/decoder.h"
 #include "engine/foundation/line_store.h"
-#include "engine/same_offset/result_lines.h"
+#include "engine/same_offset/line_vocabulary.h"
 
 namespace ferlo {
 
 // One line per decoded instruction: "%08X " of the address, then the instruction text.
 using ListingLines = LineStore;
-
-inline constexpr std::string_view kZeroFillText = "add byte ptr [eax], al";
-inline constexpr std::string_view kUndecodableText = "???";
 
 // One listing line: "%08X " of the address, then the instruction's text, or "???" for bytes
 // that are no instruction.

@@ -15,16 +15,9 @@
 
 #include "engine/foundation/line_store.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/same_offset/line_vocabulary.h"
 
 namespace ferlo {
-
-// The line that closes each region, in File 1's list and in File 2's.
-inline constexpr std::string_view kArrowLine1 =
-    "---------------------------------------------------->";
-inline constexpr std::string_view kArrowLine2 =
-    "<----------------------------------------------------";
-// The line that evens out the shorter side of a region, before the clean-up.
-inline constexpr std::string_view kFillerLine = " ";
 
 class ResultLines {
   public:

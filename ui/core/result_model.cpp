@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/same_offset/listing.h"
+#include "engine/same_offset/line_vocabulary.h"
 
 namespace ferlo::core {
 
