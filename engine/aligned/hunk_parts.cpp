@@ -48,8 +48,9 @@ class ResultBuilder {
             const std::int32_t fb = w.match.counterpart1[fa];
             if (fb < 0) {
                 const std::uint32_t place = PlaceInOther(w.f2, fa, w.match.counterpart1);
+                // A whole function: its context would be lines of other functions.
                 AddHunk(result, side1, side2, {{f.firstItem, f.endItem}, {place, place}},
-                        {f.firstItem, f.endItem}, all2);
+                        {f.firstItem, f.endItem}, all2, std::nullopt);
                 result.functions.push_back({names1_.FunctionName({f.rva, f.endRva, f.name}),
                                             a_.space.imageBase + f.rva, std::nullopt,
                                             FunctionStatus::Removed});
@@ -60,20 +61,29 @@ class ResultBuilder {
             const ItemRange scope1{f.firstItem, f.endItem}, scope2{g.firstItem, g.endItem};
             const std::string name =
                 names1_.FunctionName({f.rva, f.endRva, f.name.empty() ? g.name : f.name});
-            std::size_t hunks = 0;
+            std::vector<Stretch> parts;
             for (const Stretch& s :
                  DifferingStretches(w.l1, scope1, w.l2, scope2, w.match.runs[fa], map_))
-                for (const Stretch& part : PairedLoosely(side1, side2, s, map_)) {
-                    if (!AddHunk(result, side1, side2, part, scope1, scope2)) continue;
-                    // Named as the pair is listed, from File 1's place, whichever side holds
-                    // the lines: a name only File 2 has, or File 2's own address, would name
-                    // a function the list does not show.
-                    AlignedHunk& hunk = result.hunks.back();
-                    hunk.where = NameWithOffset(
-                        name,
-                        static_cast<std::uint32_t>(hunk.file1.start - a_.space.imageBase) - f.rva);
-                    ++hunks;
-                }
+                for (const Stretch& part : PairedLoosely(side1, side2, s, map_))
+                    parts.push_back(part);
+            const std::vector<HunkContext> context =
+                options_.context > 0
+                    ? ContextOf(w.l1, w.l2, parts, scope1, scope2, options_.context)
+                    : std::vector<HunkContext>{};
+            std::size_t hunks = 0;
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                if (!AddHunk(result, side1, side2, parts[k], scope1, scope2,
+                             context.empty() ? std::nullopt : std::optional(context[k])))
+                    continue;
+                // Named as the pair is listed, from File 1's place, whichever side holds
+                // the lines: a name only File 2 has, or File 2's own address, would name
+                // a function the list does not show.
+                AlignedHunk& hunk = result.hunks.back();
+                hunk.where = NameWithOffset(
+                    name,
+                    static_cast<std::uint32_t>(hunk.file1.start - a_.space.imageBase) - f.rva);
+                ++hunks;
+            }
             if (hunks > 0) {
                 result.functions.push_back({name, a_.space.imageBase + f.rva,
                                             b_.space.imageBase + g.rva, FunctionStatus::Changed});
@@ -97,7 +107,7 @@ class ResultBuilder {
             const Function& g = w.f2[fb];
             const std::uint32_t place = PlaceInOther(w.f1, fb, w.match.counterpart2);
             AddHunk(result, side1, side2, {{place, place}, {g.firstItem, g.endItem}}, all1,
-                    {g.firstItem, g.endItem});
+                    {g.firstItem, g.endItem}, std::nullopt);
             result.functions.push_back({names2_.FunctionName({g.rva, g.endRva, g.name}),
                                         std::nullopt, b_.space.imageBase + g.rva,
                                         FunctionStatus::Added});
@@ -126,7 +136,7 @@ class ResultBuilder {
                     result.hunks.push_back(std::move(*hunk));
                 continue;
             }
-            if (!AddHunk(result, side1, side2, s.items, all1, all2)) continue;
+            if (!AddHunk(result, side1, side2, s.items, all1, all2, std::nullopt)) continue;
             const AlignedHunk& h = result.hunks.back();
             const std::uint64_t bytes1 = h.file1.end - h.file1.start;
             const std::uint64_t bytes2 = h.file2.end - h.file2.start;
@@ -153,9 +163,9 @@ class ResultBuilder {
     }
 
     bool AddHunk(AlignedResult& result, const HunkSource& side1, const HunkSource& side2,
-                 const Stretch& stretch, ItemRange scope1, ItemRange scope2) {
-        auto hunk =
-            MakeHunk(side1, side2, stretch, scope1, scope2, options_.context, map_, result.lines);
+                 const Stretch& stretch, ItemRange scope1, ItemRange scope2,
+                 const std::optional<HunkContext>& context) {
+        auto hunk = MakeHunk(side1, side2, stretch, scope1, scope2, context, map_, result.lines);
         if (!hunk) return false;
         result.hunks.push_back(std::move(*hunk));
         return true;

@@ -50,6 +50,12 @@ ItemRange Trimmed(const Listing& l, ItemRange r) {
     return r;
 }
 
+// Whether the stretch shows lines: it holds more than filler.
+bool Shows(const Listing& l1, const Listing& l2, const Stretch& s) {
+    const ItemRange r1 = Trimmed(l1, s.items1), r2 = Trimmed(l2, s.items2);
+    return r1.begin < r1.end || r2.begin < r2.end;
+}
+
 LineRange Lines(const HunkSource& side, ItemRange r, LineStore& out) {
     LineRange range{static_cast<std::uint32_t>(out.size()), 0};
     if (r.begin == r.end) return range;
@@ -66,20 +72,20 @@ LineRange Lines(const HunkSource& side, ItemRange r, LineStore& out) {
     return range;
 }
 
-// Up to `count` non-filler items before `at` (down to scope.begin), in order.
-ItemRange Before(const Listing& l, std::uint32_t at, std::uint32_t scopeBegin,
-                 std::uint32_t count) {
+// Up to `count` non-filler items before `at` (down to `from`), in order.
+ItemRange Before(const Listing& l, std::uint32_t at, std::uint32_t from, std::uint32_t count) {
     std::uint32_t begin = at;
-    for (std::uint32_t n = 0; n < count && begin > scopeBegin;) {
+    for (std::uint32_t n = 0; n < count && begin > from;) {
         --begin;
         if (!IsFiller(l.Kind(begin))) ++n;
     }
     return {begin, at};
 }
 
-ItemRange After(const Listing& l, std::uint32_t at, std::uint32_t scopeEnd, std::uint32_t count) {
+// Up to `count` non-filler items from `at` on (up to `to`).
+ItemRange After(const Listing& l, std::uint32_t at, std::uint32_t to, std::uint32_t count) {
     std::uint32_t end = at;
-    for (std::uint32_t n = 0; n < count && end < scopeEnd; ++end)
+    for (std::uint32_t n = 0; n < count && end < to; ++end)
         if (!IsFiller(l.Kind(end))) ++n;
     return {at, end};
 }
@@ -216,10 +222,39 @@ std::vector<Stretch> PairedLoosely(const HunkSource& side1, const HunkSource& si
     return out;
 }
 
+std::vector<HunkContext> ContextOf(const Listing& l1, const Listing& l2,
+                                   std::span<const Stretch> stretches, ItemRange scope1,
+                                   ItemRange scope2, std::uint32_t lines) {
+    std::vector<HunkContext> out(stretches.size());
+    // Where the context of the next stretch that shows lines may begin: behind the last one
+    // that showed lines and the context it took after itself.
+    std::uint32_t from1 = scope1.begin, from2 = scope2.begin;
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        const Stretch& s = stretches[k];
+        if (Shows(l1, l2, s)) {
+            std::uint32_t to1 = scope1.end, to2 = scope2.end;
+            for (std::size_t next = k + 1; next < stretches.size(); ++next)
+                if (Shows(l1, l2, stretches[next])) {
+                    to1 = stretches[next].items1.begin;
+                    to2 = stretches[next].items2.begin;
+                    break;
+                }
+            HunkContext& c = out[k];
+            c.before1 = Before(l1, s.items1.begin, from1, lines);
+            c.before2 = Before(l2, s.items2.begin, from2, lines);
+            c.after1 = After(l1, s.items1.end, to1, lines);
+            c.after2 = After(l2, s.items2.end, to2, lines);
+            from1 = c.after1.end;
+            from2 = c.after2.end;
+        }
+    }
+    return out;
+}
+
 std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
                                     const Stretch& stretch, ItemRange scope1, ItemRange scope2,
-                                    std::uint32_t context, const AddressMap& map,
-                                    LineStore& lines) {
+                                    const std::optional<HunkContext>& context,
+                                    const AddressMap& map, LineStore& lines) {
     const ItemRange r1 = Trimmed(*side1.listing, stretch.items1);
     const ItemRange r2 = Trimmed(*side2.listing, stretch.items2);
     if (r1.begin == r1.end && r2.begin == r2.end) return std::nullopt;
@@ -248,15 +283,11 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
             ExplainChange({text1, side1.space, side1.names, l1.SlotsOf(r1.begin)},
                           {text2, side2.space, side2.names, l2.SlotsOf(r2.begin)}, map);
     }
-    if (context > 0 && side1.code) {
-        hunk.before1 = Lines(
-            side1, Before(*side1.listing, stretch.items1.begin, scope1.begin, context), lines);
-        hunk.before2 = Lines(
-            side2, Before(*side2.listing, stretch.items2.begin, scope2.begin, context), lines);
-        hunk.after1 =
-            Lines(side1, After(*side1.listing, stretch.items1.end, scope1.end, context), lines);
-        hunk.after2 =
-            Lines(side2, After(*side2.listing, stretch.items2.end, scope2.end, context), lines);
+    if (context && side1.code) {
+        hunk.before1 = Lines(side1, context->before1, lines);
+        hunk.before2 = Lines(side2, context->before2, lines);
+        hunk.after1 = Lines(side1, context->after1, lines);
+        hunk.after2 = Lines(side2, context->after2, lines);
     }
     return hunk;
 }

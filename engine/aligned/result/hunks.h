@@ -4,6 +4,7 @@
 // each made a hunk with its lines, context, place and explanation.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,12 +50,28 @@ struct HunkSource {
     bool code = true;
 };
 
-// The hunk of one stretch; `scope1` / `scope2` bound its context (the function or section).
-// None when the stretch holds nothing but padding.
+// The items a hunk's context lines come from, on each side.
+struct HunkContext {
+    ItemRange before1, before2, after1, after2;
+};
+
+// The context of the hunks of one function's stretches (in order on both sides, as its
+// differing stretches and their loose pairs come): up to `lines` lines before and after each,
+// from the equal lines between it and the stretches beside it that show lines, never from
+// another hunk's lines and never shown twice. Of two hunks closer than 2 * `lines` the first
+// takes up to `lines` of the lines between them and the second the rest, so that they read
+// as one hunk. Bounded by `scope1` / `scope2`.
+std::vector<HunkContext> ContextOf(const Listing& l1, const Listing& l2,
+                                   std::span<const Stretch> stretches, ItemRange scope1,
+                                   ItemRange scope2, std::uint32_t lines);
+
+// The hunk of one stretch; `scope1` / `scope2` (the function or section) place an empty side.
+// None when the stretch holds nothing but padding. `context` (code only) gives its context.
 // The hunk's lines go into `lines`.
 std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
                                     const Stretch& stretch, ItemRange scope1, ItemRange scope2,
-                                    std::uint32_t context, const AddressMap& map, LineStore& lines);
+                                    const std::optional<HunkContext>& context,
+                                    const AddressMap& map, LineStore& lines);
 
 // The moved hunk of a stretch whose two sides are equal, only elsewhere: its two places and
 // no lines. None when it holds nothing but padding.
