@@ -25,33 +25,7 @@ COLORREF MarkColour(core::RowKind kind) {
 }  // namespace
 
 void OverviewStrip::Register(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &OverviewStrip::Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_HAND);
-    windowClass.lpszClassName = kStripClass;
-    RegisterClassExW(&windowClass);
-}
-
-OverviewStrip* OverviewStrip::Of(HWND window) {
-    return reinterpret_cast<OverviewStrip*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
-LRESULT CALLBACK OverviewStrip::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    OverviewStrip* strip = Of(window);
-    if (message == WM_NCCREATE) {
-        strip = new OverviewStrip;
-        strip->m_window = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(strip));
-    }
-    if (strip == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    const LRESULT result = strip->Handle(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete strip;
-    }
-    return result;
+    RegisterClassOf(instance, kStripClass, 0, IDC_HAND);
 }
 
 void OverviewStrip::SetModel(const core::ResultModel* model) {

@@ -10,13 +10,13 @@
 
 #include "ui/core/overview.h"
 #include "ui/core/result_model.h"
+#include "ui/win32/child_window.h"
 
 namespace ferlo::win32 {
 
-class OverviewStrip {
+class OverviewStrip : public ChildWindow<OverviewStrip> {
   public:
     static void Register(HINSTANCE instance);
-    static OverviewStrip* Of(HWND window);
 
     void SetModel(const core::ResultModel* model);
     // The rows the panes show.
@@ -25,12 +25,11 @@ class OverviewStrip {
     std::function<void(std::size_t row)> rowRequested;
 
   private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class ChildWindow<OverviewStrip>;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void UpdateMarks();
     void Paint(HDC dc, const RECT& client);
 
-    HWND m_window = nullptr;
     const core::ResultModel* m_model = nullptr;
     std::vector<core::OverviewMark> m_marks;
     int m_first = 0;

@@ -75,34 +75,7 @@ void DrawText(HDC dc, int x, int y, const std::wstring& text) {
 }  // namespace
 
 void ResultPane::Register(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = &ResultPane::Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-    windowClass.lpszClassName = kPaneClass;
-    RegisterClassExW(&windowClass);
-}
-
-ResultPane* ResultPane::Of(HWND window) {
-    return reinterpret_cast<ResultPane*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
-LRESULT CALLBACK ResultPane::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    ResultPane* pane = Of(window);
-    if (message == WM_NCCREATE) {
-        pane = new ResultPane;
-        pane->m_window = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pane));
-    }
-    if (pane == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    const LRESULT result = pane->Handle(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        delete pane;
-    }
-    return result;
+    RegisterClassOf(instance, kPaneClass, CS_DBLCLKS, IDC_IBEAM);
 }
 
 void ResultPane::SetModel(const core::ResultModel* model, core::Side side, int columns) {

@@ -14,15 +14,14 @@
 #include "ui/core/image_layout.h"
 #include "ui/core/pane_cursor.h"
 #include "ui/core/result_model.h"
+#include "ui/win32/child_window.h"
 
 namespace ferlo::win32 {
 
-class ResultPane {
+class ResultPane : public ChildWindow<ResultPane> {
   public:
     // Registers the window class the dialog templates name.
     static void Register(HINSTANCE instance);
-    // The pane of a window of that class.
-    static ResultPane* Of(HWND window);
 
     // `model` (nullptr: empty) must stay unchanged while shown; `columns` is the width of
     // the scrollable text, shared by both panes so they scroll sideways in step.
@@ -45,7 +44,7 @@ class ResultPane {
     std::function<void(const std::string&)> copyRequested;
 
   private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    friend class ChildWindow<ResultPane>;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HDC dc, const RECT& client);
     void PaintRow(HDC dc, int row, int y, int width, bool selected);
@@ -64,7 +63,6 @@ class ResultPane {
     int TextWidth() const;
     std::string SelectedText() const;
 
-    HWND m_window = nullptr;
     HFONT m_font = nullptr;
     const core::ResultModel* m_model = nullptr;
     core::Side m_side = core::Side::Left;
