@@ -16,6 +16,7 @@
 
 #include "cli/cmd_compare_folders.h"
 #include "cli/commands.h"
+#include "cli/input_files.h"
 #include "cli/json_text.h"
 #include "cli/process_text.h"
 #include "cli/progress_bar.h"
@@ -29,7 +30,6 @@ namespace ferlo::cli {
 namespace {
 
 constexpr const char* kNoDifference = "No difference found.";
-constexpr const char* kOpenFailed = "Failed to open File.";
 
 struct CompareCommand {
     std::string file1;
@@ -141,8 +141,7 @@ int RunCompare(const CompareCommand& command) {
     job.scanMode = command.hard ? 0 : 1;
     if (!job.OpenFiles(PathFromUtf8(command.file1), PathFromUtf8(command.file2))) {
         if (command.json) WriteJsonDocument(std::cout, command, std::nullopt, kOpenFailed, nullptr);
-        if (job.file1->length == 0) ReportFileError(command.file1, kOpenFailed);
-        if (job.file2->length == 0) ReportFileError(command.file2, kOpenFailed);
+        ReportUnopened(command.file1, *job.file1, command.file2, *job.file2);
         return 2;
     }
 

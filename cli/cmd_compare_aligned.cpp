@@ -9,6 +9,7 @@
 
 #include "cli/aligned_report.h"
 #include "cli/commands.h"
+#include "cli/input_files.h"
 #include "cli/process_text.h"
 #include "engine/aligned/aligned_compare.h"
 #include "engine/aligned/parallel.h"
@@ -29,9 +30,7 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
     aligned::OnBothSides([&] { file1 = LoadFile(PathFromUtf8(request.file1)); },
                          [&] { file2 = LoadFile(PathFromUtf8(request.file2)); });
     if (file1->length == 0 || file2->length == 0) {
-        constexpr const char* kOpenFailed = "Failed to open File.";
-        if (file1->length == 0) ReportFileError(request.file1, kOpenFailed);
-        if (file2->length == 0) ReportFileError(request.file2, kOpenFailed);
+        ReportUnopened(request.file1, *file1, request.file2, *file2);
         return 2;
     }
     aligned::AlignedOptions options;

@@ -6,8 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/info_report.h"
-#include "cli/process_text.h"
-#include "engine/foundation/loaded_file.h"
+#include "cli/input_files.h"
 #include "engine/image/image_model.h"
 
 namespace ferlo::cli {
@@ -34,10 +33,8 @@ void AddInfoCommand(CLI::App& app, int& exitStatus) {
                    "print one line per named address (RVA, source, name), sorted by RVA")
         ->excludes(json);
     command->callback([args, &exitStatus] {
-        const auto file = LoadFile(PathFromUtf8(args->path));
-        if (file->length == 0) {
-            ReportFileError(args->path,
-                            "cannot read (missing, empty, unreadable or 4 GiB or larger)");
+        const std::unique_ptr<LoadedFile> file = LoadOrReport(args->path);
+        if (!file) {
             exitStatus = 2;
             return;
         }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/process_text.h"
+#include "cli/input_files.h"
 #include "cli/text_format.h"
 #include "engine/foundation/loaded_file.h"
 #include "engine/foundation/pe_image.h"
@@ -78,10 +78,8 @@ void AddSectionsCommand(CLI::App& app, int& exitStatus) {
     command->add_option("FILE", args->path, "the file to read")->required();
     command->add_flag("--json", args->json, "print a JSON document instead of a table");
     command->callback([args, &exitStatus] {
-        const auto file = LoadFile(PathFromUtf8(args->path));
-        if (file->length == 0) {
-            ReportFileError(args->path,
-                            "cannot read (missing, empty, unreadable or 4 GiB or larger)");
+        const std::unique_ptr<LoadedFile> file = LoadOrReport(args->path);
+        if (!file) {
             exitStatus = 2;
             return;
         }
