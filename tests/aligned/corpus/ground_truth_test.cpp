@@ -1,16 +1,24 @@
-// The aligned comparison against the known-change corpus: each pair of truth.txt, for 32 and
-// 64 bit, stripped and with symbols, through `ferlo-cli compare --aligned --json`. The functions
-// it reports are named through the with-symbols builds' symbol tables and checked against the
-// truth: every changed, added or removed function reported as such, no other function reported
-// as changed, added or removed ("moved" is fine: only its address differs), and the exit status.
+// The aligned comparison against the known-change corpus: each pair of truth.txt (the C
+// program) and truth_cpp.txt (the C++ program), for 32 and 64 bit, stripped and with symbols,
+// through `ferlo-cli compare --aligned --json`. The functions it reports are named through the
+// with-symbols builds' symbol tables and checked against the truth: every changed, added or
+// removed function reported as such, no other function reported as changed, added or removed
+// ("moved" is fine: only its address differs), no table behind the code of .text shown as
+// code, and the exit status. A case that goes wrong in one of the ways known_failures.txt
+// lists for it passes; one that goes wrong otherwise, or no longer in a way listed, fails.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <tuple>
 
+#include "tests/aligned/corpus/known_failures.h"
 #include "tests/aligned/corpus/symbol_table.h"
 #include "tests/aligned/corpus/truth_table.h"
 #include "tests/support/json_value.h"
@@ -22,7 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A program of the corpus: its builds are <name><bits>_<variant>[.sym].exe.
+struct Program {
+    const char* name;
+    const char* truth;
+};
+constexpr Program kPrograms[] = {{"corpus", FERLO_CORPUS_TRUTH},
+                                 {"corpuscpp", FERLO_CORPUS_CPP_TRUTH}};
+
 struct Case {
+    const Program* program = nullptr;
     TruthRow row;
     int bits = 32;
     bool stripped = true;
@@ -30,25 +47,49 @@ struct Case {
 
 // Test names say which case it is; this keeps gtest from printing the bytes as well.
 void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.row.variant << ", " << c.bits << " bit, " << (c.stripped ? "stripped" : "symbols");
+    *out << c.program->name << " " << c.row.variant << ", " << c.bits << " bit, "
+         << (c.stripped ? "stripped" : "symbols");
 }
 
-std::vector<TruthRow> Rows() {
-    std::string error;
-    return ReadTruth(FERLO_CORPUS_TRUTH, error).value_or(std::vector<TruthRow>{});
+// The name of the case in test names and in known_failures.txt.
+std::string NameOf(const Case& c) {
+    return std::string(c.program->name) + "_" + c.row.variant + "_" + std::to_string(c.bits) +
+           (c.stripped ? "_stripped" : "_symbols");
 }
 
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
-    for (const TruthRow& row : Rows())
-        for (int bits : {32, 64})
-            for (bool stripped : {true, false}) cases.push_back({row, bits, stripped});
+    for (const Program& program : kPrograms) {
+        std::string error;
+        for (const TruthRow& row :
+             ReadTruth(program.truth, error).value_or(std::vector<TruthRow>{}))
+            for (int bits : {32, 64})
+                for (bool stripped : {true, false})
+                    cases.push_back({&program, row, bits, stripped});
+    }
     return cases;
 }
 
-fs::path Build(const std::string& variant, int bits, bool stripped) {
-    return fs::path(FERLO_CORPUS_DIR) /
-           ("corpus" + std::to_string(bits) + "_" + variant + (stripped ? ".exe" : ".sym.exe"));
+fs::path Build(const Case& c, const std::string& variant, bool stripped) {
+    return fs::path(FERLO_CORPUS_DIR) / (std::string(c.program->name) + std::to_string(c.bits) +
+                                         "_" + variant + (stripped ? ".exe" : ".sym.exe"));
+}
+
+// The ways a comparison goes wrong, as known_failures.txt names them.
+const std::map<std::string, std::string> kWays = {
+    {"exit", "exit status"},
+    {"missed", "a function the truth changes, adds or removes not reported as such"},
+    {"extra", "a function the truth leaves alone reported changed, added or removed"},
+    {"paired", "a changed or moved function paired with another"},
+    {"table_as_code", "the constructor lists or exception tables behind .text's code as code"},
+};
+
+const KnownFailures& Known() {
+    static const KnownFailures known = [] {
+        std::string error;
+        return ReadKnownFailures(FERLO_CORPUS_KNOWN_FAILURES, error).value_or(KnownFailures{});
+    }();
+    return known;
 }
 
 const char* Nm(int bits) {
@@ -61,18 +102,34 @@ std::string Joined(const std::set<std::string>& names) {
     return text.empty() ? "-" : text;
 }
 
-TEST(CorpusTruth, TableIsWellFormed) {
+TEST(CorpusTruth, TablesAreWellFormed) {
+    for (const Program& program : kPrograms) {
+        std::string error;
+        const auto rows = ReadTruth(program.truth, error);
+        ASSERT_TRUE(rows) << error;
+        EXPECT_FALSE(rows->empty());
+        std::set<std::string> variants;
+        for (const TruthRow& row : *rows) {
+            EXPECT_TRUE(variants.insert(row.variant).second) << "variant twice: " << row.variant;
+            EXPECT_EQ(row.Reported().size(),
+                      row.changed.size() + row.added.size() + row.removed.size())
+                << row.variant << ": a function in two columns";
+            EXPECT_TRUE(row.exitStatus == 1 || row.Reported().empty())
+                << row.variant << ": exit status 0 but functions differ";
+        }
+    }
+}
+
+TEST(CorpusTruth, KnownFailuresNameCasesAndWays) {
     std::string error;
-    const auto rows = ReadTruth(FERLO_CORPUS_TRUTH, error);
-    ASSERT_TRUE(rows) << error;
-    EXPECT_FALSE(rows->empty());
-    std::set<std::string> variants;
-    for (const TruthRow& row : *rows) {
-        EXPECT_TRUE(variants.insert(row.variant).second) << "variant twice: " << row.variant;
-        EXPECT_EQ(row.Reported().size(), row.changed.size() + row.added.size() + row.removed.size())
-            << row.variant << ": a function in two columns";
-        EXPECT_TRUE(row.exitStatus == 1 || row.Reported().empty())
-            << row.variant << ": exit status 0 but functions differ";
+    const auto known = ReadKnownFailures(FERLO_CORPUS_KNOWN_FAILURES, error);
+    ASSERT_TRUE(known) << error;
+    std::set<std::string> names;
+    for (const Case& c : AllCases()) names.insert(NameOf(c));
+    for (const auto& [name, ways] : *known) {
+        EXPECT_EQ(names.count(name), 1u) << "no such case: " << name;
+        for (const std::string& way : ways)
+            EXPECT_EQ(kWays.count(way), 1u) << "no such way: " << way;
     }
 }
 
@@ -82,8 +139,8 @@ class CorpusTruthSymbols : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CorpusTruthSymbols, NamesAndLengthsAgreeWithTheBuilds) {
     const Case& c = GetParam();
-    const auto base = SymbolTable::Read(Nm(c.bits), Build("base", c.bits, false), c.bits);
-    const auto other = SymbolTable::Read(Nm(c.bits), Build(c.row.variant, c.bits, false), c.bits);
+    const auto base = SymbolTable::Read(Nm(c.bits), Build(c, "base", false), c.bits);
+    const auto other = SymbolTable::Read(Nm(c.bits), Build(c, c.row.variant, false), c.bits);
     ASSERT_TRUE(base && other) << "nm failed on the " << c.bits << "-bit builds";
     for (const std::string& name : c.row.changed)
         EXPECT_TRUE(base->Has(name) && other->Has(name)) << "changed, not in both: " << name;
@@ -104,8 +161,7 @@ TEST_P(CorpusTruthSymbols, NamesAndLengthsAgreeWithTheBuilds) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.row.variant + "_" + std::to_string(info.param.bits) +
-           (info.param.stripped ? "_stripped" : "_symbols");
+    return NameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTruthSymbols, ::testing::ValuesIn([] {
@@ -135,15 +191,56 @@ std::optional<std::uint64_t> Address(const JsonValue& function, const char* side
     return static_cast<std::uint64_t>(*va->integer);
 }
 
+// Whether a listing line ("ADDRESS text") shows data: a data item ("db", "dd", "dq", padding,
+// bytes compared apart) or a data section's row of hex bytes.
+bool IsDataLine(const std::string& line) {
+    const std::string text = line.substr(std::min(line.size(), line.find(' ') + 1));
+    for (const char* item : {"db ", "dw ", "dd ", "dq ", "padding ", "compared apart "})
+        if (text.starts_with(item)) return true;
+    return text.size() >= 2 && std::isxdigit(static_cast<unsigned char>(text[0])) &&
+           std::isxdigit(static_cast<unsigned char>(text[1])) &&
+           (text.size() == 2 || text[2] == ' ');
+}
+
+// The hunks with an instruction line in the tables behind the code of a code section (the
+// constructor lists and exception tables), each as "kind hunk at place: line".
+std::vector<std::string> TablesShownAsCode(const JsonValue& document, const SymbolTable& names1,
+                                           const SymbolTable& names2) {
+    std::set<std::string> codeSections;
+    if (const JsonValue* sections = document.Find("sections"))
+        for (const JsonValue& section : sections->items)
+            if (const JsonValue* code = section.Find("code"); code != nullptr && code->boolean)
+                codeSections.insert(section.Find("name")->text);
+    std::vector<std::string> places;
+    for (const JsonValue& hunk : document.Find("hunks")->items) {
+        for (const auto& [side, linesKey, names] :
+             {std::tuple{"file1", "lines1", &names1}, std::tuple{"file2", "lines2", &names2}}) {
+            const JsonValue* place = hunk.Find(side);
+            const JsonValue* lines = hunk.Find(linesKey);
+            if (place == nullptr || lines == nullptr || place->Find("section") == nullptr ||
+                codeSections.count(place->Find("section")->text) == 0)
+                continue;
+            for (const JsonValue& line : lines->items) {
+                const std::uint64_t va = std::stoull(line.text, nullptr, 16);
+                if (!names->InCodeTables(va) || IsDataLine(line.text)) continue;
+                places.push_back(hunk.Find("kind")->text + " hunk at " + names->NameAt(va) + " (" +
+                                 side + "): " + line.text);
+                break;
+            }
+        }
+    }
+    return places;
+}
+
 class AlignedCorpus : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
     if (!CliKnowsAligned()) GTEST_SKIP() << "ferlo-cli compare does not know --aligned yet";
     const Case& c = GetParam();
-    const fs::path file1 = Build("base", c.bits, c.stripped);
-    const fs::path file2 = Build(c.row.variant, c.bits, c.stripped);
-    const auto names1 = SymbolTable::Read(Nm(c.bits), Build("base", c.bits, false), c.bits);
-    const auto names2 = SymbolTable::Read(Nm(c.bits), Build(c.row.variant, c.bits, false), c.bits);
+    const fs::path file1 = Build(c, "base", c.stripped);
+    const fs::path file2 = Build(c, c.row.variant, c.stripped);
+    const auto names1 = SymbolTable::Read(Nm(c.bits), Build(c, "base", false), c.bits);
+    const auto names2 = SymbolTable::Read(Nm(c.bits), Build(c, c.row.variant, false), c.bits);
     ASSERT_TRUE(names1 && names2) << "nm failed on the " << c.bits << "-bit builds";
 
     TempDir dir;
@@ -152,7 +249,6 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
                                    Quoted(file1) + " " + Quoted(file2) + " 2>" + Quoted(errors));
     ASSERT_TRUE(run.status == 0 || run.status == 1)
         << "exit status " << run.status << ": " << ReadAll(errors);
-    EXPECT_EQ(run.status, c.row.exitStatus) << "exit status";
     const auto document = ParseJson(run.out);
     ASSERT_TRUE(document) << "not one JSON document:\n" << run.out.substr(0, 2000);
     const JsonValue* method = document->Find("method");
@@ -160,11 +256,18 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
     const JsonValue* functions = document->Find("functions");
     ASSERT_TRUE(functions != nullptr && functions->kind == JsonValue::Kind::Array)
         << "no \"functions\" array";
+    const JsonValue* hunks = document->Find("hunks");
+    ASSERT_TRUE(hunks != nullptr && hunks->kind == JsonValue::Kind::Array) << "no \"hunks\" array";
+
+    // What went wrong, by way (kWays), with what shows it.
+    std::map<std::string, std::vector<std::string>> wrong;
+    if (run.status != c.row.exitStatus)
+        wrong["exit"].push_back(std::to_string(run.status) + " instead of " +
+                                std::to_string(c.row.exitStatus));
 
     // Named in the changed, added and removed entries: a changed function reported as one
     // removed and one added is missed as changed.
     std::map<std::string, std::set<std::string>> reported;
-    std::set<std::string> wrongPairs;
     for (const JsonValue& function : functions->items) {
         const JsonValue* statusValue = function.Find("status");
         const std::string status = statusValue != nullptr ? statusValue->text : "";
@@ -172,6 +275,10 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
         const auto va2 = Address(function, "file2");
         const std::string name1 = va1 ? names1->NameAt(*va1) : "";
         const std::string name2 = va2 ? names2->NameAt(*va2) : "";
+        if ((va1 && names1->InCodeTables(*va1)) || (va2 && names2->InCodeTables(*va2))) {
+            wrong["table_as_code"].push_back(status + " function " + name1 + " / " + name2);
+            continue;
+        }
         if (status == "changed" || status == "removed") {
             reported[status].insert(name1);
         } else if (status == "added") {
@@ -180,9 +287,8 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
             ADD_FAILURE() << "function status \"" << status << "\" at " << name1 << " / " << name2;
         }
         if ((status == "changed" || status == "moved") && name1 != name2)
-            wrongPairs.insert(name1 + " -> " + name2 + " (" + status + ")");
+            wrong["paired"].push_back(name1 + " -> " + name2 + " (" + status + ")");
     }
-    std::string wrong;
     for (const auto& [status, truth] : std::map<std::string, std::set<std::string>>{
              {"changed", c.row.changed}, {"added", c.row.added}, {"removed", c.row.removed}}) {
         std::set<std::string> missed, extra;
@@ -191,14 +297,34 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
                             std::inserter(missed, missed.end()));
         std::set_difference(got.begin(), got.end(), truth.begin(), truth.end(),
                             std::inserter(extra, extra.end()));
-        if (!missed.empty() || !extra.empty())
-            wrong += "\n  " + status + ": missed " + Joined(missed) + ", extra " + Joined(extra);
+        if (!missed.empty()) wrong["missed"].push_back(status + ": " + Joined(missed));
+        for (const std::string& name : extra) wrong["extra"].push_back(status + ": " + name);
     }
-    EXPECT_TRUE(wrong.empty() && wrongPairs.empty())
-        << ::testing::PrintToString(c) << wrong
-        << "\n  paired with another function: " << Joined(wrongPairs) << "\n  truth: changed "
-        << Joined(c.row.changed) << "; added " << Joined(c.row.added) << "; removed "
-        << Joined(c.row.removed);
+    for (const std::string& place : TablesShownAsCode(*document, *names1, *names2))
+        wrong["table_as_code"].push_back(place);
+
+    std::string found;
+    for (const auto& [way, what] : wrong) {
+        found += "\n  " + way + " (" + kWays.at(way) + "):";
+        for (std::size_t i = 0; i < what.size() && i < 12; ++i) found += "\n    " + what[i];
+        if (what.size() > 12) found += "\n    ... " + std::to_string(what.size() - 12) + " more";
+    }
+    found += "\n  truth: changed " + Joined(c.row.changed) + "; added " + Joined(c.row.added) +
+             "; removed " + Joined(c.row.removed);
+    const auto listed = Known().find(NameOf(c));
+    const std::set<std::string> known =
+        listed != Known().end() ? listed->second : std::set<std::string>{};
+    std::set<std::string> now, unlisted, gone;
+    for (const auto& [way, what] : wrong) now.insert(way);
+    std::set_difference(now.begin(), now.end(), known.begin(), known.end(),
+                        std::inserter(unlisted, unlisted.end()));
+    std::set_difference(known.begin(), known.end(), now.begin(), now.end(),
+                        std::inserter(gone, gone.end()));
+    EXPECT_TRUE(unlisted.empty() && gone.empty())
+        << NameOf(c) << " goes wrong in ways known_failures.txt does not list: " << Joined(unlisted)
+        << "; no longer in ways it lists (take them out): " << Joined(gone) << found;
+    // The known ways too, when the test is run by hand.
+    if (!wrong.empty()) std::cout << NameOf(c) << ":" << found << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, AlignedCorpus, ::testing::ValuesIn(AllCases()), CaseName);

@@ -10,9 +10,16 @@
 
 namespace ferlo::test {
 
+// A C++ symbol as the corpus's truth names it: demangled, without return type, parameters,
+// qualifiers and ABI tags, no spaces ("Stack<int>::pop", "sum_all<double>"), a deleting
+// destructor marked "[deleting]" (it has the complete destructor's name). Other names as
+// they are.
+std::string ShortName(const std::string& symbol);
+
 class SymbolTable {
   public:
-    // Runs `nm` on `image`; names lose the leading underscore of 32-bit C symbols.
+    // Runs `nm` on `image`; names lose the leading underscore of 32-bit symbols and C++
+    // names are shortened (ShortName).
     static std::optional<SymbolTable> Read(const std::string& nm,
                                            const std::filesystem::path& image, int bits);
 
@@ -23,10 +30,14 @@ class SymbolTable {
     // The distance to the next function symbol (padding included), nullopt for the last.
     std::optional<std::uint64_t> Length(const std::string& name) const;
     const std::map<std::string, std::uint64_t>& ByName() const { return byName_; }
+    // Whether `va`, an address in .text, lies in the tables the linker puts behind its code:
+    // the constructor and destructor lists (from __CTOR_LIST__ on) and the exception tables.
+    bool InCodeTables(std::uint64_t va) const { return tablesStart_ && va >= *tablesStart_; }
 
   private:
     std::map<std::uint64_t, std::string> byAddress_;
-    std::map<std::string, std::uint64_t> byName_;
+    std::map<std::string, std::uint64_t> byName_;  // the first of names two symbols share
+    std::optional<std::uint64_t> tablesStart_;
 };
 
 }  // namespace ferlo::test
