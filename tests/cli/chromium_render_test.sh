@@ -5,7 +5,7 @@
 # screen in the colour of a changed line. Exit 77 (skipped) when chromium is missing or
 # cannot start here, saying why.
 #
-#   tests/folder/chromium_render_test.sh FERLO_CLI EXAMPLES_DIR
+#   tests/cli/chromium_render_test.sh FERLO_CLI EXAMPLES_DIR
 set -euo pipefail
 cli=$1
 examples=$2
