@@ -175,6 +175,41 @@ std::size_t FindHexTokens(std::string_view text, std::span<HexToken> out) {
     return count;
 }
 
+std::vector<TextWord> FindWords(std::string_view text) {
+    std::vector<TextWord> words;
+    bool inBrackets = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (!IsWordChar(c)) {
+            inBrackets = c == '[' || (inBrackets && c != ']');
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && IsWordChar(text[end])) ++end;
+        const std::string_view word = text.substr(i, end - i);
+        TextWord w{
+            TextWord::Other, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end), {}};
+        if (IsHexNumber(word)) {
+            w.kind = TextWord::Number;
+            w.number = {w.begin, w.end, 0, inBrackets};
+            for (std::size_t k = i; k + 1 < end; ++k)
+                w.number.value = w.number.value << 4 | DigitValue(text[k]);
+            if (inBrackets && i > 0 && (text[i - 1] == '+' || text[i - 1] == '-')) --w.begin;
+        } else if (RegisterWidth(word) != '\0' || IsStackRegister(word)) {
+            w.kind = TextWord::Register;
+        }
+        words.push_back(w);
+        i = end;
+    }
+    return words;
+}
+
+bool IsStackRegister(std::string_view word) {
+    return word == "esp" || word == "rsp" || word == "sp" || word == "ebp" || word == "rbp" ||
+           word == "bp";
+}
+
 SlotRole RoleOf(std::string_view text, const HexToken& token) {
     if (token.inBrackets) return SlotRole::Memory;
     const std::size_t space = text.find(' ');

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace ferlo::aligned {
 
@@ -70,6 +71,21 @@ struct HexToken {
 
 // The numbers of `text`, in order; at most out.size() of them. Returns how many were found.
 std::size_t FindHexTokens(std::string_view text, std::span<HexToken> out);
+
+// A word of an instruction text as explanations compare texts: a number (as FindHexTokens
+// finds it), a register, or any other word (the mnemonic, an operand size, a prefix).
+struct TextWord {
+    enum Kind : std::uint8_t { Other, Number, Register } kind = Other;
+    std::uint32_t begin = 0;  // a displacement's sign in brackets ("+08h", "-08h") included
+    std::uint32_t end = 0;
+    HexToken number;  // Number: its digits and the "h"
+};
+
+// The words of `text`, in order.
+std::vector<TextWord> FindWords(std::string_view text);
+
+// The stack and frame pointers: esp, rsp, ebp, rbp (and their 16-bit names).
+bool IsStackRegister(std::string_view word);
 
 // The role an address token plays: Branch for the first operand of a jump, call or loop.
 SlotRole RoleOf(std::string_view text, const HexToken& token);

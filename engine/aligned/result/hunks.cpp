@@ -56,6 +56,34 @@ bool Shows(const Listing& l1, const Listing& l2, const Stretch& s) {
     return r1.begin < r1.end || r2.begin < r2.end;
 }
 
+// The non-filler items of `r`: the lines a hunk shows.
+std::vector<std::uint32_t> ShownItems(const Listing& l, ItemRange r) {
+    std::vector<std::uint32_t> items;
+    for (std::uint32_t i = r.begin; i < r.end; ++i)
+        if (!IsFiller(l.Kind(i))) items.push_back(i);
+    return items;
+}
+
+// The explanation of a code hunk whose sides show as many lines, read side by side.
+std::optional<std::string> Explain(const HunkSource& side1, ItemRange r1, const HunkSource& side2,
+                                   ItemRange r2, const AddressMap& map) {
+    const Listing& l1 = *side1.listing;
+    const Listing& l2 = *side2.listing;
+    const std::vector<std::uint32_t> items1 = ShownItems(l1, r1), items2 = ShownItems(l2, r2);
+    if (items1.size() != items2.size()) return std::nullopt;
+    std::vector<std::string> texts1, texts2;
+    for (const std::uint32_t i : items1)
+        texts1.push_back(ItemText(*side1.bytes, side1.space->imageBase, l1, l1.items[i]));
+    for (const std::uint32_t i : items2)
+        texts2.push_back(ItemText(*side2.bytes, side2.space->imageBase, l2, l2.items[i]));
+    std::vector<ExplainSide> lines1, lines2;
+    for (std::size_t k = 0; k < items1.size(); ++k) {
+        lines1.push_back({texts1[k], side1.space, side1.names, l1.SlotsOf(items1[k])});
+        lines2.push_back({texts2[k], side2.space, side2.names, l2.SlotsOf(items2[k])});
+    }
+    return ExplainChange(lines1, lines2, map);
+}
+
 LineRange Lines(const HunkSource& side, ItemRange r, LineStore& out) {
     LineRange range{static_cast<std::uint32_t>(out.size()), 0};
     if (r.begin == r.end) return range;
@@ -272,17 +300,8 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
                            static_cast<std::uint32_t>(hunk.file2.start - side2.space->imageBase))
                      : side1.names->Describe(
                            static_cast<std::uint32_t>(hunk.file1.start - side1.space->imageBase));
-    if (side1.code && r1.end - r1.begin == 1 && r2.end - r2.begin == 1) {
-        const Listing& l1 = *side1.listing;
-        const Listing& l2 = *side2.listing;
-        const std::string text1 =
-            ItemText(*side1.bytes, side1.space->imageBase, l1, l1.items[r1.begin]);
-        const std::string text2 =
-            ItemText(*side2.bytes, side2.space->imageBase, l2, l2.items[r2.begin]);
-        hunk.explanation =
-            ExplainChange({text1, side1.space, side1.names, l1.SlotsOf(r1.begin)},
-                          {text2, side2.space, side2.names, l2.SlotsOf(r2.begin)}, map);
-    }
+    if (side1.code && r1.begin < r1.end && r2.begin < r2.end)
+        hunk.explanation = Explain(side1, r1, side2, r2, map);
     if (context && side1.code) {
         hunk.before1 = Lines(side1, context->before1, lines);
         hunk.before2 = Lines(side2, context->before2, lines);
