@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "tests/aligned/tiny_program.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/json_value.h"
 #include "tests/support/pe_builder.h"
 #include "tests/support/run_program.h"
@@ -15,9 +13,9 @@ namespace ferlo::aligned {
 namespace {
 
 namespace fs = std::filesystem;
+using ferlo::test::CliRun;
 using ferlo::test::JsonValue;
 using ferlo::test::Quoted;
-using ferlo::test::RunCommand;
 
 class AlignedCli : public ::testing::Test {
   protected:
@@ -27,20 +25,20 @@ class AlignedCli : public ::testing::Test {
         base_ = ferlo::test::WriteFile(dir_.Path() / "a.exe", test::BuildTiny(test::BaseProgram()));
         changed_ = ferlo::test::WriteFile(dir_.Path() / "b.exe", test::BuildTiny(changed));
     }
-    static ferlo::test::Outcome Run(const std::string& arguments) {
-        return RunCommand(Quoted(FERLO_CLI_PATH) + " compare --aligned " + arguments);
+    static CliRun Run(const std::string& arguments) {
+        return ferlo::test::RunCli("compare --aligned " + arguments);
     }
     ferlo::test::TempDir dir_;
     fs::path base_, changed_;
 };
 
 TEST_F(AlignedCli, SameBuildsExitZeroAndDifferentOnesOne) {
-    const auto same = Run(Quoted(base_) + " " + Quoted(base_));
+    const CliRun same = Run(Quoted(base_) + " " + Quoted(base_));
     EXPECT_EQ(same.status, 0);
     EXPECT_NE(same.out.find("Summary: 0 functions changed, 0 added, 0 removed, 0 moved (same)"),
               std::string::npos)
         << same.out;
-    const auto differs = Run(Quoted(base_) + " " + Quoted(changed_));
+    const CliRun differs = Run(Quoted(base_) + " " + Quoted(changed_));
     EXPECT_EQ(differs.status, 1);
     // The hunk's header line, then the two sides: File 1 padded to 50, a TAB, File 2.
     const std::string hunk =
@@ -52,18 +50,13 @@ TEST_F(AlignedCli, SameBuildsExitZeroAndDifferentOnesOne) {
 
 TEST_F(AlignedCli, ExportFileHasTheTextWithCrLf) {
     const fs::path out = dir_.Path() / "out.txt";
-    const auto printed = Run(Quoted(base_) + " " + Quoted(changed_));
+    const CliRun printed = Run(Quoted(base_) + " " + Quoted(changed_));
     ASSERT_EQ(Run(Quoted(base_) + " " + Quoted(changed_) + " -o " + Quoted(out)).status, 1);
-    std::ifstream in(out, std::ios::binary);
-    std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::string expected;
-    for (const char c : printed.out)
-        expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(ferlo::test::ReadText(out), ferlo::test::WithCrLf(printed.out));
 }
 
 TEST_F(AlignedCli, JsonKeepsTheContractNames) {
-    const auto run = Run("--json --context 1 " + Quoted(base_) + " " + Quoted(changed_));
+    const CliRun run = Run("--json --context 1 " + Quoted(base_) + " " + Quoted(changed_));
     ASSERT_EQ(run.status, 1);
     const auto doc = ferlo::test::ParseJson(run.out);
     ASSERT_TRUE(doc) << run.out;
@@ -94,13 +87,13 @@ TEST_F(AlignedCli, JsonKeepsTheContractNames) {
 
 TEST_F(AlignedCli, WhatCannotBeComparedExitsTwoWithAMessage) {
     const fs::path text = ferlo::test::WriteFile(dir_.Path() / "notes.txt", {'h', 'i', '\n'});
-    const auto notImage = Run(Quoted(base_) + " " + Quoted(text) + " 2>&1 >/dev/null");
+    const CliRun notImage = Run(Quoted(base_) + " " + Quoted(text));
     EXPECT_EQ(notImage.status, 2);
-    EXPECT_NE(notImage.out.find("PE32 and PE32+ images only"), std::string::npos) << notImage.out;
-    const auto missing = Run(Quoted(base_) + " " + Quoted(dir_.Path() / "none.exe") + " 2>&1");
+    EXPECT_NE(notImage.err.find("PE32 and PE32+ images only"), std::string::npos) << notImage.err;
+    const CliRun missing = Run(Quoted(base_) + " " + Quoted(dir_.Path() / "none.exe"));
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.out.find("Failed to open File."), std::string::npos) << missing.out;
-    EXPECT_EQ(Run("--hard " + Quoted(base_) + " " + Quoted(base_) + " 2>/dev/null").status, 2);
+    EXPECT_NE(missing.err.find("Failed to open File."), std::string::npos) << missing.err;
+    EXPECT_EQ(Run("--hard " + Quoted(base_) + " " + Quoted(base_)).status, 2);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_run.h"
 #include "tests/support/pe_builder.h"
 #include "tests/support/run_program.h"
 
@@ -18,9 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::CliRun;
 using test::Outcome;
 using test::PeBuilder;
 using test::Quoted;
+using test::ReadText;
+using test::RunCli;
 
 std::vector<std::uint8_t> Code(std::uint8_t byte, std::uint32_t stamp = 0) {
     std::vector<std::uint8_t> image =
@@ -29,9 +32,10 @@ std::vector<std::uint8_t> Code(std::uint8_t byte, std::uint32_t stamp = 0) {
     return image;
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A report page checked for being well-formed, holding one script of ours and fetching
+// nothing (check_html.py); its reasons when it fails.
+Outcome CheckHtml(const fs::path& page) {
+    return test::RunCommand("python3 " + Quoted(FERLO_HTML_CHECK) + " " + Quoted(page) + " 2>&1");
 }
 
 class FolderCli : public ::testing::Test {
@@ -56,9 +60,8 @@ class FolderCli : public ::testing::Test {
         test::WriteFile(two_ / name, bytes2);
     }
 
-    Outcome Run(const std::string& options, const std::string& redirect = " 2>/dev/null") {
-        return test::RunCommand(Quoted(FERLO_CLI_PATH) + " compare " + options + " " +
-                                Quoted(one_) + " " + Quoted(two_) + redirect);
+    CliRun Run(const std::string& options) {
+        return RunCli("compare " + options + " " + Quoted(one_) + " " + Quoted(two_));
     }
 
     // A file the walk lists that then cannot be read: closed to us, or, for root, too large
@@ -81,7 +84,7 @@ class FolderCli : public ::testing::Test {
 };
 
 TEST_F(FolderCli, TableHasEveryStatusInPathOrderThenTheTotals) {
-    const Outcome outcome = Run("--normal");
+    const CliRun outcome = Run("--normal");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out,
               "differs                   changed.exe  1 region, 64 lines differ\n"
@@ -94,13 +97,11 @@ TEST_F(FolderCli, TableHasEveryStatusInPathOrderThenTheTotals) {
               "\n"
               "7 pairs: 1 identical, 1 same but for build noise, 1 differs, 1 only in DIR1, "
               "1 only in DIR2, 1 not comparable, 1 not PE, 0 cannot be read\n");
-    const Outcome warnings = Run("", " 2>&1 >/dev/null");
-    EXPECT_NE(warnings.out.find("sub/loop: link loops, skipped"), std::string::npos)
-        << warnings.out;
+    EXPECT_NE(outcome.err.find("sub/loop: link loops, skipped"), std::string::npos) << outcome.err;
 }
 
 TEST_F(FolderCli, JsonHasAnEntryPerPairTheSkippedAndTheTotals) {
-    const Outcome outcome = Run("--normal --json -j 3");
+    const CliRun outcome = Run("--normal --json -j 3");
     EXPECT_EQ(outcome.status, 1);
     for (
         const char* entry : {
@@ -124,7 +125,7 @@ TEST_F(FolderCli, JsonHasAnEntryPerPairTheSkippedAndTheTotals) {
 // its failures make a pair not comparable, and a pair it finds the same is build noise.
 TEST_F(FolderCli, AlignedIsTheDefaultForFolders) {
     Both("padding.exe", Code(0x90), Code(0xCC));  // nop and int3 padding only
-    const Outcome byDefault = Run("");
+    const CliRun byDefault = Run("");
     EXPECT_EQ(byDefault.status, 1);
     EXPECT_EQ(byDefault.out, Run("--aligned").out);
     for (const char* row : {
@@ -136,7 +137,7 @@ TEST_F(FolderCli, AlignedIsTheDefaultForFolders) {
          }) {
         EXPECT_NE(byDefault.out.find(row), std::string::npos) << row << byDefault.out;
     }
-    const Outcome json = Run("--json");
+    const CliRun json = Run("--json");
     for (const char* entry : {
              R"("method": "Aligned",)",
              R"({"path": "changed.exe", "status": "differs", "summary": {"functions": )"
@@ -157,15 +158,15 @@ TEST_F(FolderCli, ExitStatusSaysWhetherAnythingDiffersOrCouldNotBeRead) {
     EXPECT_EQ(Run("--include same.exe --include old.dll").status, 1) << "one-sided";
     EXPECT_EQ(Run("--exclude '*'").status, 0) << "nothing to compare";
     AddUnreadable();
-    const Outcome unreadable = Run("--include locked.exe --include same.exe");
+    const CliRun unreadable = Run("--include locked.exe --include same.exe");
     EXPECT_EQ(unreadable.status, 2);
     EXPECT_NE(unreadable.out.find("cannot be read            locked.exe  cannot read "),
               std::string::npos)
         << unreadable.out;
     EXPECT_NE(unreadable.out.find("identical                 same.exe"), std::string::npos)
         << "the other pairs are still compared";
-    const Outcome missing = test::RunCommand(Quoted(FERLO_CLI_PATH) + " compare " + Quoted(one_) +
-                                             " " + Quoted(dir_.Path()) + "/missing 2>/dev/null");
+    const CliRun missing =
+        RunCli("compare " + Quoted(one_) + " " + Quoted(dir_.Path() / "missing"));
     EXPECT_EQ(missing.status, 2);
 }
 
@@ -173,7 +174,7 @@ TEST_F(FolderCli, HtmlReportEscapesEveryNameFromTheFiles) {
     const std::string hostile = "<script>alert(1)<\\script> \"><img src=x onerror=alert(2)>.exe";
     Both(hostile.c_str(), Code(0x90), Code(0x40));
     const fs::path report = dir_.Path() / "report";
-    const Outcome outcome = Run("--html " + Quoted(report));
+    const CliRun outcome = Run("--html " + Quoted(report));
     EXPECT_EQ(outcome.status, 1);
     std::vector<fs::path> pages{report / "index.html"};
     for (const fs::directory_entry& page : fs::directory_iterator(report / "pairs"))
@@ -181,14 +182,13 @@ TEST_F(FolderCli, HtmlReportEscapesEveryNameFromTheFiles) {
     EXPECT_EQ(pages.size(), 3u) << "the index and one page per differing pair";
     bool hostileShown = false;
     for (const fs::path& page : pages) {
-        const std::string html = ReadAll(page);
+        const std::string html = ReadText(page);
         EXPECT_EQ(html.find("<img"), std::string::npos) << page;
         EXPECT_EQ(html.find("<script>alert"), std::string::npos) << page;
         hostileShown =
             hostileShown || html.find("&lt;img src=x onerror=alert(2)&gt;") != std::string::npos;
         // Well-formed, one script of ours, nothing fetched: the checker says why not.
-        const Outcome check =
-            test::RunCommand("python3 " + Quoted(FERLO_HTML_CHECK) + " " + Quoted(page) + " 2>&1");
+        const Outcome check = CheckHtml(page);
         EXPECT_EQ(check.status, 0) << page << ": " << check.out;
     }
     EXPECT_TRUE(hostileShown);
@@ -196,11 +196,10 @@ TEST_F(FolderCli, HtmlReportEscapesEveryNameFromTheFiles) {
 
 TEST_F(FolderCli, HtmlOfOnePairIsOneFile) {
     const fs::path page = dir_.Path() / "pair.html";
-    const Outcome outcome = test::RunCommand(Quoted(FERLO_CLI_PATH) + " compare --html " +
-                                             Quoted(page) + " " + Quoted(one_ / "changed.exe") +
-                                             " " + Quoted(two_ / "changed.exe") + " >/dev/null");
-    EXPECT_EQ(outcome.status, 1);
-    const std::string html = ReadAll(page);
+    const CliRun run = RunCli("compare --html " + Quoted(page) + " " +
+                              Quoted(one_ / "changed.exe") + " " + Quoted(two_ / "changed.exe"));
+    EXPECT_EQ(run.status, 1);
+    const std::string html = ReadText(page);
     EXPECT_NE(html.find("Difference 1 of 1"), std::string::npos);
     EXPECT_NE(html.find("<tr class=\"chg\"><td class=\"l\">00401000 nop</td>"
                         "<td class=\"r\">00401000 inc eax</td></tr>"),
@@ -227,11 +226,10 @@ TEST_F(FolderCli, AlignedHtmlPageEscapesSectionAndExportNames) {
     const fs::path file1 = test::WriteFile(one_ / "hostile.dll", image(1, 0x11));
     const fs::path file2 = test::WriteFile(two_ / "hostile.dll", image(2, 0x22));
     const fs::path page = dir_.Path() / "aligned.html";
-    const Outcome outcome =
-        test::RunCommand(Quoted(FERLO_CLI_PATH) + " compare --aligned --context 2 --html " +
-                         Quoted(page) + " " + Quoted(file1) + " " + Quoted(file2) + " 2>&1");
-    EXPECT_EQ(outcome.status, 1) << outcome.out;
-    const std::string html = ReadAll(page);
+    const CliRun run = RunCli("compare --aligned --context 2 --html " + Quoted(page) + " " +
+                              Quoted(file1) + " " + Quoted(file2));
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string html = ReadText(page);
     EXPECT_EQ(html.find("<img"), std::string::npos);
     EXPECT_EQ(html.find("<script>", html.find("<body>")), html.rfind("<script>"))
         << "the page's own script is its only one";
@@ -244,8 +242,7 @@ TEST_F(FolderCli, AlignedHtmlPageEscapesSectionAndExportNames) {
          }) {
         EXPECT_NE(html.find(shown), std::string::npos) << shown << "\n" << html;
     }
-    const Outcome check =
-        test::RunCommand("python3 " + Quoted(FERLO_HTML_CHECK) + " " + Quoted(page) + " 2>&1");
+    const Outcome check = CheckHtml(page);
     EXPECT_EQ(check.status, 0) << check.out;
 }
 

@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/report/report.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/pe_builder.h"
 #include "tests/support/run_program.h"
 
@@ -17,20 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-using test::Outcome;
+using test::CliRun;
 using test::PeBuilder;
-using test::RunCommand;
-
-// Runs ferlo-cli with `args` (already shell-quoted), capturing stdout or stderr.
-Outcome RunCli(const std::string& args, bool stderrOnly = false) {
-    return RunCommand(std::string("'") + FERLO_CLI_PATH + "' " + args +
-                      (stderrOnly ? " 2>&1 >/dev/null" : " 2>/dev/null"));
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::Quoted;
+using test::RunCli;
 
 class CliCompare : public ::testing::Test {
   protected:
@@ -61,42 +48,36 @@ class CliCompare : public ::testing::Test {
 };
 
 TEST_F(CliCompare, NoDifferenceExitsZero) {
-    const Outcome outcome = RunCli("compare '" + same_ + "' '" + plain_ + "'");
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "No difference found.\n");
+    const CliRun run = RunCli("compare " + Quoted(same_) + " " + Quoted(plain_));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "No difference found.\n");
 }
 
 TEST_F(CliCompare, DifferencesPrintTheExportLayoutAndExitOne) {
-    const Outcome outcome = RunCli("compare '" + plain_ + "' '" + changed_ + "'");
-    EXPECT_EQ(outcome.status, 1);
+    const CliRun run = RunCli("compare " + Quoted(plain_) + " " + Quoted(changed_));
+    EXPECT_EQ(run.status, 1);
     const std::string head = plain_ + "\n" + changed_ + "\n\n" + std::string(81, '-') + "\n";
-    EXPECT_EQ(outcome.out.substr(0, head.size()), head);
-    EXPECT_EQ(outcome.out.find('\r'), std::string::npos);
-    EXPECT_NE(outcome.out.find("---->\t<----"), std::string::npos);
+    EXPECT_EQ(run.out.substr(0, head.size()), head);
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    EXPECT_NE(run.out.find("---->\t<----"), std::string::npos);
 }
 
 TEST_F(CliCompare, OutputFileIsTheCrLfExportAndStdoutStaysEmpty) {
     const fs::path out = dir_.Path() / "result.txt";
-    const Outcome outcome =
-        RunCli("compare '" + plain_ + "' '" + changed_ + "' -o '" + out.string() + "'");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "");
-    const std::string printed = RunCli("compare '" + plain_ + "' '" + changed_ + "'").out;
-    std::string crlf;
-    for (const char c : printed) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    EXPECT_EQ(ReadAll(out), crlf);
+    const std::string pair = Quoted(plain_) + " " + Quoted(changed_);
+    const CliRun run = RunCli("compare " + pair + " -o " + Quoted(out));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(test::ReadText(out), test::WithCrLf(RunCli("compare " + pair).out));
 }
 
 TEST_F(CliCompare, JsonCarriesPathsCodeAndPairs) {
-    const Outcome outcome = RunCli("compare --json '" + plain_ + "' '" + changed_ + "'");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.out.find("\"file1\": \"" + plain_ + "\""), std::string::npos);
-    EXPECT_NE(outcome.out.find("\"code\": 0, \"message\": null"), std::string::npos);
-    EXPECT_NE(outcome.out.find("[\"----"), std::string::npos);
-    const Outcome refused = RunCli("compare --json '" + plain_ + "' '" + wide_ + "'");
+    const CliRun run = RunCli("compare --json " + Quoted(plain_) + " " + Quoted(changed_));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("\"file1\": \"" + plain_ + "\""), std::string::npos);
+    EXPECT_NE(run.out.find("\"code\": 0, \"message\": null"), std::string::npos);
+    EXPECT_NE(run.out.find("[\"----"), std::string::npos);
+    const CliRun refused = RunCli("compare --json " + Quoted(plain_) + " " + Quoted(wide_));
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.out.find("\"code\": 3, \"message\": \"Different file type.\", \"pairs\": []"),
               std::string::npos);
@@ -107,49 +88,51 @@ TEST_F(CliCompare, JsonEscapesQuotesBackslashesControlCharactersAndBytesThatAreN
     // byte without its follower) is escaped so that the document stays valid JSON.
     const std::string odd =
         Write("odd \"quoted\" \\ \t \xC3\xBC \xFF \xC3.exe", Code(Bytes(256, 0x90)));
-    const Outcome outcome = RunCli("compare --json '" + odd + "' '" + plain_ + "'");
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_NE(outcome.out.find("odd \\\"quoted\\\" \\\\ \\u0009 \xC3\xBC \\u00FF \\u00C3.exe\""),
+    const CliRun run = RunCli("compare --json " + Quoted(odd) + " " + Quoted(plain_));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("odd \\\"quoted\\\" \\\\ \\u0009 \xC3\xBC \\u00FF \\u00C3.exe\""),
               std::string::npos)
-        << outcome.out;
-    EXPECT_NE(outcome.out.find("\"message\": \"No difference found.\", \"pairs\": []"),
+        << run.out;
+    EXPECT_NE(run.out.find("\"message\": \"No difference found.\", \"pairs\": []"),
               std::string::npos);
 }
 
 TEST_F(CliCompare, TroubleGoesToStderrWithExitTwo) {
     const std::string missing = (dir_.Path() / "missing.exe").string();
     const std::string badOut = (dir_.Path() / "no" / "such" / "dir.txt").string();
+    const std::string pair = Quoted(plain_) + " " + Quoted(changed_);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"compare '" + plain_ + "' '" + wide_ + "'", "Different file type.\n"},
-        {"compare --hard '" + plain_ + "' '" + wide_ + "'", "Different file type.\n"},
-        {"compare '" + plain_ + "' '" + longer_ + "'",
+        {"compare " + Quoted(plain_) + " " + Quoted(wide_), "Different file type.\n"},
+        {"compare --hard " + Quoted(plain_) + " " + Quoted(wide_), "Different file type.\n"},
+        {"compare " + Quoted(plain_) + " " + Quoted(longer_),
          "Different section size,please try Hard mode.\n"},
-        {"compare --section 0:1 '" + plain_ + "' '" + changed_ + "'",
-         "Different sections number,please try Hard mode.\n"},
-        {"compare '" + plain_ + "' '" + missing + "'",
+        {"compare --section 0:1 " + pair, "Different sections number,please try Hard mode.\n"},
+        {"compare " + Quoted(plain_) + " " + Quoted(missing),
          "ferlo-cli: " + missing + ": Failed to open File.\n"},
-        {"compare '" + missing + "' '" + missing + "'",
+        {"compare " + Quoted(missing) + " " + Quoted(missing),
          "ferlo-cli: " + missing + ": Failed to open File.\nferlo-cli: " + missing +
              ": Failed to open File.\n"},
-        {"compare '" + plain_ + "' '" + changed_ + "' -o '" + badOut + "'",
+        {"compare " + pair + " -o " + Quoted(badOut),
          "ferlo-cli: " + badOut + ": cannot write the export file\n"},
-        {"compare --section 1 '" + plain_ + "' '" + changed_ + "'",
+        {"compare --section 1 " + pair,
          "ferlo-cli: --section: expected N:M, two section indexes counted from 0, e.g. 2:3\n"
          "Run with --help for more information.\n"},
     };
     for (const auto& [args, message] : cases) {
-        const Outcome outcome = RunCli(args, true);
-        EXPECT_EQ(outcome.status, 2) << args;
-        EXPECT_EQ(outcome.out, message) << args;
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_EQ(run.err, message) << args;
+        EXPECT_EQ(run.out, "") << args;
     }
 }
 
 TEST_F(CliCompare, ModesAndSectionChoice) {
-    EXPECT_EQ(RunCli("compare --hard '" + plain_ + "' '" + longer_ + "'").status, 0);
-    EXPECT_EQ(RunCli("compare --section 0:0 '" + plain_ + "' '" + changed_ + "'").status, 1);
-    EXPECT_EQ(RunCli("compare --all '" + plain_ + "' '" + changed_ + "'").status, 1);
-    EXPECT_EQ(RunCli("compare --section 0 '" + plain_ + "' '" + changed_ + "'").status, 2);
-    EXPECT_EQ(RunCli("compare --all --section 0:0 '" + plain_ + "' '" + changed_ + "'").status, 2);
+    const std::string pair = Quoted(plain_) + " " + Quoted(changed_);
+    EXPECT_EQ(RunCli("compare --hard " + Quoted(plain_) + " " + Quoted(longer_)).status, 0);
+    EXPECT_EQ(RunCli("compare --section 0:0 " + pair).status, 1);
+    EXPECT_EQ(RunCli("compare --all " + pair).status, 1);
+    EXPECT_EQ(RunCli("compare --section 0 " + pair).status, 2);
+    EXPECT_EQ(RunCli("compare --all --section 0:0 " + pair).status, 2);
 }
 
 }  // namespace

@@ -2,48 +2,26 @@
 // decoder library gives for the same bytes, stepped as the comparison's listing steps.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/decoder/decoder.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/pe_builder.h"
+#include "tests/support/run_program.h"
 
 namespace ferlo {
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
+using test::Quoted;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Per test, since ctest runs the tests of this file in parallel.
-std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "disasm_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
-
-RunResult RunCli(const std::string& arguments, const std::string& input = "") {
-    const std::string in = TempPath("stdin"), out = TempPath("stdout"), err = TempPath("stderr");
-    std::ofstream(in, std::ios::binary) << input;
-    const std::string command = std::string("'") + FERLO_CLI_PATH + "' disasm " + arguments +
-                                " <'" + in + "' >'" + out + "' 2>'" + err + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
+CliRun RunDisasm(const std::string& arguments, const std::string& input = "") {
+    return test::RunCli("disasm " + arguments, input);
 }
 
 // The listing the comparison would show, from the library directly.
@@ -83,7 +61,7 @@ TEST(DisasmCli, HexListingIsTheDecodersListing) {
         {"--arch 64 --address 0x140001000 --hex " + kCodeHex, 0x140001000, 64},
     };
     for (const auto& c : cases) {
-        const RunResult run = RunCli(c.arguments);
+        const CliRun run = RunDisasm(c.arguments);
         EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.err;
         EXPECT_EQ(run.out, ExpectedListing(kCode, c.address, c.architecture)) << c.arguments;
         EXPECT_EQ(run.err, "") << c.arguments;
@@ -93,7 +71,7 @@ TEST(DisasmCli, HexListingIsTheDecodersListing) {
 TEST(DisasmCli, UndecodableAndCutOffBytesAreOneByteEach) {
     // 0F 04 is no instruction, so the listing goes on at 04 0F (add al, 0Fh); the last 04
     // lacks its immediate.
-    const RunResult run = RunCli("--arch 32 --hex \"0F 04 0F 04\"");
+    const CliRun run = RunDisasm("--arch 32 --hex \"0F 04 0F 04\"");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.substr(0, 13), "00401000 ???\n");
     EXPECT_EQ(run.out.substr(run.out.size() - 13), "00401003 ???\n");
@@ -103,20 +81,18 @@ TEST(DisasmCli, UndecodableAndCutOffBytesAreOneByteEach) {
 TEST(DisasmCli, FileRangeIsTheDecodersListing) {
     std::vector<std::uint8_t> file(64, 0x90);
     std::copy(kCode.begin(), kCode.end(), file.begin() + 16);
-    const std::string path = TempPath("code.bin");
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
+    const test::TempDir dir;
+    const std::string path = Quoted(test::WriteFile(dir.Path() / "code.bin", file));
 
-    RunResult run = RunCli("--arch 32 --file '" + path + "' --offset 0x10 --length 15");
+    CliRun run = RunDisasm("--arch 32 --file " + path + " --offset 0x10 --length 15");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ExpectedListing(kCode, 0x00401000, 0));
 
-    run = RunCli("--arch 64 --address 2000 --file '" + path + "' --offset 16");
+    run = RunDisasm("--arch 64 --address 2000 --file " + path + " --offset 16");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ExpectedListing({file.begin() + 16, file.end()}, 0x2000, 64));
 
-    run = RunCli("--arch 64 --file '" + path + "'");
+    run = RunDisasm("--arch 64 --file " + path);
     EXPECT_EQ(run.out, ExpectedListing(file, 0x1000, 64));
 }
 
@@ -132,7 +108,7 @@ TEST(DisasmCli, EachDecodesExactlyEachLinesBytes) {
     };
     const std::string input = "8B 45 FC\n8b45\n\n0F 04\r\nF3A5\n66 66 90\nE8 00 10 00 00";
     for (const std::uint32_t architecture : {0u, 64u}) {
-        const RunResult run = RunCli(
+        const CliRun run = RunDisasm(
             std::string("--arch ") + (architecture ? "64" : "32") + " --address 401000 --each",
             input);
         EXPECT_EQ(run.status, 0) << run.err;
@@ -154,8 +130,10 @@ TEST(DisasmCli, EachDecodesExactlyEachLinesBytes) {
 }
 
 TEST(DisasmCli, BadInputIsRefusedWithExitStatus2) {
-    const std::string path = TempPath("small.bin");
-    std::ofstream(path, std::ios::binary) << "0123456789";
+    const test::TempDir dir;
+    const std::string missing = Quoted(dir.Path() / "missing.bin");
+    const std::string path = Quoted(test::WriteFile(
+        dir.Path() / "small.bin", {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
     const struct {
         std::string arguments;
         std::string input;
@@ -170,19 +148,19 @@ TEST(DisasmCli, BadInputIsRefusedWithExitStatus2) {
         {"--arch 32 --hex 90 --offset 1", ""},
         {"--arch 32 --address 40100G --hex 90", ""},
         {"--arch 32 --address 1FFFFFFFFFFFFFFFF --hex 90", ""},
-        {"--arch 32 --file '" + path + ".missing'", ""},
-        {"--arch 32 --file '" + path + "' --offset 11", ""},
-        {"--arch 32 --file '" + path + "' --offset 4 --length 7", ""},
-        {"--arch 32 --file '" + path + "' --length -1", ""},
+        {"--arch 32 --file " + missing, ""},
+        {"--arch 32 --file " + path + " --offset 11", ""},
+        {"--arch 32 --file " + path + " --offset 4 --length 7", ""},
+        {"--arch 32 --file " + path + " --length -1", ""},
         {"--arch 32 --each", "90\n0F 0\n90\n"},
     };
     for (const auto& c : cases) {
-        const RunResult run = RunCli(c.arguments, c.input);
+        const CliRun run = RunDisasm(c.arguments, c.input);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_NE(run.err, "") << c.arguments;
     }
     // Lines before the bad one are answered.
-    const RunResult run = RunCli("--arch 32 --each", "90\n0F 0\n90\n");
+    const CliRun run = RunDisasm("--arch 32 --each", "90\n0F 0\n90\n");
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
     EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
 }

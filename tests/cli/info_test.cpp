@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/image/image_model.h"
+#include "tests/cli/cli_run.h"
 #include "tests/image/image_fixtures.h"
 #include "tests/support/json_value.h"
 #include "tests/support/pe_builder.h"
@@ -16,16 +17,14 @@
 namespace ferlo::image {
 namespace {
 
+using ferlo::test::CliRun;
 using ferlo::test::JsonValue;
+using ferlo::test::Quoted;
+using ferlo::test::RunCli;
 using Kind = JsonValue::Kind;
 
-ferlo::test::Outcome RunCli(const std::string& args) {
-    return ferlo::test::RunCommand(std::string("'") + FERLO_CLI_PATH + "' " + args +
-                                   " 2>/dev/null");
-}
-
 JsonValue InfoJson(const std::filesystem::path& path) {
-    const ferlo::test::Outcome out = RunCli("info --json " + ferlo::test::Quoted(path));
+    const CliRun out = RunCli("info --json " + Quoted(path));
     EXPECT_EQ(out.status, 0) << path;
     std::optional<JsonValue> doc = ferlo::test::ParseJson(out.out);
     EXPECT_TRUE(doc) << path << "\n" << out.out;
@@ -107,13 +106,13 @@ TEST(CliInfo, TextAndSymbolsForms) {
     if (!FERLO_HAVE_EXAMPLES) GTEST_SKIP() << "no mingw-w64";
     const std::filesystem::path dll =
         std::filesystem::path(FERLO_IMAGE_FIXTURES_DIR) / "ferlo_test64_sym.dll";
-    const ferlo::test::Outcome text = RunCli("info " + ferlo::test::Quoted(dll));
+    const CliRun text = RunCli("info " + Quoted(dll));
     ASSERT_EQ(text.status, 0);
     for (const char* line : {"Kind: PE32+\n", "  1       ", "-> KERNEL32.HeapAlloc  ferlo_alloc\n",
                              "(by ordinal)\n", "Warnings: 0\n", "  CodeView (2)  RSDS "}) {
         EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
     }
-    const ferlo::test::Outcome symbols = RunCli("info --symbols " + ferlo::test::Quoted(dll));
+    const CliRun symbols = RunCli("info --symbols " + Quoted(dll));
     ASSERT_EQ(symbols.status, 0);
     std::istringstream lines(symbols.out);
     std::string previous;
@@ -128,7 +127,7 @@ TEST(CliInfo, TextAndSymbolsForms) {
                              "  data    ferlo_data\n", "  import  KERNEL32.dll!"}) {
         EXPECT_NE(symbols.out.find(line), std::string::npos) << line;
     }
-    EXPECT_NE(RunCli("info --json --symbols " + ferlo::test::Quoted(dll)).status, 0);
+    EXPECT_NE(RunCli("info --json --symbols " + Quoted(dll)).status, 0);
     EXPECT_EQ(RunCli("info /nonexistent/file.exe").status, 2);
 }
 
@@ -150,7 +149,7 @@ TEST(CliInfo, AHostileImageGivesItsWarningsAndEscapedNames) {
     const JsonValue doc = InfoJson(path);
     ExpectContractShape(doc, "hostile");
     EXPECT_GE(doc.Find("warnings")->items.size(), 2u);
-    const ferlo::test::Outcome text = RunCli("info " + ferlo::test::Quoted(path));
+    const CliRun text = RunCli("info " + Quoted(path));
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("  .te\\x01xt  "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("(bad\\\\name\\x7F.dll, ordinal base 1)"), std::string::npos)

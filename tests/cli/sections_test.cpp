@@ -10,6 +10,7 @@
 
 #include "engine/foundation/loaded_file.h"
 #include "engine/foundation/pe_image.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/pe_builder.h"
 #include "tests/support/run_program.h"
 
@@ -18,14 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::Outcome;
+using test::CliRun;
 using test::Quoted;
-
-// Runs ferlo-cli with `args` (already shell-quoted); stderr goes into `out` when asked.
-Outcome RunCli(const std::string& args, bool withStderr = false) {
-    return test::RunCommand(std::string("'") + FERLO_CLI_PATH + "' " + args +
-                            (withStderr ? " 2>&1" : " 2>/dev/null"));
-}
+using test::RunCli;
 
 // Section rows of the text output: name, then the five "%08X" values.
 std::vector<std::vector<std::string>> TextRows(const std::string& out) {
@@ -77,7 +73,7 @@ TEST(CliSections, RealMingwImages) {
                                                            {"sample64_a.exe", "PE32+"}};
     for (const auto& [name, kind] : samples) {
         const fs::path path = fs::path(FERLO_EXAMPLES_DIR) / name;
-        const Outcome text = RunCli("sections " + Quoted(path));
+        const CliRun text = RunCli("sections " + Quoted(path));
         ASSERT_EQ(text.status, 0) << name;
         EXPECT_EQ(text.out.rfind(std::string("Kind: ") + kind + "\n", 0), 0u) << text.out;
         const auto rows = TextRows(text.out);
@@ -86,7 +82,7 @@ TEST(CliSections, RealMingwImages) {
         EXPECT_EQ(rows[0][0], ".text");
         EXPECT_EQ(rows[0][1], "00001000");
 
-        const Outcome json = RunCli("sections --json " + Quoted(path));
+        const CliRun json = RunCli("sections --json " + Quoted(path));
         ASSERT_EQ(json.status, 0) << name;
         EXPECT_NE(json.out.find(std::string("\"kind\": \"") + kind + "\""), std::string::npos);
         EXPECT_EQ(JsonRows(json.out), rows) << json.out;
@@ -130,11 +126,11 @@ TEST_F(CliSectionsDamaged, PrintsOnlyTheHeadersInsideTheFile) {
     };
     for (const Case& c : cases) {
         const fs::path path = Write("damaged.exe", c.builder.Build());
-        const Outcome text = RunCli("sections " + Quoted(path));
+        const CliRun text = RunCli("sections " + Quoted(path));
         ASSERT_EQ(text.status, 0) << c.what;
         EXPECT_NE(text.out.find(c.countLine), std::string::npos) << c.what << "\n" << text.out;
         EXPECT_EQ(TextRows(text.out).size(), c.rows) << c.what;
-        const Outcome json = RunCli("sections --json " + Quoted(path));
+        const CliRun json = RunCli("sections --json " + Quoted(path));
         ASSERT_EQ(json.status, 0) << c.what;
         EXPECT_EQ(JsonRows(json.out).size(), c.rows) << c.what;
     }
@@ -151,10 +147,10 @@ TEST_F(CliSectionsDamaged, EscapesRawSectionNames) {
 }
 
 TEST_F(CliSectionsDamaged, NonPeFilesShowTheirKindOnly) {
-    const Outcome text = RunCli("sections " + Quoted(Write("notes.txt", {'h', 'i'})));
+    const CliRun text = RunCli("sections " + Quoted(Write("notes.txt", {'h', 'i'})));
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "Kind: Text\n");
-    const Outcome json =
+    const CliRun json =
         RunCli("sections --json " + Quoted(Write("pic.png", {0x89, 'P', 'N', 'G'})));
     EXPECT_EQ(json.status, 0);
     EXPECT_NE(json.out.find("\"kind\": \"PNG\""), std::string::npos) << json.out;
@@ -163,11 +159,10 @@ TEST_F(CliSectionsDamaged, NonPeFilesShowTheirKindOnly) {
 
 TEST_F(CliSectionsDamaged, UnreadableInputExitsWith2AndSaysWhy) {
     for (const fs::path& path : {dir.Path() / "missing.exe", Write("empty.exe", {})}) {
-        const Outcome stdoutOnly = RunCli("sections " + Quoted(path));
-        EXPECT_EQ(stdoutOnly.status, 2) << path;
-        EXPECT_EQ(stdoutOnly.out, "") << path;
-        const Outcome both = RunCli("sections " + Quoted(path), true);
-        EXPECT_NE(both.out.find("cannot read"), std::string::npos) << both.out;
+        const CliRun run = RunCli("sections " + Quoted(path));
+        EXPECT_EQ(run.status, 2) << path;
+        EXPECT_EQ(run.out, "") << path;
+        EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
     }
 }
 
