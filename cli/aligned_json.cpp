@@ -1,5 +1,6 @@
 // The aligned comparison as one JSON document. The names are a contract for scripts:
-// {"method": "aligned", "file1", "file2", "summary", "sections", "headers", "functions", "hunks"}.
+// {"method": "aligned", "file1", "file2", "summary", "sections", "headers", "functions", "hunks",
+//  "tables", "notCompared"}.
 
 #include <map>
 
@@ -37,6 +38,15 @@ void LineList(std::string& out, const LineStore& lines, LineRange range) {
 
 void OptionalVa(std::string& out, const std::optional<std::uint64_t>& va) {
     out += va ? std::to_string(*va) : "null";
+}
+
+// A table change's side: null where the file holds nothing.
+void OptionalText(std::string& out, const std::string& text) {
+    if (text.empty()) {
+        out += "null";
+    } else {
+        AppendJsonString(out, text);
+    }
 }
 
 void HeaderValue(std::string& out, const HeaderChange& h, const std::string& value) {
@@ -83,7 +93,8 @@ void Summary(std::string& out, const AlignedResult& result) {
     std::size_t noise = 0;
     for (const HeaderChange& h : result.headers) noise += h.noise ? 1 : 0;
     out += ", \"headersChanged\": " + std::to_string(result.headers.size() - noise);
-    out += ", \"noiseChanged\": " + std::to_string(noise) + "}";
+    out += ", \"noiseChanged\": " + std::to_string(noise);
+    out += ", \"tablesChanged\": " + std::to_string(result.tables.size()) + "}";
 }
 
 }  // namespace
@@ -106,7 +117,11 @@ std::string AlignedJson(std::string_view path1, std::string_view path2,
         out += SectionStatusName(s.status);
         out += "\", \"code\": ";
         out += s.code ? "true" : "false";
-        out += ", \"bytesChanged\": " + std::to_string(s.bytesChanged) + "}";
+        out += ", \"bytesChanged\": " + std::to_string(s.bytesChanged);
+        out += ", \"comparedBy\": ";
+        AppendJsonString(out, s.comparedBy);
+        out += ", \"noise\": ";
+        out += s.noise ? "true}" : "false}";
     }
     out += "],\n \"headers\": [";
     for (std::size_t k = 0; k < result.headers.size(); ++k) {
@@ -168,6 +183,32 @@ std::string AlignedJson(std::string_view path1, std::string_view path2,
             LineList(out, result.lines, h.after2);
             out += '}';
         }
+        out += '}';
+    }
+    out += "],\n \"tables\": [";
+    for (std::size_t k = 0; k < result.tables.size(); ++k) {
+        const TableChange& t = result.tables[k];
+        out += k == 0 ? "\n  {" : ",\n  {";
+        Key(out, "table");
+        AppendJsonString(out, TableKindName(t.table));
+        out += ", \"kind\": \"";
+        out += TableChangeKindName(t.kind);
+        out += "\", \"text\": ";
+        AppendJsonString(out, t.text);
+        out += ", \"file1\": ";
+        OptionalText(out, t.side1);
+        out += ", \"file2\": ";
+        OptionalText(out, t.side2);
+        out += '}';
+    }
+    out += "],\n \"notCompared\": [";
+    for (std::size_t k = 0; k < result.notCompared.size(); ++k) {
+        const NotCompared& n = result.notCompared[k];
+        out += k == 0 ? "\n  {" : ",\n  {";
+        Key(out, "part");
+        AppendJsonString(out, n.part);
+        out += ", \"reason\": ";
+        AppendJsonString(out, n.reason);
         out += '}';
     }
     out += "]}\n";

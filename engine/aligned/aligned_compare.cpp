@@ -10,6 +10,7 @@
 #include "engine/aligned/pair_work.h"
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/realign.h"
+#include "engine/aligned/tables/table_compare.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -52,15 +53,21 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
 
     const PlaceNames names1 = PlaceNamesOf(work, *a, true);
     const PlaceNames names2 = PlaceNamesOf(work, *b, false);
+    AlignedResult result;
+    // The tables compared on a thread of their own while the hunks are made.
+    Background tables([&] {
+        result.tables =
+            CompareTables(*a, *b, {map, names1, names2, a->space.imageBase, b->space.imageBase});
+    });
     HunkParts parts = MakeHunkParts(work, *a, *b, options, map, names1, names2);
     const PartPlaces places = PlaceParts(parts, work);
+    tables.Wait();
     // The listings and alignments are large and of many allocations: given back on a thread
     // of their own while the result is put together (from none of them but their lengths).
     Background release([&] {
         map.Clear();
         ReleaseListings(work);
     });
-    AlignedResult result;
     JoinParts(parts, places, result);
     SummarizeSections(work, parts, places, *a, *b, result);
     result.headers = CompareHeaders(a->model, b->model);

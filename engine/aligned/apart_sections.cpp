@@ -1,51 +1,39 @@
 #include "engine/aligned/apart_sections.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
 
 namespace ferlo::aligned {
 namespace {
 
-// "#" and the ordinal, for what has no name.
-std::string OrdinalName(std::uint32_t ordinal) {
-    std::string name = std::to_string(ordinal);
-    name.insert(name.begin(), '#');
-    return name;
-}
-
-std::set<std::string> ImportNames(const image::ImageModel& m) {
-    std::set<std::string> names;
-    for (const image::ImportModule& module : m.imports) {
-        for (const image::ImportFunction& f : module.functions) {
-            std::string name = module.dll;
-            name += '!';
-            name += f.name ? *f.name : OrdinalName(f.ordinal.value_or(0));
-            names.insert(std::move(name));
-        }
-    }
-    return names;
-}
-
-std::set<std::string> ExportNames(const image::ImageModel& m) {
-    std::set<std::string> names;
-    for (const image::ExportEntry& e : m.exports.entries)
-        names.insert(e.name ? std::string(*e.name) : OrdinalName(e.ordinal));
-    return names;
+bool Holds(const SideSection& s, TableKind table) {
+    return std::find(s.tables.begin(), s.tables.end(), table) != s.tables.end();
 }
 
 }  // namespace
 
-bool ApartDiffers(const ImageSide& a, const ImageSide& b, const SideSection& s) {
-    const auto holds = [&s](const image::DataDirectory& d) {
-        return d.present && d.rva - s.rva < std::max(s.virtualSize, 1u);
-    };
-    if ((holds(a.model.directories[image::DirImport]) ||
-         holds(a.model.directories[image::DirDelayImport])) &&
-        ImportNames(a.model) != ImportNames(b.model))
-        return true;
-    return holds(a.model.directories[image::DirExport]) &&
-           ExportNames(a.model) != ExportNames(b.model);
+void SummarizeApart(const SideSection& s1, const SideSection& s2,
+                    const std::vector<TableChange>& tables, SectionResult& section) {
+    if (s1.debug || s2.debug) {
+        const bool same = s1.virtualSize == s2.virtualSize &&
+                          std::equal(s1.bytes.bytes.begin(), s1.bytes.bytes.end(),
+                                     s2.bytes.bytes.begin(), s2.bytes.bytes.end());
+        section.comparedBy = same ? "bytes" : "not compared";
+        section.status = same ? SectionStatus::Same : SectionStatus::Differs;
+        section.noise = !same;
+        return;
+    }
+    for (const SideSection* s : {&s1, &s2})
+        for (const TableKind table : s->tables) {
+            const std::string name = TableKindName(table);
+            if (section.comparedBy.find(name) != std::string::npos) continue;
+            if (!section.comparedBy.empty()) section.comparedBy += ", ";
+            section.comparedBy += name;
+        }
+    const bool differs = std::any_of(tables.begin(), tables.end(), [&](const TableChange& c) {
+        return Holds(s1, c.table) || Holds(s2, c.table);
+    });
+    section.status = differs ? SectionStatus::Differs : SectionStatus::Same;
 }
 
 }  // namespace ferlo::aligned

@@ -45,11 +45,13 @@ AlignedHunk BeyondSenseHunk(const PairWork& w, const std::string& where, const I
 // found a difference. A data pair without bytes on either side counts its change of size.
 void ListedStatus(const PairWork& w, bool anything, SectionResult& section) {
     if (w.code) {
+        section.comparedBy = "code";
         section.status = anything ? SectionStatus::Differs : SectionStatus::Same;
         return;
     }
-    const bool grown = w.s1->bytes.bytes.empty() && w.s2->bytes.bytes.empty() &&
-                       w.s1->virtualSize != w.s2->virtualSize;
+    const bool unfilled = w.s1->bytes.bytes.empty() && w.s2->bytes.bytes.empty();
+    section.comparedBy = unfilled ? "size" : "bytes";
+    const bool grown = unfilled && w.s1->virtualSize != w.s2->virtualSize;
     if (grown)
         section.bytesChanged = w.s1->virtualSize > w.s2->virtualSize
                                    ? w.s1->virtualSize - w.s2->virtualSize
@@ -106,11 +108,11 @@ void SummarizeSections(const PairWorks& work, const HunkParts& parts, const Part
         if (!w.s1 || !w.s2) {
             section.status = w.s1 ? SectionStatus::Removed : SectionStatus::Added;
         } else if (!w.listed) {
-            section.status =
-                ApartDiffers(a, b, *w.s1) ? SectionStatus::Differs : SectionStatus::Same;
+            SummarizeApart(*w.s1, *w.s2, result.tables, section);
         } else if (w.beyondSense) {
             section.status = SectionStatus::Differs;
             section.beyondSense = true;
+            section.comparedBy = w.code ? "code" : "bytes";
             result.hunks[places.wholeAt[k]] = BeyondSenseHunk(w, section.name, a, b);
         } else {
             ListedStatus(w, anything, section);

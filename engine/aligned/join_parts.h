@@ -29,7 +29,7 @@ PartPlaces PlaceParts(const HunkParts& parts, const PairWorks& work);
 void JoinParts(HunkParts& parts, const PartPlaces& places, AlignedResult& result);
 
 // Each pair's summary, in the pairs' order, and a pair beyond sense's one hunk at its place.
-// Reads of the pairs only what outlives their listings.
+// Reads of the pairs only what outlives their listings; of the result, its table changes.
 void SummarizeSections(const PairWorks& work, const HunkParts& parts, const PartPlaces& places,
                        const ImageSide& a, const ImageSide& b, AlignedResult& result);
 

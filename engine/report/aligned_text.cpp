@@ -96,20 +96,13 @@ void Summary(TextOut& out, const AlignedResult& result) {
     }
     for (const SectionResult& s : result.sections) {
         if (s.status == SectionStatus::Same) continue;
-        std::string line = s.name + ": ";
-        if (s.status != SectionStatus::Differs) {
-            line += SectionStatusName(s.status);
-        } else if (s.beyondSense) {
-            line += "differs beyond sense";
-        } else if (s.code) {
-            line += "code differs";
-        } else {
-            line += std::to_string(s.bytesChanged) + " bytes changed";
-        }
-        out.Line(line);
+        out.Line(s.name + ": " + s.Summary());
     }
+    for (const TableChange& t : result.tables) out.Line(t.text);
     for (const HeaderChange& h : result.headers)
         out.Line("header " + h.Description() + (h.noise ? " (build noise)" : ""));
+    for (const NotCompared& n : result.notCompared)
+        out.Line("not compared: " + n.part + ", " + n.reason);
 }
 
 // A hunk's header line and its two sides.

@@ -8,7 +8,8 @@
 namespace ferlo::aligned::test {
 namespace {
 
-constexpr std::uint32_t kTextRva = 0x1000, kDataRva = 0x2000, kExportRva = 0x3000;
+constexpr std::uint32_t kTextRva = 0x1000, kDataRva = 0x2000, kExportRva = 0x3000,
+                        kImportRva = 0x4000, kDelayImportRva = 0x5000, kRelocationRva = 0x6000;
 
 std::uint32_t Length(const Op& op) {
     return op.kind == Op::Ret ? 1 : op.kind == Op::Skip ? 6 : 5;
@@ -35,6 +36,7 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
     }
 
     std::vector<std::uint8_t> text;
+    ferlo::test::RelocationSpec::Block relocations{.page = kTextRva};
     for (const TinyFunction& f : program.functions) {
         for (std::size_t i = 0; i < f.ops.size(); ++i) {
             const Op& op = f.ops[i];
@@ -45,6 +47,9 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
                     Put32(text, rvas.at(op.target) - (here + 5));
                     break;
                 case Op::Load:  // mov eax, dword ptr [global]
+                    if (program.relocated && !op.unrelocated)
+                        relocations.entries.push_back(
+                            static_cast<std::uint16_t>(0x3000 | (text.size() + 1)));
                     text.push_back(0xA1);
                     Put32(text, static_cast<std::uint32_t>(kTinyBase) + rvas.at(op.target));
                     break;
@@ -75,22 +80,31 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
     for (const TinyGlobal& g : program.globals)
         for (std::uint32_t k = 0; k < g.words; ++k) Put32(data, g.value);
 
-    ferlo::test::ExportSpec exports;
+    ferlo::test::ExportSpec exports{.dllName = program.dllName};
     for (const auto& [name, rva] : rvas) {
         bool hidden = false;
-        for (const TinyFunction& f : program.functions) hidden |= f.name == name && !f.exported;
-        if (!hidden) exports.functions.push_back({rva, {name}, std::nullopt});
+        std::string exportName = name;
+        for (const TinyFunction& f : program.functions) {
+            if (f.name != name) continue;
+            hidden = !f.exported;
+            if (!f.exportName.empty()) exportName = f.exportName;
+        }
+        if (!hidden) exports.functions.push_back({rva, {exportName}, std::nullopt});
     }
-    auto image = ferlo::test::PeBuilder::Pe32()
-                     .ImageBase(kTinyBase)
-                     .EntryPoint(kTextRva)
-                     .AddSection({.name = ".text", .virtualAddress = kTextRva, .bytes = text})
-                     .AddSection({.name = ".data",
-                                  .virtualAddress = kDataRva,
-                                  .bytes = data,
-                                  .characteristics = 0xC0000040})
-                     .Exports(kExportRva, exports)
-                     .Build();
+    auto builder = ferlo::test::PeBuilder::Pe32()
+                       .ImageBase(kTinyBase)
+                       .EntryPoint(kTextRva)
+                       .AddSection({.name = ".text", .virtualAddress = kTextRva, .bytes = text})
+                       .AddSection({.name = ".data",
+                                    .virtualAddress = kDataRva,
+                                    .bytes = data,
+                                    .characteristics = 0xC0000040})
+                       .Exports(kExportRva, exports);
+    if (!program.imports.modules.empty()) builder.Imports(kImportRva, program.imports);
+    if (!program.delayImports.modules.empty())
+        builder.DelayImports(kDelayImportRva, program.delayImports);
+    if (program.relocated) builder.Relocations(kRelocationRva, {.blocks = {relocations}});
+    auto image = builder.Build();
     ferlo::test::PatchU32(image, 0x80 + 8, program.timeDateStamp);
     return image;
 }

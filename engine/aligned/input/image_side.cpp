@@ -13,11 +13,43 @@ namespace {
 constexpr std::uint32_t kDiscardable = 0x02000000;
 constexpr std::uint32_t kPage = 0x1000;  // the slack behind the last section reaches this far
 
-// Sections whose content the model reads (or that only repeat what the code says), so their
-// bytes are compared through it rather than byte by byte.
-// (".eh_fram" is how the eight-byte name field holds ".eh_frame".)
-constexpr std::array<std::string_view, 5> kApartByName = {".idata", ".edata", ".pdata", ".xdata",
-                                                          ".eh_fram"};
+// Sections whose content the model's tables hold (or that only repeat what the code says),
+// compared through the tables rather than byte by byte. (".eh_fram" is how the eight-byte
+// name field holds ".eh_frame".)
+struct ApartName {
+    std::string_view name;
+    TableKind table;
+};
+constexpr std::array<ApartName, 7> kApartByName = {{{".idata", TableKind::Imports},
+                                                    {".edata", TableKind::Exports},
+                                                    {".pdata", TableKind::Exceptions},
+                                                    {".xdata", TableKind::Exceptions},
+                                                    {".eh_fram", TableKind::EhFrame},
+                                                    {".eh_frame", TableKind::EhFrame},
+                                                    {".reloc", TableKind::Relocations}}};
+
+// The directories whose tables the comparison reads, by the table that compares them.
+struct DirectoryTable {
+    image::DirectoryIndex directory;
+    TableKind table;
+};
+constexpr std::array<DirectoryTable, 7> kDirectoryTables = {{
+    {image::DirExport, TableKind::Exports},
+    {image::DirImport, TableKind::Imports},
+    {image::DirIat, TableKind::Imports},
+    {image::DirDelayImport, TableKind::Imports},
+    {image::DirException, TableKind::Exceptions},
+    {image::DirBaseRelocation, TableKind::Relocations},
+    {image::DirResource, TableKind::Resources},
+}};
+
+// Discardable sections of debug data: DWARF, in full names or the string table's "/4".
+bool DebugSection(std::string_view name, std::uint32_t characteristics) {
+    if ((characteristics & kDiscardable) == 0) return false;
+    const bool longName = name.size() > 1 && name[0] == '/' &&
+                          name.find_first_not_of("0123456789", 1) == std::string_view::npos;
+    return longName || name.starts_with(".debug") || name.starts_with(".zdebug");
+}
 
 // Directories whose tables hold RVAs that move with the code, and the build's debug data.
 constexpr std::array<image::DirectoryIndex, 8> kApartDirectories = {
@@ -101,9 +133,17 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
         section.virtualSize =
             std::max<std::uint32_t>(s.header.virtualSize, static_cast<std::uint32_t>(raw.size()));
         section.code = s.executable;
-        section.apart = !section.code && ((s.header.characteristics & kDiscardable) != 0 ||
-                                          std::find(kApartByName.begin(), kApartByName.end(),
-                                                    s.name) != kApartByName.end());
+        for (const ApartName& apart : kApartByName)
+            if (apart.name == s.name) section.tables.push_back(apart.table);
+        section.debug = DebugSection(s.name, s.header.characteristics);
+        section.apart = !section.code && (section.debug || !section.tables.empty());
+        for (const DirectoryTable& d : kDirectoryTables) {
+            const image::DataDirectory& dir = m.directories[d.directory];
+            if (dir.present && dir.rva - section.rva < std::max(section.virtualSize, 1u) &&
+                std::find(section.tables.begin(), section.tables.end(), d.table) ==
+                    section.tables.end())
+                section.tables.push_back(d.table);
+        }
         if (section.code) side->codeRanges.push_back({section.rva, section.virtualSize});
         side->sections.push_back(std::move(section));
     }

@@ -11,6 +11,7 @@
 #include "engine/aligned/listing/code_listing.h"
 #include "engine/aligned/listing/data_listing.h"
 #include "engine/aligned/listing/functions.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/foundation/loaded_file.h"
 #include "engine/image/image_model.h"
 #include "engine/image/name_lookup.h"
@@ -24,7 +25,11 @@ struct SideSection {
     std::uint32_t span = 0;         // to the next section's start: addresses in the slack count too
     SectionBytes bytes;
     bool code = false;
-    bool apart = false;  // compared through the model (relocations, imports, unwind data, ...)
+    bool apart = false;  // compared through the model's tables, or debug data: not listed
+    bool debug = false;  // debug data (DWARF): compared by its bytes only
+    // The tables it holds, by its name or the directories that start in it: an apart
+    // section differs where they do.
+    std::vector<TableKind> tables;
 };
 
 struct ImageSide {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace ferlo::aligned {
 
@@ -35,13 +36,34 @@ const char* SectionStatusName(SectionStatus status) {
     return kNames[static_cast<std::size_t>(status)];
 }
 
+const char* TableKindName(TableKind kind) {
+    constexpr const char* kNames[] = {"exports",        "imports",  "relocations",
+                                      "exception data", "eh_frame", "resources"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+const char* TableChangeKindName(TableChangeKind kind) {
+    constexpr const char* kNames[] = {"added", "removed", "changed"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+std::string SectionResult::Summary() const {
+    if (status != SectionStatus::Differs) return SectionStatusName(status);
+    if (beyondSense) return "differs beyond sense";
+    if (noise) return "debug data differs, not compared (build noise)";
+    if (code) return "code differs";
+    if (comparedBy == "bytes" || comparedBy == "size" || comparedBy.empty())
+        return std::to_string(bytesChanged) + " bytes changed";
+    return comparedBy + " differ";
+}
+
 bool AlignedResult::Same() const {
-    const bool sectionsSame =
-        std::all_of(sections.begin(), sections.end(),
-                    [](const SectionResult& s) { return s.status == SectionStatus::Same; });
+    const bool sectionsSame = std::all_of(
+        sections.begin(), sections.end(),
+        [](const SectionResult& s) { return s.status == SectionStatus::Same || s.noise; });
     const bool headersSame =
         std::all_of(headers.begin(), headers.end(), [](const HeaderChange& h) { return h.noise; });
-    return sectionsSame && headersSame && functions.empty() && hunks.empty();
+    return sectionsSame && headersSame && functions.empty() && hunks.empty() && tables.empty();
 }
 
 }  // namespace ferlo::aligned

@@ -65,6 +65,45 @@ struct SectionResult {
     bool code = false;
     std::uint64_t bytesChanged = 0;  // data sections: bytes in differing hunks (larger side)
     bool beyondSense = false;        // the alignment gave up: the section counts as differing whole
+    // How its content was compared: "code", "bytes", "size" (no raw data), "exports",
+    // "imports", "relocations", "exception data", "eh_frame", or "not compared" (debug data,
+    // whose differences change nothing the program does: `noise`).
+    std::string comparedBy;
+    bool noise = false;  // differs in nothing the program does; not counted against "same"
+
+    // What the summary says of it: "added", "code differs", "4 bytes changed", "imports
+    // differ", "differs beyond sense", "debug data differs, not compared (build noise)".
+    std::string Summary() const;
+};
+
+// The tables the image model reads, compared entry by entry by what the entries refer to.
+enum class TableKind : std::uint8_t {
+    Exports,
+    Imports,
+    Relocations,
+    Exceptions,
+    EhFrame,
+    Resources
+};
+const char* TableKindName(TableKind kind);  // "exports", "imports", ..., "eh_frame", "resources"
+
+enum class TableChangeKind : std::uint8_t { Added, Removed, Changed };
+const char* TableChangeKindName(TableChangeKind kind);  // "added", "removed", "changed"
+
+// One difference in a table: "export renamed: f → g", "import added: KERNEL32.dll!Sleep",
+// "relocation removed at main+5", "unwind handler of f: g → h".
+struct TableChange {
+    TableKind table = TableKind::Exports;
+    TableChangeKind kind = TableChangeKind::Changed;
+    std::string text;          // the whole line, printable
+    std::string side1, side2;  // what each file holds there; empty where a file has nothing
+};
+
+// A part of the image whose bytes differ and that is not compared, and why (debug records,
+// a signature): it changes nothing the program does, so it does not count against "same".
+struct NotCompared {
+    std::string part;    // "Debug directory", "Certificate"
+    std::string reason;  // "build records (POGO, VC feature, repro)"
 };
 
 struct HeaderChange {
@@ -87,6 +126,8 @@ struct AlignedResult {
     std::vector<FunctionChange> functions;
     std::vector<AlignedHunk> hunks;
     LineStore lines;  // every hunk's lines, in the ranges the hunks name
+    std::vector<TableChange> tables;
+    std::vector<NotCompared> notCompared;
 
     // No difference apart from build noise.
     bool Same() const;

@@ -37,19 +37,22 @@ std::vector<std::string> FunctionItems(const AlignedResult& result) {
 std::vector<std::string> SectionItems(const AlignedResult& result) {
     std::vector<std::string> items;
     for (const SectionResult& s : result.sections) {
-        if (s.status == SectionStatus::Same) continue;
-        std::string item = s.name + ": ";
-        if (s.status != SectionStatus::Differs) {
-            item += SectionStatusName(s.status);
-        } else if (s.beyondSense) {
-            item += "differs beyond sense";
-        } else if (s.code) {
-            item += "code differs";
-        } else {
-            item += std::to_string(s.bytesChanged) + " bytes changed";
-        }
-        items.push_back(std::move(item));
+        if (s.status != SectionStatus::Same) items.push_back(s.name + ": " + s.Summary());
     }
+    return items;
+}
+
+// "export renamed: ferlo_add → ferlo_plus", "import added: KERNEL32.dll!Sleep"
+std::vector<std::string> TableItems(const AlignedResult& result) {
+    std::vector<std::string> items;
+    for (const TableChange& t : result.tables) items.push_back(t.text);
+    return items;
+}
+
+// "Debug directory: build records (POGO, VC feature, repro), their bytes differ"
+std::vector<std::string> NotComparedItems(const AlignedResult& result) {
+    std::vector<std::string> items;
+    for (const NotCompared& n : result.notCompared) items.push_back(n.part + ": " + n.reason);
     return items;
 }
 
@@ -120,8 +123,10 @@ bool WriteAlignedPage(std::ostream& out, PageHead head, const AlignedResult& res
     if (part.index == 0)
         head.lists = {{"Functions", FunctionItems(result)},
                       {"Sections", SectionItems(result)},
+                      {"Tables", TableItems(result)},
                       {"Header fields", HeaderItems(result, false)},
-                      {"Build noise", HeaderItems(result, true)}};
+                      {"Build noise", HeaderItems(result, true)},
+                      {"Not compared", NotComparedItems(result)}};
     PageWriter page(out);
     page.Begin(head, result.hunks.size(), part);
     const std::size_t end = part.count == 1 ? result.hunks.size() : part.blocksBefore + part.blocks;

@@ -67,8 +67,8 @@ struct Sample {
         result.functions = {{"main", 0x401000, 0x10001000, FunctionStatus::Changed},
                             {"sub_401200", 0x401200, 0x10001300, FunctionStatus::Moved},
                             {"helper", std::nullopt, 0x10001400, FunctionStatus::Added}};
-        result.sections = {{".text", SectionStatus::Differs, true, 0, false},
-                           {".rsrc", SectionStatus::Removed, false, 0, false}};
+        result.sections = {{".text", SectionStatus::Differs, true, 0, false, "code", false},
+                           {".rsrc", SectionStatus::Removed, false, 0, false, "", false}};
         result.headers = {{"CheckSum", "1", "2", true, true},
                           {"MajorImageVersion", "1", "2", true, false}};
         model = AlignedModel(result, left, right, Layout(0x400000), Layout(0x10000000));
