@@ -32,6 +32,13 @@ std::vector<std::uint8_t> Code(std::uint8_t byte, std::uint32_t stamp = 0) {
     return image;
 }
 
+// A ret, then 63 bytes of `filler`: padding behind the one function.
+std::vector<std::uint8_t> Padded(std::uint8_t filler) {
+    std::vector<std::uint8_t> bytes = Bytes(64, filler);
+    bytes[0] = 0xC3;
+    return PeBuilder::Pe32().AddSection({.name = ".text", .bytes = bytes}).Build();
+}
+
 // A report page checked for being well-formed, holding one script of ours and fetching
 // nothing (check_html.py); its reasons when it fails.
 Outcome CheckHtml(const fs::path& page) {
@@ -124,7 +131,7 @@ TEST_F(FolderCli, JsonHasAnEntryPerPairTheSkippedAndTheTotals) {
 // Aligned mode is the default for folders: its summary counts functions, sections and bytes,
 // its failures make a pair not comparable, and a pair it finds the same is build noise.
 TEST_F(FolderCli, AlignedIsTheDefaultForFolders) {
-    Both("padding.exe", Code(0x90), Code(0xCC));  // nop and int3 padding only
+    Both("padding.exe", Padded(0x90), Padded(0xCC));  // nop and int3 padding only
     const CliRun byDefault = Run("");
     EXPECT_EQ(byDefault.status, 1);
     EXPECT_EQ(byDefault.out, Run("--aligned").out);

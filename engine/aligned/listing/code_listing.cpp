@@ -24,6 +24,8 @@ constexpr std::uint32_t kBytesPerItemGuess = 3;  // x86 code averages a little m
 constexpr std::uint32_t kPieceBytes = 1u << 19;
 constexpr std::uint32_t kMaxPieces = 8;
 constexpr std::uint32_t kSyncSlack = 1u << 12;
+// Compilers align a loop head that code falls into to 8 bytes or more.
+constexpr std::uint32_t kLoopAlignment = 8;
 
 // Instructions after which the code does not go on: the returns, and the others.
 const char* const kReturns[] = {"ret ", "retn ", "retf ", "iret"};
@@ -48,29 +50,41 @@ bool IsPaddingText(std::string_view text) {
            (rest.substr(reg.size()) == "+00h]" || rest.substr(reg.size()) == "+00000000h]");
 }
 
+// Whether the item before items[index] is code that goes on into it.
+bool FallsInto(const Listing& listing, std::size_t index) {
+    if (index == 0) return false;
+    const ItemKind kind = listing.Kind(index - 1);
+    return (kind == ItemKind::Instruction || kind == ItemKind::Vector) &&
+           !listing.Terminator(listing.items[index - 1]);
+}
+
 class CodeLister {
   public:
+    // `padding`: runs of filler bytes are listed as padding; without, as their instructions.
     CodeLister(const SectionBytes& section, const AddressSpace& space,
                std::span<const std::uint32_t> knownStarts, RelocationView relocations,
-               AlignedProgress* progress)
+               AlignedProgress* progress, bool padding = true)
         : s_(section),
           space_(space),
           starts_(knownStarts),
           relocs_(relocations),
-          progress_(progress) {
+          progress_(progress),
+          padding_(padding) {
         record_.architecture = section.is64 ? 64 : 32;
         listing_.sectionRva = section.rva;
         listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
-
-        nextReloc_ = static_cast<std::size_t>(
-            std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), section.rva) -
-            relocs_.rvas.begin());
     }
 
     // Lists from `begin` until an item reaches `end`.
     Listing Run(std::uint32_t begin, std::uint32_t end) {
         const auto size = static_cast<std::uint32_t>(s_.bytes.size());
         listing_.Reserve((end - begin) / kBytesPerItemGuess);
+        // Walks from `begin` on: the starts and relocated places before it are passed.
+        nextKnown_ = static_cast<std::size_t>(
+            std::lower_bound(starts_.begin(), starts_.end(), s_.rva + begin) - starts_.begin());
+        nextReloc_ = static_cast<std::size_t>(
+            std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), s_.rva + begin) -
+            relocs_.rvas.begin());
         std::uint32_t pos = begin;
         std::uint32_t sinceProgress = 0;
         while (pos < end) {
@@ -101,6 +115,14 @@ class CodeLister {
         return next;
     }
 
+    // Whether a known start or a call target found ahead is at `rva`; before NextStart(rva).
+    bool StartsHere(std::uint32_t rva) {
+        while (nextKnown_ < starts_.size() && starts_[nextKnown_] < rva) ++nextKnown_;
+        while (!ahead_.empty() && ahead_.top() < rva) ahead_.pop();
+        return (nextKnown_ < starts_.size() && starts_[nextKnown_] == rva) ||
+               (!ahead_.empty() && ahead_.top() == rva);
+    }
+
     std::uint32_t NextReloc(std::uint32_t rva) {
         while (nextReloc_ < relocs_.rvas.size() && relocs_.rvas[nextReloc_] < rva) ++nextReloc_;
         return nextReloc_ < relocs_.rvas.size() ? relocs_.rvas[nextReloc_] : 0xFFFFFFFFu;
@@ -109,6 +131,7 @@ class CodeLister {
     // Lists one item at `pos`; returns its length.
     std::uint32_t Step(std::uint32_t pos, std::uint32_t size) {
         const std::uint32_t rva = s_.rva + pos;
+        const bool atStart = StartsHere(rva);
         const std::uint64_t toStart = std::uint64_t{NextStart(rva)} - rva;
         const std::uint32_t reloc = NextReloc(rva);
         const std::uint64_t toReloc = std::uint64_t{reloc} - rva;
@@ -117,7 +140,12 @@ class CodeLister {
         if (toReloc == 0)
             return DataWord(pos, std::min<std::uint32_t>(room, relocs_.widths[nextReloc_]));
         const std::uint8_t* at = s_.bytes.data() + pos;
-        const std::uint32_t padding = PaddingRun(at, std::min<std::uint64_t>(room, toReloc));
+        // A function's first instruction is no padding, nor are zero bytes that code runs
+        // into (another byte may end the last of them).
+        const bool mayPad = padding_ && !atStart;
+        const bool zerosPad = *at != 0x00 || !FallsInto(listing_, listing_.items.size());
+        const std::uint32_t padding =
+            mayPad && zerosPad ? PaddingRun(at, std::min<std::uint64_t>(room, toReloc)) : 0;
         if (padding > 0) return Padding(pos, padding);
 
         // Before the decoder: outside 64-bit code it reads some VEX forms as LES / LDS.
@@ -135,7 +163,7 @@ class CodeLister {
         // the code here, so the bytes before the word are no instruction.
         if (toReloc < len && !ShowsRelocatedWords(pos, len, text))
             return Loose(pos, static_cast<std::uint32_t>(toReloc));
-        if (IsPaddingText(text)) return Padding(pos, len);
+        if (mayPad && IsPaddingText(text)) return Padding(pos, len);
         return Instruction(pos, len, text);
     }
 
@@ -291,6 +319,7 @@ class CodeLister {
     std::span<const std::uint32_t> starts_;
     RelocationView relocs_;
     AlignedProgress* progress_;
+    bool padding_;
     DecoderRecord record_;
     Listing listing_;
     std::size_t nextKnown_ = 0;
@@ -328,6 +357,60 @@ std::optional<std::pair<std::size_t, std::size_t>> MeetingPoint(const Listing& b
 void Append(Listing& out, const Listing& next, std::size_t first) {
     out.AppendFrom(next, first, next.items.size());
     out.callTargets.insert(out.callTargets.end(), next.callTargets.begin(), next.callTargets.end());
+}
+
+std::vector<std::uint32_t> BranchTargets(const Listing& listing) {
+    std::vector<std::uint32_t> targets;
+    for (const Slot& slot : listing.slots)
+        if (slot.role == SlotRole::Branch) targets.push_back(slot.target);
+    SortAtOnce(targets);
+    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    return targets;
+}
+
+// Padding pads only between functions and, nops of two bytes or more, as alignment before a
+// branch target. A run that code falls into and that ends at no function start (a known
+// start, a call target) nor at an aligned branch target is listed again as the instructions
+// it is: an int3 or a nop in the flow of a function is a line of it. Compilers put an int3
+// behind a call that does not return and a one-byte nop behind a call the unwinder must see
+// inside a region, wherever the branch target after them lies; they align loop heads with
+// nops only, and with one instruction where one byte is missing.
+Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
+                               const AddressSpace& space, std::span<const std::uint32_t> starts,
+                               RelocationView relocations) {
+    const std::vector<std::uint32_t> branches = BranchTargets(listing);
+    const auto has = [](std::span<const std::uint32_t> sorted, std::uint32_t rva) {
+        return std::binary_search(sorted.begin(), sorted.end(), rva);
+    };
+    const std::uint32_t sectionEnd = listing.sectionRva + listing.sectionSize;
+    std::vector<std::size_t> inFlow;
+    for (std::size_t i = 0; i < listing.items.size(); ++i) {
+        if (listing.Kind(i) != ItemKind::Padding || !FallsInto(listing, i)) continue;
+        const std::uint32_t end = listing.End(listing.items[i]);
+        const std::uint32_t pos = listing.items[i].rva - section.rva;
+        const bool aligns = section.bytes[pos] != 0xCC && listing.Length(i) >= 2;
+        const bool pads = end == sectionEnd || has(starts, end) || has(listing.callTargets, end) ||
+                          (aligns && end % kLoopAlignment == 0 && has(branches, end));
+        if (!pads) inFlow.push_back(i);
+    }
+    if (inFlow.empty()) return listing;
+    Listing out;
+    out.sectionRva = listing.sectionRva;
+    out.sectionSize = listing.sectionSize;
+    out.Reserve(listing.items.size() + inFlow.size());
+    std::size_t copied = 0;
+    for (const std::size_t i : inFlow) {
+        out.AppendFrom(listing, copied, i);
+        const std::uint32_t begin = listing.items[i].rva - section.rva;
+        const std::uint32_t end = listing.End(listing.items[i]) - section.rva;
+        const Listing run =
+            CodeLister(section, space, starts, relocations, nullptr, false).Run(begin, end);
+        out.AppendFrom(run, 0, run.items.size());
+        copied = i + 1;
+    }
+    out.AppendFrom(listing, copied, listing.items.size());
+    out.callTargets = std::move(listing.callTargets);
+    return out;
 }
 
 }  // namespace
@@ -379,7 +462,7 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
     std::sort(out.callTargets.begin(), out.callTargets.end());
     out.callTargets.erase(std::unique(out.callTargets.begin(), out.callTargets.end()),
                           out.callTargets.end());
-    return out;
+    return PaddingOnlyWhereItPads(std::move(out), section, space, knownStarts, relocations);
 }
 
 std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,
