@@ -10,6 +10,7 @@
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/result/data_stretches.h"
 #include "engine/aligned/result/hunks.h"
+#include "engine/aligned/tables/relocation_changes.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -150,7 +151,7 @@ class ResultBuilder {
   private:
     static HunkSource Source(const ImageSide& side, const SideSection* s, const Listing& l,
                              const PlaceNames& names, bool code) {
-        return {&l, &s->bytes, &side.space, &names, s->name, code};
+        return {&l, &s->bytes, &side.space, &names, s->name, code, side.Relocations()};
     }
 
     // The item of the other listing where function `index` (unmatched) would stand: behind
@@ -165,6 +166,10 @@ class ResultBuilder {
     bool AddHunk(AlignedResult& result, const HunkSource& side1, const HunkSource& side2,
                  const Stretch& stretch, ItemRange scope1, ItemRange scope2,
                  const std::optional<HunkContext>& context) {
+        if (auto relocations = RelocationChanges(side1, side2, stretch, map_)) {
+            for (TableChange& change : *relocations) result.tables.push_back(std::move(change));
+            return false;
+        }
         auto hunk = MakeHunk(side1, side2, stretch, scope1, scope2, context, map_, result.lines);
         if (!hunk) return false;
         result.hunks.push_back(std::move(*hunk));

@@ -89,6 +89,7 @@ void JoinParts(HunkParts& parts, const PartPlaces& places, AlignedResult& result
     for (AlignedResult& part : parts.parts) {
         result.lines.AppendStore(std::move(part.lines));
         for (FunctionChange& f : part.functions) result.functions.push_back(std::move(f));
+        for (TableChange& t : part.tables) result.tables.push_back(std::move(t));
     }
 }
 

@@ -25,7 +25,8 @@ struct PartPlaces {
 
 PartPlaces PlaceParts(const HunkParts& parts, const PairWorks& work);
 
-// The parts' hunks, lines and function changes moved into `result`, where `places` says.
+// The parts' hunks, lines, function changes and relocation changes moved into `result`, where
+// `places` says (the relocation changes behind the tables already there).
 void JoinParts(HunkParts& parts, const PartPlaces& places, AlignedResult& result);
 
 // Each pair's summary, in the pairs' order, and a pair beyond sense's one hunk at its place.

@@ -33,9 +33,12 @@ TinyFunction& Named(TinyProgram& p, const std::string& name) {
     throw std::logic_error("no function " + name);
 }
 
-// The base program with two DLLs imported and the globals' addresses relocated.
+// The base program with two DLLs imported and the globals' addresses relocated (read in two
+// places).
 TinyProgram Base() {
     TinyProgram p = test::BaseProgram();
+    auto& mix = Named(p, "mix").ops;
+    mix.insert(mix.begin(), {Op::Load, "g_beta"});
     p.imports.modules = {
         Module{.dll = "KERNEL32.dll",
                .functions = {{.name = "CloseHandle"},
@@ -55,7 +58,9 @@ std::string Lines(const AlignedResult& r) {
 struct TableCase {
     const char* name;
     std::function<void(TinyProgram&)> change;
-    const char* lines;  // the table lines, one per change, in order
+    const char* lines;           // the table lines, one per change, in order
+    bool reversed = false;       // the changed build is File 1
+    const char* functions = "";  // the functions changed, added or removed
 };
 
 class TableChanges : public ::testing::TestWithParam<TableCase> {};
@@ -65,10 +70,14 @@ TEST_P(TableChanges, EachChangeIsALineOfItsOwn) {
     const TinyProgram base = Base();
     TinyProgram changed = base;
     c.change(changed);
-    const AlignedResult r = Compare(base, changed);
+    const AlignedResult r = c.reversed ? Compare(changed, base) : Compare(base, changed);
     ASSERT_EQ(r.code, AlignedCode::Ok);
     EXPECT_EQ(Lines(r), c.lines);
     EXPECT_EQ(r.Same(), std::string(c.lines).empty());
+    std::string functions;
+    for (const FunctionChange& f : r.functions)
+        functions += (functions.empty() ? "" : " ") + f.name + ":" + FunctionStatusName(f.status);
+    EXPECT_EQ(functions, c.functions);
 }
 
 #define ARROW " \xE2\x86\x92 "
@@ -83,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       p.functions.insert(p.functions.begin() + 1,
                                          {"z_helper", {{Op::Add, "", 3}, {Op::Ret}}});
                   },
-                  "export added: z_helper"},
+                  "export added: z_helper", false, "z_helper:added"},
         TableCase{"a global inserted before the others",
                   [](TinyProgram& p) {
                       p.globals.insert(p.globals.begin(), {"z_first", 11});
@@ -127,7 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
                       p.delayImports.modules = {
                           Module{.dll = "USER32.dll", .functions = {{.name = "MessageBoxW"}}}};
                   },
-                  "delay import added: USER32.dll!MessageBoxW"}),
+                  "delay import added: USER32.dll!MessageBoxW"},
+        // The code's bytes stay as they are: no hunk of equal lines, a line for the place.
+        TableCase{"a relocation dropped",
+                  [](TinyProgram& p) { Named(p, "read_alpha").ops[0].unrelocated = true; },
+                  "relocation removed at read_alpha+1 (00401031)"},
+        TableCase{"a relocation added",
+                  [](TinyProgram& p) { Named(p, "read_alpha").ops[0].unrelocated = true; },
+                  "relocation added at read_alpha+1 (00401031)", true},
+        // Without relocations every address in the code is one: the code reads the same.
+        TableCase{"every relocation dropped", [](TinyProgram& p) { p.relocated = false; },
+                  "relocated places: 2" ARROW "none"},
+        TableCase{"a relocation dropped where the code moved",
+                  [](TinyProgram& p) {
+                      Named(p, "read_alpha").ops[0].unrelocated = true;
+                      std::swap(p.functions[1], p.functions[2]);
+                  },
+                  "relocation removed at read_alpha+1 (00401031)", false, "helper_a:moved"}),
     CaseName<TableCase>);
 
 #undef ARROW

@@ -41,9 +41,23 @@ void MapTail(MappedSection& s) {
         {static_cast<std::uint32_t>(sizes1.size()), static_cast<std::uint32_t>(sizes2.size()), 0});
     std::uint32_t end1 = 0, end2 = 0;  // behind the run before
     for (const MatchedRun& run : runs) {
-        if (run.first1 - end1 == run.first2 - end2)
+        if (run.first1 - end1 == run.first2 - end2) {
             for (std::uint32_t k = 0; k < run.first1 - end1; ++k)
                 s.tailCounterpart[end1 + k] = places2[end2 + k];
+        } else {
+            // Unequally many: those as far from the pair before (or the tail's start) as
+            // one of the other side's are that one; a place no longer referred to leaves
+            // its neighbours where they were.
+            const std::uint32_t from1 = end1 > 0 ? s.tail1[end1 - 1] : begin1;
+            const std::uint32_t from2 = end2 > 0 ? places2[end2 - 1] : begin2;
+            std::uint32_t j = end2;
+            for (std::uint32_t k = end1; k < run.first1; ++k) {
+                const std::uint32_t offset = s.tail1[k] - from1;
+                while (j < run.first2 && places2[j] - from2 < offset) ++j;
+                if (j < run.first2 && places2[j] - from2 == offset)
+                    s.tailCounterpart[k] = places2[j];
+            }
+        }
         for (std::uint32_t k = 0; k < run.length; ++k)
             s.tailCounterpart[run.first1 + k] = places2[run.first2 + k];
         end1 = run.first1 + run.length;

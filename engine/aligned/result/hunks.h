@@ -48,6 +48,7 @@ struct HunkSource {
     const PlaceNames* names = nullptr;
     std::string section;
     bool code = true;
+    RelocationView relocations{};  // the file's relocated places
 };
 
 // The items a hunk's context lines come from, on each side.

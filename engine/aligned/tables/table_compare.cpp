@@ -2,15 +2,17 @@
 
 #include "engine/aligned/tables/export_compare.h"
 #include "engine/aligned/tables/import_compare.h"
+#include "engine/aligned/tables/relocation_compare.h"
 
 namespace ferlo::aligned {
 
 std::vector<TableChange> CompareTables(const ImageSide& a, const ImageSide& b,
                                        const TableFrame& frame) {
     std::vector<TableChange> out = CompareExports(a.model.exports, b.model.exports, frame);
-    std::vector<TableChange> imports = CompareImports(a.model.imports, b.model.imports);
-    out.insert(out.end(), std::make_move_iterator(imports.begin()),
-               std::make_move_iterator(imports.end()));
+    for (std::vector<TableChange> more :
+         {CompareImports(a.model.imports, b.model.imports), CompareRelocations(a, b, frame)})
+        out.insert(out.end(), std::make_move_iterator(more.begin()),
+                   std::make_move_iterator(more.end()));
     return out;
 }
 

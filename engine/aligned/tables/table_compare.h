@@ -1,6 +1,7 @@
 #pragma once
 // The tables of two images compared by what their entries refer to, once the code and data
-// are aligned: exports, imports (delay loads too). Each difference is a line of its own.
+// are aligned: exports, imports (delay loads too), the relocations no hunk shows. Each
+// difference is a line of its own.
 
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace ferlo::aligned {
 
-// In the order the summary lists them: exports, imports.
+// In the order the summary lists them: exports, imports, relocations.
 std::vector<TableChange> CompareTables(const ImageSide& a, const ImageSide& b,
                                        const TableFrame& frame);
 

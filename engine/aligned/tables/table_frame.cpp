@@ -8,11 +8,11 @@ namespace {
 
 const char* const kArrow = " \xE2\x86\x92 ";  // " → "
 
-std::string Place(const PlaceNames& names, std::uint64_t base, std::uint32_t rva) {
-    return PrintableName(names.Describe(rva)) + " (" + Hex(base + rva, 8) + ")";
-}
-
 }  // namespace
+
+std::string PlaceText(const PlaceNames& names, std::uint64_t imageBase, std::uint32_t rva) {
+    return PrintableName(names.Describe(rva)) + " (" + Hex(imageBase + rva, 8) + ")";
+}
 
 bool TableFrame::Counterparts(std::uint32_t rva1, std::uint32_t rva2) const {
     const std::optional<std::uint32_t> mapped = map.Translate(rva1);
@@ -20,11 +20,11 @@ bool TableFrame::Counterparts(std::uint32_t rva1, std::uint32_t rva2) const {
 }
 
 std::string TableFrame::Place1(std::uint32_t rva) const {
-    return Place(names1, base1, rva);
+    return PlaceText(names1, base1, rva);
 }
 
 std::string TableFrame::Place2(std::uint32_t rva) const {
-    return Place(names2, base2, rva);
+    return PlaceText(names2, base2, rva);
 }
 
 TableChange Added(TableKind table, std::string_view lead, std::string value2) {

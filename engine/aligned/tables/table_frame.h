@@ -28,6 +28,9 @@ struct TableFrame {
     std::string Place2(std::uint32_t rva) const;
 };
 
+// "main+5 (00401005)" of one file.
+std::string PlaceText(const PlaceNames& names, std::uint64_t imageBase, std::uint32_t rva);
+
 // The change lines: `lead` + File 2's value ("import added: " KERNEL32.dll!Sleep), `lead` +
 // File 1's, or `lead` + both with an arrow between.
 TableChange Added(TableKind table, std::string_view lead, std::string value2);
