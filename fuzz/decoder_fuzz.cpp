@@ -1,6 +1,7 @@
-// Fuzz target for the instruction decoder. Input: one byte of mode, eight bytes of address,
-// then the instruction bytes, which are copied into an allocation of exactly their size, so
-// that AddressSanitizer stops any read at or past readLimit.
+// Fuzz target for the instruction decoder. Input: one byte of mode (bit 0: 64-bit code, bit 1:
+// the extended instruction set), eight bytes of address, then the instruction bytes, which are
+// copied into an allocation of exactly their size, so that AddressSanitizer stops any read at or
+// past readLimit.
 //
 // Checked: the result is -1, 0 or a length 1..15 within readLimit; the same call gives the
 // same result and text again (also with architecture 32 for 0); a cut-off call leaves the text
@@ -38,12 +39,13 @@ struct Decoded {
 
 // Decodes `size` bytes from an exactly sized copy, with the text field preset to `fill`.
 Decoded Decode(const std::uint8_t* bytes, std::size_t size, std::uint32_t architecture,
-               std::uint64_t address, char fill) {
+               ferlo::InstructionSet set, std::uint64_t address, char fill) {
     const std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size == 0 ? 1 : size]);
     if (size != 0) std::memcpy(copy.get(), bytes, size);
     ferlo::DecoderRecord record{};
     std::memset(record.instructionText, fill, sizeof record.instructionText);
     record.architecture = architecture;
+    record.instructionSet = set;
     record.instructionPointer = size == 0 ? nullptr : copy.get();
     record.virtualAddress = address;
     record.readLimit = static_cast<std::uint32_t>(size);
@@ -68,24 +70,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t architecture = (data[0] & 1) ? 64 : 0;
     // 32 means the same as 0, so the repeated call of 32-bit code uses the other spelling.
     const std::uint32_t sameArchitecture = architecture == 64 ? 64 : 32;
+    const auto set = (data[0] & 2) ? ferlo::InstructionSet::Extended : ferlo::InstructionSet::Base;
     std::uint64_t address = 0;
     for (std::size_t i = 1; i < 9; ++i) address = address << 8 | data[i];
     const std::uint8_t* bytes = data + 9;
     const std::size_t count = size - 9;
 
-    const Decoded first = Decode(bytes, count, architecture, address, '\x7F');
+    const Decoded first = Decode(bytes, count, architecture, set, address, '\x7F');
     Require(first.result >= -1 && first.result <= 15);
     Require(first.result <= static_cast<std::int64_t>(count));
     if (first.result > 0) CheckText(first.text);
 
-    const Decoded again = Decode(bytes, count, sameArchitecture, address, '\x01');
+    const Decoded again = Decode(bytes, count, sameArchitecture, set, address, '\x01');
     Require(again.result == first.result);
     if (first.result <= 0) return 0;
     Require(std::strcmp(again.text, first.text) == 0);
 
     const auto length = static_cast<std::size_t>(first.result);
-    const Decoded exact = Decode(bytes, length, architecture, address, '\x02');
+    const Decoded exact = Decode(bytes, length, architecture, set, address, '\x02');
     Require(exact.result == first.result && std::strcmp(exact.text, first.text) == 0);
-    Require(Decode(bytes, length - 1, architecture, address, '\x03').result == 0);
+    Require(Decode(bytes, length - 1, architecture, set, address, '\x03').result == 0);
     return 0;
 }

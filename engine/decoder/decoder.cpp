@@ -47,7 +47,8 @@ constexpr std::array<Prefix, 256> MakePrefixTable() {
 
 constexpr auto kPrefixTable = MakePrefixTable();
 
-// Selectors chain at most this deep (map cell, group, register form by rm, REX.W, prefix).
+// Selectors chain at most this deep (map cell, prefix, instruction set, group, register form by
+// rm, REX.W).
 constexpr int kMaxSelectorDepth = 6;
 
 // The mandatory-prefix column: the last of F2 / F3, else 66, else none.
@@ -68,11 +69,19 @@ bool InvalidInMode(const Instruction& ins, std::uint16_t marks) {
     return ins.is64 ? (marks & decoder::kInvalid64) != 0 : (marks & decoder::kOnly64) != 0;
 }
 
+// Whether an instruction cell with these marks is one in the asked-for set and prefixes.
+bool Available(const Instruction& ins, std::uint16_t marks) {
+    if ((marks & decoder::kExtension) != 0 && !ins.extended) return false;
+    const bool prefixed = ins.prefixOperandSize || ins.prefixRep || ins.prefixRepne;
+    return (marks & decoder::kNoPrefix) == 0 || !prefixed;
+}
+
 class Decoder {
   public:
     explicit Decoder(const DecoderRecord& record)
         : in_(record.instructionPointer, record.readLimit) {
         ins_.is64 = record.architecture == 64;
+        ins_.extended = record.instructionSet == InstructionSet::Extended;
         ins_.address = record.virtualAddress;
     }
 
@@ -173,6 +182,7 @@ class Decoder {
             unsigned index = 0;
             switch (cell->kind) {
                 case Kind::Instruction:
+                    if (!Available(ins_, ins_.marks)) return Invalid();
                     ins_.entry = cell;
                     return true;
                 case Kind::Group:
@@ -208,6 +218,9 @@ class Decoder {
                     break;
                 case Kind::ByPrefix:
                     index = PrefixColumn(ins_);
+                    break;
+                case Kind::BySet:
+                    index = ins_.extended ? 1u : 0u;
                     break;
                 default:
                     return Invalid();  // failures and escapes out of place

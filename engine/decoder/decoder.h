@@ -5,12 +5,19 @@
 
 namespace ferlo {
 
+// The instructions the decoder knows. Base: the general-purpose, x87, MMX, SSE to SSE4.2, AES,
+// PCLMULQDQ and system instructions, as the Normal and Hard listings show them. Extended: also
+// the later instructions of the same opcode maps (tzcnt, lzcnt, ADX, SHA, CET, RDRAND, ...),
+// some of them in bytes that the base set reads as older instructions (F3 0F BC: bsf, tzcnt).
+enum class InstructionSet : std::uint32_t { Base, Extended };
+
 struct DecoderRecord {
     const std::uint8_t* instructionPointer = nullptr;  // the first byte (a prefix, if any)
     std::uint64_t virtualAddress = 0;  // address shown; base of relative targets and RIP-relative
     std::uint32_t readLimit = 0;       // bytes that may be read from instructionPointer on
     std::uint32_t architecture = 0;    // 64: x86-64 code; 0 (or 32): 32-bit code
-    char instructionText[80] = {};     // ASCII, zero-terminated, at most 65 characters
+    InstructionSet instructionSet = InstructionSet::Base;
+    char instructionText[80] = {};  // ASCII, zero-terminated, at most 65 characters
 };
 
 // Returns the instruction's length (1..15), -1 when the bytes are no instruction,

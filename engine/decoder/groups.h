@@ -7,15 +7,15 @@
 namespace ferlo::decoder {
 
 // One-byte map groups.
-extern const Entry kGroup1[8];    // 80-83
-extern const Entry kGroup1A[8];   // 8F
-extern const Entry kGroup2[8];    // C0 C1 D0-D3
-extern const Entry kGroup3b[8];   // F6
-extern const Entry kGroup3v[8];   // F7
-extern const Entry kGroup4[8];    // FE
-extern const Entry kGroup5[8];    // FF
-extern const Entry kGroup11b[8];  // C6
-extern const Entry kGroup11v[8];  // C7
+extern const Entry kGroup1[8];     // 80-83
+extern const Entry kGroup1A[8];    // 8F
+extern const Entry kGroup2[8];     // C0 C1 D0-D3
+extern const Entry kGroup3b[8];    // F6
+extern const Entry kGroup3v[8];    // F7
+extern const Entry kGroup4[8];     // FE
+extern const Entry kGroup5[8];     // FF
+extern const Entry kGroup11b[16];  // C6, memory forms then register forms
+extern const Entry kGroup11v[16];  // C7, memory forms then register forms
 
 // 0F map groups.
 extern const Entry kGroup6[8];    // 0F 00
@@ -30,6 +30,10 @@ extern const Entry kGroup14[8];   // 0F 73
 extern const Entry kGroup14x[8];  // 66 0F 73
 extern const Entry kGroup15[16];  // 0F AE, memory forms then register forms
 extern const Entry kGroup16[16];  // 0F 18, memory forms then register forms
+// 0F map groups of the extended instruction set, memory forms then register forms.
+extern const Entry kGroupP[16];         // 0F 0D: prefetchw
+extern const Entry kGroupCldemote[16];  // 0F 1C
+extern const Entry kGroupF30F1E[16];    // F3 0F 1E: rdssp, endbr
 
 // x87 escapes D8-DF: memory forms by reg, then register forms by reg.
 extern const Entry kX87D8[16];

@@ -23,6 +23,7 @@ struct Instruction {
     std::uint8_t modrm = 0;
     std::uint8_t sib = 0;
     bool is64 = false;
+    bool extended = false;  // the extended instruction set is asked for
     bool hasModrm = false;
     bool hasSib = false;
     bool prefixLock = false;

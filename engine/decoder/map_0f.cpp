@@ -35,18 +35,40 @@ constexpr Entry k0F7E[2] = {I("movd", Ed, Pq), I("movq", Eq, Pq)};
 constexpr Entry k660F6E[2] = {I("movd", Vx, Ed), I("movq", Vx, Eq)};
 constexpr Entry k660F7E[2] = {I("movd", Ed, Vx), I("movq", Eq, Vx)};
 
+// Later instructions in bytes that the base set reads otherwise: the base reading first.
+// F3 0F 09: wbnoinvd, else wbinvd.
+constexpr Entry kF30F09[2] = {I("wbinvd"), I("wbnoinvd")};
+constexpr Entry k0F09[4] = {I("wbinvd"), I("wbinvd"), Sel(Kind::BySet, kF30F09), I("wbinvd")};
+// 0F 0D: group P, else the wide nop.
+constexpr Entry k0F0D[2] = {I("nop", Ev), GrpMod(kGroupP)};
+// 0F 1C /0 without prefix: cldemote, else a hint nop.
+constexpr Entry kCldemote[4] = {GrpMod(kGroupCldemote), I("hint_nop", Ev), I("hint_nop", Ev),
+                                I("hint_nop", Ev)};
+constexpr Entry k0F1C[2] = {I("hint_nop", Ev), Sel(Kind::ByPrefix, kCldemote)};
+// F3 0F 1E: the CET register forms, else hint nops.
+constexpr Entry kF30F1E[2] = {I("hint_nop", Ev), GrpMod(kGroupF30F1E)};
+constexpr Entry k0F1E[4] = {I("hint_nop", Ev), I("hint_nop", Ev), Sel(Kind::BySet, kF30F1E),
+                            I("hint_nop", Ev)};
+// F3 0F BC and BD: tzcnt and lzcnt, else bsf and bsr with F3 counted and not shown.
+constexpr Entry kTzcnt[2] = {I("bsf", Gv, Ev), I("tzcnt", Gv, Ev)};
+constexpr Entry kLzcnt[2] = {I("bsr", Gv, Ev), I("lzcnt", Gv, Ev)};
+constexpr Entry k0FBC[4] = {I("bsf", Gv, Ev), I("bsf", Gv, Ev), Sel(Kind::BySet, kTzcnt),
+                            I("bsf", Gv, Ev)};
+constexpr Entry k0FBD[4] = {I("bsr", Gv, Ev), I("bsr", Gv, Ev), Sel(Kind::BySet, kLzcnt),
+                            I("bsr", Gv, Ev)};
+
 // clang-format off
 constexpr Entry kNone[] = {
     // 00
     Grp(kGroup6), GrpMod(kGroup7), I("lar", Gv, MwRz), I("lsl", Gv, MwRz),
     X, I("syscall").o64(), I("clts"), I("sysret").o64(),
-    I("invd"), I("wbinvd"), X, I("ud2"),
-    X, I("nop", Ev), X, X /* 3DNow! */,
+    I("invd"), Sel(Kind::ByPrefix, k0F09), X, I("ud2"),
+    X, Sel(Kind::BySet, k0F0D), X, X /* 3DNow! */,
     // 10
     I("movups", Vx, Wx).mp(), I("movups", Wx, Vx).mp(), Sel(Kind::ByMod, k0F12).mp(), I("movlps", Mq_x, Vx).mp(),
     I("unpcklps", Vx, Wx).mp(), I("unpckhps", Vx, Wx).mp(), Sel(Kind::ByMod, k0F16).mp(), I("movhps", Mq_x, Vx).mp(),
     GrpMod(kGroup16), I("hint_nop", Ev), I("hint_nop", Ev), I("hint_nop", Ev),
-    I("hint_nop", Ev), I("hint_nop", Ev), I("hint_nop", Ev), I("nop", Ev),
+    Sel(Kind::BySet, k0F1C), I("hint_nop", Ev), Sel(Kind::ByPrefix, k0F1E), I("nop", Ev),
     // 20
     I("mov", Rdq, Cd), I("mov", Rdq, Dd), I("mov", Cd, Rdq), I("mov", Dd, Rdq),
     X, X, X, X,
@@ -54,7 +76,7 @@ constexpr Entry kNone[] = {
     I("cvttps2pi", Pq, Wq).mp(), I("cvtps2pi", Pq, Wq).mp(), I("ucomiss", Vx, Wd).mp(), I("comiss", Vx, Wd).mp(),
     // 30
     I("wrmsr"), I("rdtsc"), I("rdmsr"), I("rdpmc"),
-    I("sysenter"), I("sysexit"), X, X,
+    I("sysenter"), I("sysexit"), X, I("getsec").np().ext(),
     Esc38, X, Esc3A, X,
     X, X, X, X,
     // 40
@@ -96,7 +118,7 @@ constexpr Entry kNone[] = {
     I("cmpxchg", Eb, Gb).lock(), I("cmpxchg", Ev, Gv).lock(), I("lss", Gv, Mp), I("btr", Ev, Gv).lock(),
     I("lfs", Gv, Mp), I("lgs", Gv, Mp), I("movzx", Gv, Eb), I("movzx", Gv, Ew),
     X.mp(), I("ud1", Gd, Ed), Grp(kGroup8, Ev, Ib_sv), I("btc", Ev, Gv).lock(),
-    I("bsf", Gv, Ev), I("bsr", Gv, Ev), I("movsx", Gv, Eb), I("movsx", Gv, Ew),
+    Sel(Kind::ByPrefix, k0FBC), Sel(Kind::ByPrefix, k0FBD), I("movsx", Gv, Eb), I("movsx", Gv, Ew),
     // C0
     I("xadd", Eb, Gb).lock(), I("xadd", Ev, Gv).lock(), I("cmpps", Vx, Wx, Ib).mp(), I("movnti", My, Gy).mp(),
     I("pinsrw", Pq, RdMw, Ib).mp(), I("pextrw", Gd, Qq, Ib).mp(), I("shufps", Vx, Wx, Ib).mp(), GrpMod(kGroup9),

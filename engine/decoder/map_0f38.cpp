@@ -17,9 +17,16 @@ constexpr Entry Sse(const char* name) {
 // no instruction without prefix: look in the column the prefixes select
 constexpr Entry Pfx = X.mp();
 
+constexpr Entry Sha(const char* name) {
+    return I(name, Vx, Wx).mp().ext();
+}
+
 // 66 selects movbe only by its column; it still sets the operand size 16 unless REX.W
 constexpr Entry k660F38F0[2] = {I("movbe", Gw, Mw), I("movbe", Gv, Mv)};
 constexpr Entry k660F38F1[2] = {I("movbe", Mw, Gw), I("movbe", Mv, Gv)};
+// 0F 38 F5 and F6: the shadow stack writes, named by REX.W
+constexpr Entry kWrss[2] = {I("wrssd", My, Gy).mem(), I("wrssq", My, Gy).mem()};
+constexpr Entry kWruss[2] = {I("wrussd", My, Gy).mem(), I("wrussq", My, Gy).mem()};
 
 // clang-format off
 constexpr Entry kNone[] = {
@@ -49,14 +56,15 @@ constexpr Entry kNone[] = {
     // B0
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     // C0
-    Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
+    Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
+    Sha("sha1nexte"), Sha("sha1msg1"), Sha("sha1msg2"), Sha("sha256rnds2"), Sha("sha256msg1"), Sha("sha256msg2"), Pfx, Pfx,
     // D0
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     // E0
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     // F0
-    I("movbe", Gv, Mv).mp(), I("movbe", Mv, Gv).mp(), Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
-    Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
+    I("movbe", Gv, Mv).mp(), I("movbe", Mv, Gv).mp(), Pfx, Pfx, Pfx, Pfx, Sel(Kind::ByRexW, kWrss).mp().ext(), Pfx,
+    Pfx, I("movdiri", My, Gy).mem().mp().ext(), Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
 };
 
 // 66 0F 38 xx
@@ -84,7 +92,7 @@ constexpr Entry k66[] = {
     // 70
     X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
     // 80
-    I("invept", Gv, Mdq).f64(), I("invvpid", Gv, Mdq).f64(), X, X, X, X, X, X,
+    I("invept", Gv, Mdq).f64(), I("invvpid", Gv, Mdq).f64(), I("invpcid", Gv, Mdq).f64().ext(), X, X, X, X, X,
     X, X, X, X, X, X, X, X,
     // 90
     X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
@@ -99,7 +107,8 @@ constexpr Entry k66[] = {
     // E0
     X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
     // F0
-    Sel(Kind::ByRexW, k660F38F0), Sel(Kind::ByRexW, k660F38F1), X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    Sel(Kind::ByRexW, k660F38F0), Sel(Kind::ByRexW, k660F38F1), X, X, X, Sel(Kind::ByRexW, kWruss).ext(), I("adcx", Gy, Ey).ext(), X,
+    I("movdir64b", Ga, M512).mem().ext(), X, X, X, X, X, X, X,
 };
 
 // F2 0F 38 xx
@@ -123,11 +132,32 @@ constexpr Entry kF2[] = {
     // F0
     I("crc32", Gy, Eb), I("crc32", Gy, Ev), X, X, X, X, X, X, X, X, X, X, X, X, X, X,
 };
+
+// F3 0F 38 xx
+constexpr Entry kF3[] = {
+    // 00-E0
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+    // F0
+    X, X, X, X, X, X, I("adox", Gy, Ey).ext(), X, X, X, X, X, X, X, X, X,
+};
 // clang-format on
 
-constexpr Entry kF3[256] = {};
-
-static_assert(std::size(kNone) == 256 && std::size(k66) == 256 && std::size(kF2) == 256);
+static_assert(std::size(kNone) == 256 && std::size(k66) == 256 && std::size(kF3) == 256 &&
+              std::size(kF2) == 256);
 
 }  // namespace
 

@@ -21,7 +21,7 @@ constexpr Entry k660F3A22[2] = {I("pinsrd", Vx, Ed, Ib), I("pinsrq", Vx, Eq, Ib)
 constexpr Entry kNone[] = {
     // 00
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, I("palignr", Pq, Qq, Ib).mp(),
-    // 10-F0
+    // 10-B0
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
@@ -33,7 +33,9 @@ constexpr Entry kNone[] = {
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
-    Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
+    // C0
+    Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, I("sha1rnds4", Vx, Wx, Ib).mp().ext(), Pfx, Pfx, Pfx,
+    // D0-F0
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,
     Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx, Pfx,

@@ -98,7 +98,7 @@ constinit const Entry kOneByteMap[256] = {
     I("mov", Zv, Iv), I("mov", Zv, Iv), I("mov", Zv, Iv), I("mov", Zv, Iv),
     // C0
     Grp(kGroup2, Eb, Ib_s32), Grp(kGroup2, Ev, Ib_sv), I("retn", Iw).f64(), I("ret").f64().rep(),
-    I("les", Gv, Mp).i64(), I("lds", Gv, Mp).i64(), Grp(kGroup11b), Grp(kGroup11v),
+    I("les", Gv, Mp).i64(), I("lds", Gv, Mp).i64(), GrpMod(kGroup11b), GrpMod(kGroup11v),
     I("enter", Iw, Ib).d64(), I("leave").d64(), I("retf", Iw), I("retf"),
     I("int3"), I("int", Ib), I("into").i64(), Sel(Kind::ByOperandSize, kIret),
     // D0 (salc is decoded in both modes, like int1; only the cells marked i64 fail in 64-bit code)

@@ -3,8 +3,12 @@
 //
 // A cell is an instruction, a failure, an escape to another map, or a selector that picks the
 // next cell from a small table (by ModRM.reg for groups, by mod, by rm, by REX.W or REX.B, by
-// mode, by operand or address size, by mandatory prefix). Selectors chain a few levels deep and
-// their operands and marks pass down to the cells they select.
+// mode, by operand or address size, by mandatory prefix, by instruction set). Selectors chain a
+// few levels deep and their operands and marks pass down to the cells they select.
+//
+// The maps hold both instruction sets of decoder.h: a cell marked ext() is an instruction of the
+// extended set only (no instruction in the base set), and where the base set reads the same
+// bytes as another instruction a BySet selector holds both readings.
 
 #include <cstdint>
 
@@ -27,7 +31,8 @@ enum class Kind : std::uint8_t {
     ByMode,         // next[0] in 32-bit code, next[1] in 64-bit code
     ByOperandSize,  // next[0..2] for 16 / 32 / 64
     ByAddressSize,  // next[0..2] for 16 / 32 / 64
-    ByPrefix,       // next[column]: none, 66, F3, F2 (see SelectPrefixColumn)
+    ByPrefix,       // next[column]: none, 66, F3, F2 (see PrefixColumn in decoder.cpp)
+    BySet,          // next[0] in the base instruction set, next[1] in the extended set
 };
 
 // Marks of the manual's opcode maps, and the few that this decoder adds.
@@ -44,6 +49,8 @@ enum Mark : std::uint16_t {
     kMandatoryPrefix = 1 << 9,  // in an escape map: 66 / F3 / F2 select the cell's column
     kPclmulAlias = 1 << 10,     // the immediate 00/01/10/11 selects an alias name
     kNeedsModrm = 1 << 11,      // derived from the operands by the builders
+    kExtension = 1 << 12,       // in the extended instruction set only
+    kNoPrefix = 1 << 13,        // NP: fails after 66, F2 or F3
 };
 
 struct Entry {
@@ -68,6 +75,8 @@ struct Entry {
     constexpr Entry reg() const { return With(kRegisterOnly); }
     constexpr Entry mem() const { return With(kMemoryOnly); }
     constexpr Entry mp() const { return With(kMandatoryPrefix); }
+    constexpr Entry ext() const { return With(kExtension); }
+    constexpr Entry np() const { return With(kNoPrefix); }
 };
 
 constexpr Entry Make(Kind kind, const char* name, const Entry* next, Op a, Op b, Op c) {

@@ -24,10 +24,13 @@ enum class Op : std::uint8_t {
     Mb, Mw, Md, Mq, Mt, Mdq, Mv, My, Ma,
     Ms,     // descriptor table register: fword
     Mp,     // far pointer: dword / fword / tbyte by operand size
+    M512,   // 64 bytes (movdir64b): zmmword
     // ModRM r/m: register only
     Rdq,    // 32-bit register in 32-bit code, 64-bit in 64-bit code
+    Ra,     // register of the address size (umonitor)
     // ModRM reg
     Gb, Gw, Gd, Gv, Gy,
+    Ga,     // register of the address size (movdir64b)
     Sw, Cd, Dd,
     // register in the opcode's low three bits (plus REX.B)
     Zb, Zv,
@@ -88,6 +91,7 @@ enum class RegClass : std::uint8_t {
     Y,     // 32/64 by operand size (16 counts as 32)
     Z,     // 16/32 by operand size (64 counts as 32)
     Mode,  // 32 in 32-bit code, 64 in 64-bit code
+    A,     // 16/32/64 by address size
     Seg,
     Cr,
     Dr,
@@ -111,6 +115,8 @@ enum class MemSize : std::uint8_t {
     P,  // far pointer: dword/fword/tbyte by operand size
     A,  // pair of operand-size values (bound): dword/qword
     Z,  // word/dword by operand size (64 counts as 32)
+    // 64 bytes
+    Zmm,
 };
 
 // Immediate and branch forms: index into the rules of text_writer.cpp.
@@ -188,12 +194,15 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::Ma, L::Mem, R::V, S::A);
     set(Op::Ms, L::Mem, R::V, S::F);
     set(Op::Mp, L::Mem, R::V, S::P);
+    set(Op::M512, L::Mem, R::V, S::Zmm);
     set(Op::Rdq, L::RmReg, R::Mode, S::None);
+    set(Op::Ra, L::RmReg, R::A, S::None);
     set(Op::Gb, L::Reg, R::B, S::None);
     set(Op::Gw, L::Reg, R::W, S::None);
     set(Op::Gd, L::Reg, R::D, S::None);
     set(Op::Gv, L::Reg, R::V, S::None);
     set(Op::Gy, L::Reg, R::Y, S::None);
+    set(Op::Ga, L::Reg, R::A, S::None);
     set(Op::Sw, L::Reg, R::Seg, S::None);
     set(Op::Cd, L::Reg, R::Cr, S::None);
     set(Op::Dd, L::Reg, R::Dr, S::None);

@@ -30,7 +30,8 @@ constexpr Token kXmm[16] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm
 constexpr Token kAddress16[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
 // Size keywords of memory operands
 constexpr Token kByte = "byte ptr ", kWord = "word ptr ", kDword = "dword ptr ", kQword = "qword ptr ",
-    kTbyte = "tbyte ptr ", kFword = "fword ptr ", kDqword = "dqword ptr ", kBlank = " ";
+    kTbyte = "tbyte ptr ", kFword = "fword ptr ", kDqword = "dqword ptr ", kZmmword = "zmmword ptr ",
+    kBlank = " ";
 // clang-format on
 
 // The carry-less multiply names for the immediates 00, 01, 10 and 11.
@@ -127,6 +128,8 @@ class Writer {
                 return ins_.operandSize == 64 ? 64 : 32;
             case RegClass::Z:
                 return ins_.operandSize == 16 ? 16 : 32;
+            case RegClass::A:
+                return ins_.addressSize;
             default:
                 return ins_.is64 ? 64 : 32;  // Mode
         }
@@ -245,6 +248,9 @@ class Writer {
                 break;
             case MemSize::Z:
                 out_.Put(size == 16 ? kWord : kDword);
+                break;
+            case MemSize::Zmm:
+                out_.Put(kZmmword);
                 break;
             default:
                 out_.Put(kBlank);

@@ -1,10 +1,11 @@
 // Runs every case file in cases/: one DecodeInstruction call per line.
 //
 // Line format (blank lines and lines starting with '#' are skipped):
-//   MODE[@ADDRESS]  BYTES ; RESULT ; "TEXT"
-// MODE is 32 or 64; ADDRESS (hexadecimal) defaults to 00401000 in 32-bit and 1000 in 64-bit
-// code. The read limit is the number of BYTES. TEXT is compared only when RESULT is positive;
-// for RESULT 0 the text must be left as it was.
+//   MODE[+][@ADDRESS]  BYTES ; RESULT ; "TEXT"
+// MODE is 32 or 64, decoded with the base instruction set, or with the extended one when "+"
+// follows; ADDRESS (hexadecimal) defaults to 00401000 in 32-bit and 1000 in 64-bit code. The
+// read limit is the number of BYTES. TEXT is compared only when RESULT is positive; for
+// RESULT 0 the text must be left as it was.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace {
 
 struct Case {
     std::uint32_t architecture = 0;
+    ferlo::InstructionSet set = ferlo::InstructionSet::Base;
     std::uint64_t address = 0;
     std::vector<std::uint8_t> bytes;
     std::int32_t result = 0;
@@ -45,8 +47,12 @@ std::optional<std::string> ParseCase(const std::string& line, Case& c) {
     std::string mode;
     head >> mode;
     const auto at = mode.find('@');
-    const std::string bits = mode.substr(0, at);
-    if (bits != "32" && bits != "64") return "mode must be 32 or 64";
+    std::string bits = mode.substr(0, at);
+    if (bits.ends_with('+')) {
+        c.set = ferlo::InstructionSet::Extended;
+        bits.pop_back();
+    }
+    if (bits != "32" && bits != "64") return "mode must be 32 or 64, or 32+ or 64+";
     c.architecture = bits == "64" ? 64 : 0;
     c.address = at != std::string::npos ? std::stoull(mode.substr(at + 1), nullptr, 16)
                 : bits == "64"          ? 0x1000
@@ -103,6 +109,7 @@ TEST_P(DecoderCases, EveryLineDecodesAsWritten) {
         std::copy(c.bytes.begin(), c.bytes.end(), bytes.get());
         ferlo::DecoderRecord record;
         record.architecture = c.architecture;
+        record.instructionSet = c.set;
         record.instructionPointer = bytes.get();
         record.readLimit = static_cast<std::uint32_t>(c.bytes.size());
         record.virtualAddress = c.address;

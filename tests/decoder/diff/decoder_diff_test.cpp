@@ -1,6 +1,7 @@
 // Differential test: our decoder against Zydis over generated opcode sweeps and over the code
-// of real binaries. The figures per family go to standard output; every group of mismatches,
-// with a count and one example, goes to decoder_diff_<test>.txt in the working directory.
+// of real binaries, in each instruction set. The figures per family go to standard output;
+// every group of mismatches, with a count and one example, goes to
+// decoder_diff_<test>_<set>.txt in the working directory.
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,15 @@ namespace {
 constexpr std::size_t kMaxSectionBytes = 4u << 20;  // per section, so one library cannot dominate
 constexpr std::size_t kElfCodeBudget = std::size_t{FERLO_DIFF_ELF_MIB} << 20;  // machine code taken
 
+class DecoderDiff : public ::testing::TestWithParam<InstructionSet> {};
+
+std::string SetName(InstructionSet set) {
+    return set == InstructionSet::Extended ? "Extended" : "Base";
+}
+
 void Conclude(const DiffHarness& harness) {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     std::printf("%s", harness.FiguresTable().c_str());
     std::ofstream("decoder_diff_" + name + ".txt") << harness.Findings();
     EXPECT_EQ(harness.ClaimedFailures(), 0u)
@@ -41,8 +49,8 @@ void WalkSection(DiffHarness& harness, const CodeSection& section) {
     }
 }
 
-void RunSweep(bool is64) {
-    DiffHarness harness(is64, "opcode sweep");
+void RunSweep(bool is64, InstructionSet set) {
+    DiffHarness harness(is64, set, "opcode sweep");
     const std::uint64_t address = is64 ? 0x1000 : 0x401000;
     ForEachSweepSample(is64, [&](const SweepSample& sample) {
         harness.Check(sample.bytes, sizeof sample.bytes, address,
@@ -51,12 +59,12 @@ void RunSweep(bool is64) {
     Conclude(harness);
 }
 
-TEST(DecoderDiff, Sweep32) {
-    RunSweep(false);
+TEST_P(DecoderDiff, Sweep32) {
+    RunSweep(false, GetParam());
 }
 
-TEST(DecoderDiff, Sweep64) {
-    RunSweep(true);
+TEST_P(DecoderDiff, Sweep64) {
+    RunSweep(true, GetParam());
 }
 
 // Libraries rich in SSE, AES and AVX code come first, then the programs in /usr/bin in name
@@ -80,8 +88,8 @@ std::vector<std::string> ElfCandidates() {
     return paths;
 }
 
-TEST(DecoderDiff, ElfCode64) {
-    DiffHarness harness(true, "x86-64 ELF code on this machine");
+TEST_P(DecoderDiff, ElfCode64) {
+    DiffHarness harness(true, GetParam(), "x86-64 ELF code on this machine");
     std::size_t spent = 0;
     std::set<std::filesystem::path> seen;
     for (const std::string& path : ElfCandidates()) {
@@ -102,10 +110,10 @@ TEST(DecoderDiff, ElfCode64) {
     Conclude(harness);
 }
 
-TEST(DecoderDiff, MingwCode32) {
+TEST_P(DecoderDiff, MingwCode32) {
     const std::string_view list = FERLO_DIFF_SAMPLES_32;
     if (list.empty()) GTEST_SKIP() << "no i686 mingw-w64 compiler was found at configure time";
-    DiffHarness harness(false, "32-bit PE code built with mingw-w64");
+    DiffHarness harness(false, GetParam(), "32-bit PE code built with mingw-w64");
     std::size_t spent = 0;
     for (std::size_t begin = 0; begin < list.size();) {
         const std::size_t end = std::min(list.find('|', begin), list.size());
@@ -121,6 +129,12 @@ TEST(DecoderDiff, MingwCode32) {
     std::printf("code walked: %zu bytes\n", spent);
     Conclude(harness);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, DecoderDiff,
+                         ::testing::Values(InstructionSet::Base, InstructionSet::Extended),
+                         [](const ::testing::TestParamInfo<InstructionSet>& set) {
+                             return SetName(set.param);
+                         });
 
 }  // namespace
 }  // namespace ferlo::diff

@@ -178,11 +178,13 @@ constexpr Deviation kDeviations[] = {
          return OperandDiffers(c, OperandAspect::kSizeKeyword) &&
                 IsMnemonic(c, {ZYDIS_MNEMONIC_FBLD, ZYDIS_MNEMONIC_FBSTP});
      }},
-    {"clflush is byte ptr",
-     "clflush takes the manual's m8 and is written \"byte ptr\"; Zydis gives the operand no size",
+    {"cache line flushes are byte ptr",
+     "clflush, clflushopt and clwb take the manual's m8 and are written \"byte ptr\"; Zydis gives "
+     "the operand no size",
      [](const Comparison& c) {
          return OperandDiffers(c, OperandAspect::kSizeKeyword) &&
-                IsMnemonic(c, {ZYDIS_MNEMONIC_CLFLUSH});
+                IsMnemonic(
+                    c, {ZYDIS_MNEMONIC_CLFLUSH, ZYDIS_MNEMONIC_CLFLUSHOPT, ZYDIS_MNEMONIC_CLWB});
      }},
     {"fstsw without ax", "DF E0 is written \"fstsw \" without its implicit ax; Zydis shows ax",
      [](const Comparison& c) {
@@ -212,13 +214,14 @@ constexpr Deviation kDeviations[] = {
                 (HasImmediate(c, 0x00) || HasImmediate(c, 0x01) || HasImmediate(c, 0x10) ||
                  HasImmediate(c, 0x11));
      }},
-    {"SVM registers are implicit",
-     "vmrun, vmload, vmsave, skinit and invlpga take rAX (and ECX) implicitly and show no "
-     "operand; Zydis shows them",
+    {"rAX operands are implicit",
+     "vmrun, vmload, vmsave, skinit, invlpga and clzero take rAX (and ECX) implicitly and show "
+     "no operand; Zydis shows them",
      [](const Comparison& c) {
          return OperandDiffers(c, OperandAspect::kCount) &&
-                IsMnemonic(c, {ZYDIS_MNEMONIC_VMRUN, ZYDIS_MNEMONIC_VMLOAD, ZYDIS_MNEMONIC_VMSAVE,
-                               ZYDIS_MNEMONIC_SKINIT, ZYDIS_MNEMONIC_INVLPGA});
+                IsMnemonic(c,
+                           {ZYDIS_MNEMONIC_VMRUN, ZYDIS_MNEMONIC_VMLOAD, ZYDIS_MNEMONIC_VMSAVE,
+                            ZYDIS_MNEMONIC_SKINIT, ZYDIS_MNEMONIC_INVLPGA, ZYDIS_MNEMONIC_CLZERO});
      }},
     {"no base for SIB base 5 with mod 0 under 67",
      "SIB base 101 with mod 00 means a 32-bit displacement and no base, also with REX.B and a "
@@ -242,6 +245,13 @@ constexpr Deviation kDeviations[] = {
      }},
     {"0F FF is no instruction", "0F FF is undecodable for us; Zydis decodes ud0 with a ModRM byte",
      [](const Comparison& c) { return InMap0F(c, 0xFF, 0xFF) && OursRejects(c); }},
+    {"wbnoinvd",
+     "F3 0F 09 is the manual's WBNOINVD in the extended set; Zydis 4.0 has no such instruction "
+     "and reads wbinvd",
+     [](const Comparison& c) {
+         return c.mismatch == Mismatch::kMnemonic && InMap0F(c, 0x09, 0x09) &&
+                EqualIgnoringCase(c.oursMnemonic, "wbnoinvd");
+     }},
     {"pushfq and popfq with 66 in 64-bit code",
      "in 64-bit code 9C and 9D are always pushfq and popfq; Zydis honours 66 (pushf, popf)",
      [](const Comparison& c) {

@@ -74,6 +74,10 @@ std::size_t LegacyPrefixCount(const std::uint8_t* bytes, std::size_t size) {
     return count;
 }
 
+std::string SetName(InstructionSet set) {
+    return set == InstructionSet::Extended ? "extended" : "base";
+}
+
 std::string Percent(std::uint64_t part, std::uint64_t whole) {
     char text[16];
     if (whole == 0) return "-";
@@ -84,9 +88,10 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 
 }  // namespace
 
-DiffHarness::DiffHarness(bool is64, std::string source)
-    : is64_(is64), source_(std::move(source)), reference_(is64) {
+DiffHarness::DiffHarness(bool is64, InstructionSet set, std::string source)
+    : is64_(is64), set_(set), source_(std::move(source)), reference_(is64, set) {
     record_.architecture = is64 ? 64 : 0;
+    record_.instructionSet = set;
 }
 
 DiffHarness::Ours DiffHarness::DecodeOurs(const std::uint8_t* bytes, std::size_t size,
@@ -142,15 +147,17 @@ void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint
     ++tally.compared;
     if (deviationUsed != kNoDeviation) ++deviationUses_[deviationUsed];
     if (family == Family::kOutOfScope) {
+        std::string key = std::string(ZydisISASetGetString(reference.meta.isa_set)) + " | zydis " +
+                          ZydisReference::Mnemonic(reference) + " | ours ";
         if (ours.result > 0) {
             ++tally.oursAccepts;
-            Record(outOfScopeGroups_,
-                   std::string(ZydisISASetGetString(reference.meta.isa_set)) + " | zydis " +
-                       ZydisReference::Mnemonic(reference) + " | ours " +
-                       std::string(ours.mnemonic) +
-                       (ours.result == reference.length ? "" : " | other length"),
-                   bytes, referenceBytes, reference.length, address, ours.result);
+            key += std::string(ours.mnemonic) +
+                   (ours.result == reference.length ? "" : " | other length");
+        } else {
+            key += std::to_string(ours.result);
         }
+        Record(outOfScopeGroups_, std::move(key), bytes, referenceBytes, reference.length, address,
+               ours.result);
         return;
     }
 
@@ -207,7 +214,7 @@ void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint
     }
     if (deviationUsed != kNoDeviation)
         key += " | via " + std::string(deviations[deviationUsed].name);
-    Record(IsClaimed(family) ? claimedMismatches_ : otherMismatches_, std::move(key), bytes,
+    Record(IsClaimed(family, set_) ? claimedMismatches_ : otherMismatches_, std::move(key), bytes,
            referenceBytes, std::max<std::size_t>(reference.length, 1), address, ours.result);
 }
 
@@ -278,8 +285,8 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
                               " | lenient register form | zydis " +
                               ZydisReference::Mnemonic(memory) + " (memory form) | ours ";
             key += ours.result > 0 ? std::string(ours.mnemonic) : std::to_string(ours.result);
-            Record(IsClaimed(family) ? claimedMismatches_ : otherMismatches_, std::move(key), bytes,
-                   variant, memory.length, address, ours.result);
+            Record(IsClaimed(family, set_) ? claimedMismatches_ : otherMismatches_, std::move(key),
+                   bytes, variant, memory.length, address, ours.result);
             return;
         }
     }
@@ -335,8 +342,8 @@ std::string DiffHarness::ClaimedFailureExamples(std::size_t limit) const {
 }
 
 std::string DiffHarness::FiguresTable() const {
-    std::string out =
-        "Agreement with Zydis, " + source_ + " (" + (is64_ ? "64" : "32") + "-bit code)\n";
+    std::string out = "Agreement with Zydis, " + source_ + " (" + (is64_ ? "64" : "32") +
+                      "-bit code, " + SetName(set_) + " instruction set)\n";
     char line[256];
     std::snprintf(line, sizeof line, "  %-20s %-8s %10s %9s %9s %9s %11s %9s %9s %11s\n", "family",
                   "claimed", "compared", "length", "validity", "mnemonic", "operands", "agreeing",
@@ -352,17 +359,17 @@ std::string DiffHarness::FiguresTable() const {
                           "out of scope", "-", static_cast<unsigned long long>(t.compared),
                           static_cast<unsigned long long>(t.oursAccepts));
         } else {
-            std::snprintf(line, sizeof line,
-                          "  %-20s %-8s %10llu %9s %9s %9s %11llu %9s %9llu %11llu\n",
-                          std::string(FamilyName(family)).c_str(), IsClaimed(family) ? "yes" : "no",
-                          static_cast<unsigned long long>(t.compared),
-                          Percent(t.lengthAgrees, t.compared).c_str(),
-                          Percent(t.validityAgrees, t.compared).c_str(),
-                          Percent(t.mnemonicAgrees, t.compared).c_str(),
-                          static_cast<unsigned long long>(t.operandsCompared),
-                          Percent(t.operandsAgree, t.operandsCompared).c_str(),
-                          static_cast<unsigned long long>(t.explained),
-                          static_cast<unsigned long long>(t.unexplained));
+            std::snprintf(
+                line, sizeof line, "  %-20s %-8s %10llu %9s %9s %9s %11llu %9s %9llu %11llu\n",
+                std::string(FamilyName(family)).c_str(), IsClaimed(family, set_) ? "yes" : "no",
+                static_cast<unsigned long long>(t.compared),
+                Percent(t.lengthAgrees, t.compared).c_str(),
+                Percent(t.validityAgrees, t.compared).c_str(),
+                Percent(t.mnemonicAgrees, t.compared).c_str(),
+                static_cast<unsigned long long>(t.operandsCompared),
+                Percent(t.operandsAgree, t.operandsCompared).c_str(),
+                static_cast<unsigned long long>(t.explained),
+                static_cast<unsigned long long>(t.unexplained));
         }
         out += line;
     }
@@ -390,7 +397,8 @@ std::string DiffHarness::FiguresTable() const {
 }
 
 std::string DiffHarness::Findings() const {
-    std::string out = "# " + source_ + " (" + (is64_ ? "64" : "32") + "-bit code)\n";
+    std::string out = "# " + source_ + " (" + (is64_ ? "64" : "32") + "-bit code, " +
+                      SetName(set_) + " instruction set)\n";
     const auto section = [&out](std::string_view title,
                                 const std::map<std::string, Group>& groups) {
         out += "## " + std::string(title) + " (" + std::to_string(groups.size()) + " groups)\n";
@@ -405,7 +413,7 @@ std::string DiffHarness::Findings() const {
     section("mismatches in claimed families", claimedMismatches_);
     section("mismatches in families not claimed yet", otherMismatches_);
     section("rejected by Zydis, decoded by ours", acceptedOnlyByOursGroups_);
-    section("outside our instruction set, decoded by both", outOfScopeGroups_);
+    section("outside our instruction set", outOfScopeGroups_);
     return out;
 }
 

@@ -32,7 +32,7 @@ struct FamilyTally {
 
 class DiffHarness {
   public:
-    DiffHarness(bool is64, std::string source);
+    DiffHarness(bool is64, InstructionSet set, std::string source);
 
     // Compares the instruction at `bytes` (at most `size` bytes may be read). `modrmOffset`
     // is where the ModRM byte stands when the caller knows it (generated samples), else -1.
@@ -76,6 +76,7 @@ class DiffHarness {
                 std::int32_t ours);
 
     bool is64_;
+    InstructionSet set_;
     std::string source_;
     ZydisReference reference_;
     DecoderRecord record_{};

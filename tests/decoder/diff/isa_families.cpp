@@ -1,6 +1,8 @@
 #include "tests/decoder/diff/isa_families.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 namespace ferlo::diff {
 namespace {
@@ -73,6 +75,40 @@ constexpr FamilyRow kFamilyRows[] = {
     {ZYDIS_ISA_SET_PCLMULQDQ, kAnyCategory, Family::kPclmulqdq},
     {ZYDIS_ISA_SET_VTX, kAnyCategory, Family::kVmx},
     {ZYDIS_ISA_SET_SVM, kAnyCategory, Family::kSvm},
+    {ZYDIS_ISA_SET_MOVBE, kAnyCategory, Family::kMovbe},
+    // Later extensions (only their legacy encodings reach this table)
+    {ZYDIS_ISA_SET_BMI1, kAnyCategory, Family::kBitCount},  // tzcnt
+    {ZYDIS_ISA_SET_LZCNT, kAnyCategory, Family::kBitCount},
+    {ZYDIS_ISA_SET_ADOX_ADCX, kAnyCategory, Family::kAdx},
+    {ZYDIS_ISA_SET_SHA, kAnyCategory, Family::kSha},
+    {ZYDIS_ISA_SET_RDRAND, kAnyCategory, Family::kRandom},
+    {ZYDIS_ISA_SET_RDSEED, kAnyCategory, Family::kRandom},
+    {ZYDIS_ISA_SET_CET, kAnyCategory, Family::kCet},
+    {ZYDIS_ISA_SET_RDPID, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_CLFLUSHOPT, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_CLWB, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_CLDEMOTE, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_PREFETCHWT1, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_PT, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_SERIALIZE, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_XSAVEOPT, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_XSAVEC, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_XSAVES, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_RDWRFSGS, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_WAITPKG, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_MOVDIR, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_INVPCID, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_PCONFIG, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_SGX, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_SGX_ENCLV, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_RTM, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_SMAP, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_PKU, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_VMFUNC, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_MONITORX, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_CLZERO, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_RDPRU, kAnyCategory, Family::kLaterSystem},
+    {ZYDIS_ISA_SET_SMX, kAnyCategory, Family::kLaterSystem},
 };
 
 constexpr std::string_view kFamilyNames[kFamilyCount] = {
@@ -90,12 +126,19 @@ constexpr std::string_view kFamilyNames[kFamilyCount] = {
     "pclmulqdq",
     "vmx",
     "svm",
+    "movbe",
+    "tzcnt/lzcnt",
+    "adx",
+    "sha",
+    "rdrand/rdseed",
+    "cet",
+    "later system",
     "vex/evex/xop/3dnow",
     "out of scope",
 };
 
-// What the decoder claims to cover today; widen as its rows land.
-constexpr Family kClaimedFamilies[] = {
+// What the base instruction set covers.
+constexpr Family kBaseFamilies[] = {
     Family::kGeneralPurpose,
     Family::kX87,
     Family::kSystem,
@@ -110,7 +153,13 @@ constexpr Family kClaimedFamilies[] = {
     Family::kPclmulqdq,
     Family::kVmx,
     Family::kSvm,
+    Family::kMovbe,
     Family::kVexEvexXop3dnow,
+};
+// What the extended set adds.
+constexpr Family kExtendedFamilies[] = {
+    Family::kBitCount, Family::kAdx, Family::kSha,
+    Family::kRandom,   Family::kCet, Family::kLaterSystem,
 };
 
 using FamilyMap =
@@ -146,11 +195,11 @@ Family FamilyOf(const ZydisDecodedInstruction& instruction) {
     return map[instruction.meta.isa_set][instruction.meta.category];
 }
 
-bool IsClaimed(Family family) {
-    for (const Family claimed : kClaimedFamilies) {
-        if (claimed == family) return true;
-    }
-    return false;
+bool IsClaimed(Family family, InstructionSet set) {
+    const auto in = [family](std::span<const Family> families) {
+        return std::find(families.begin(), families.end(), family) != families.end();
+    };
+    return in(kBaseFamilies) || (set == InstructionSet::Extended && in(kExtendedFamilies));
 }
 
 }  // namespace ferlo::diff

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "engine/decoder/decoder.h"
+
 namespace ferlo::diff {
 
 enum class Family : std::size_t {
@@ -25,6 +27,14 @@ enum class Family : std::size_t {
     kPclmulqdq,
     kVmx,
     kSvm,
+    kMovbe,
+    // The later extensions of the legacy maps: the extended instruction set only.
+    kBitCount,  // tzcnt, lzcnt
+    kAdx,
+    kSha,
+    kRandom,  // rdrand, rdseed
+    kCet,
+    kLaterSystem,      // cache control, fs/gs base, waits, transactions, enclaves, ...
     kVexEvexXop3dnow,  // must be undecodable in 64-bit code (3DNow! in 32-bit code too)
     kOutOfScope,       // decoded by Zydis, outside our instruction set: not compared
     kCount
@@ -36,8 +46,8 @@ std::string_view FamilyName(Family family);
 
 Family FamilyOf(const ZydisDecodedInstruction& instruction);
 
-// Families whose rows the decoder has landed: their disagreements fail the test. The other
-// families are still compared and reported, so their figures show progress.
-bool IsClaimed(Family family);
+// Families that the instruction set holds: their disagreements fail the test. The other
+// families are still compared and reported.
+bool IsClaimed(Family family, InstructionSet set);
 
 }  // namespace ferlo::diff

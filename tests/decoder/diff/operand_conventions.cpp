@@ -35,7 +35,7 @@ struct SizeKeyword {
 };
 constexpr SizeKeyword kSizeKeywords[] = {
     {8, "byte"},   {16, "word"},  {32, "dword"},   {64, "qword"},
-    {80, "tbyte"}, {48, "fword"}, {128, "dqword"},
+    {80, "tbyte"}, {48, "fword"}, {128, "dqword"}, {512, "zmmword"},
 };
 
 std::string KeywordFor(unsigned bits) {
@@ -102,6 +102,7 @@ const ImmDigits& ImmDigitsFor(const ZydisDecodedInstruction& instruction, unsign
     if (instruction.opcode_map == kOneByte && instruction.opcode == 0xC8) {
         return index == 0 ? kWord4 : kByte2;  // enter
     }
+    if (instruction.mnemonic == ZYDIS_MNEMONIC_XABORT) return kByte2;  // C6 F8, not mov
     for (const ImmRow& row : kImmRows) {
         if (row.map == instruction.opcode_map && instruction.opcode >= row.first &&
             instruction.opcode <= row.last && (instruction.opcode - row.first) % row.step == 0) {
@@ -158,6 +159,7 @@ constexpr BranchRow kBranchRows[] = {
     {kOneByte, 0xEB, 0xEB, Wide::kUpperHalf, 8},  // jmp rel8
     {kOneByte, 0x70, 0x7F, Wide::kUpperHalf, 8},
     {kOneByte, 0xE0, 0xE3, Wide::kUpperHalf, 4},  // loop family
+    {kOneByte, 0xC7, 0xC7, Wide::kUpperHalf, 4},  // xbegin
 };
 
 Number BranchTarget(const ZydisDecodedInstruction& instruction, std::uint64_t address) {

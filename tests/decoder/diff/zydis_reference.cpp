@@ -4,19 +4,21 @@
 
 namespace ferlo::diff {
 
-ZydisReference::ZydisReference(bool is64) {
+ZydisReference::ZydisReference(bool is64, InstructionSet set) {
     if (is64) {
         ZydisDecoderInit(&decoder_, ZYDIS_MACHINE_MODE_LONG_64, ZYDIS_STACK_WIDTH_64);
     } else {
         ZydisDecoderInit(&decoder_, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
     }
-    // These extensions reinterpret encodings that our instruction set defines otherwise
-    // (hint nops, F3 0F BC/BD, F3 0F 09, 0F 1C); without them Zydis decodes the older meaning.
+    // These extensions reinterpret encodings that the base set reads otherwise (hint nops,
+    // F3 0F BC/BD, F3 0F 09, 0F 1C): without them Zydis decodes the older meaning. MPX (0F 1A,
+    // 0F 1B) is in neither of our sets.
     for (const ZydisDecoderMode mode :
-         {ZYDIS_DECODER_MODE_MPX, ZYDIS_DECODER_MODE_CET, ZYDIS_DECODER_MODE_LZCNT,
-          ZYDIS_DECODER_MODE_TZCNT, ZYDIS_DECODER_MODE_WBNOINVD, ZYDIS_DECODER_MODE_CLDEMOTE}) {
-        ZydisDecoderEnableMode(&decoder_, mode, ZYAN_FALSE);
+         {ZYDIS_DECODER_MODE_CET, ZYDIS_DECODER_MODE_LZCNT, ZYDIS_DECODER_MODE_TZCNT,
+          ZYDIS_DECODER_MODE_WBNOINVD, ZYDIS_DECODER_MODE_CLDEMOTE}) {
+        ZydisDecoderEnableMode(&decoder_, mode, set == InstructionSet::Extended);
     }
+    ZydisDecoderEnableMode(&decoder_, ZYDIS_DECODER_MODE_MPX, ZYAN_FALSE);
     ZydisFormatterInit(&formatter_, ZYDIS_FORMATTER_STYLE_INTEL);
 }
 

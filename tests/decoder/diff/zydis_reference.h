@@ -1,13 +1,15 @@
 #pragma once
 // The independent reference decoder for the differential test: Zydis, set up so that its view
-// of the instruction set matches the one our decoder implements (Intel behaviour, no later
-// extensions that reuse the hint-nop and prefix space).
+// of the instruction set matches the one our decoder is asked for (Intel behaviour; for the base
+// set no later extensions that reuse the hint-nop and prefix space).
 
 #include <Zydis/Zydis.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "engine/decoder/decoder.h"
 
 namespace ferlo::diff {
 
@@ -21,7 +23,7 @@ struct ReferenceResult {
 
 class ZydisReference {
   public:
-    explicit ZydisReference(bool is64);
+    ZydisReference(bool is64, InstructionSet set);
 
     ReferenceResult Decode(const std::uint8_t* bytes, std::size_t size) const;
 
