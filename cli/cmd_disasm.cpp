@@ -30,6 +30,7 @@ struct DisasmOptions {
     std::string offset;
     std::string length;
     bool each = false;
+    bool normal = false;    // the Normal and Hard modes' instruction set
     bool hexGiven = false;  // --hex "" is an empty listing, not a missing option
 };
 
@@ -93,10 +94,9 @@ void AppendLine(std::string& out, std::uint64_t address, const char* text) {
 // The listing as the comparison shows it: one line per instruction, "???" and one byte of
 // progress where the decoder finds no instruction or the bytes end inside one.
 std::string Listing(const std::vector<std::uint8_t>& bytes, std::uint64_t address,
-                    std::uint32_t architecture) {
+                    const DecoderRecord& setup) {
     std::string out;
-    DecoderRecord record{};
-    record.architecture = architecture;
+    DecoderRecord record = setup;
     for (std::size_t at = 0; at < bytes.size();) {
         record.instructionPointer = bytes.data() + at;
         record.virtualAddress = address + at;
@@ -148,13 +148,12 @@ std::optional<std::vector<std::uint8_t>> ReadRange(const DisasmOptions& options,
 // One DecodeInstruction call per input line, on exactly that line's bytes. Output is written
 // in chunks, and whenever no more input is waiting, so that a caller may also converse with
 // the command line by line.
-int RunEach(std::uint64_t address, std::uint32_t architecture) {
+int RunEach(std::uint64_t address, const DecoderRecord& setup) {
     std::ios::sync_with_stdio(false);
     std::string line;
     std::string out;
     std::vector<std::uint8_t> bytes;
-    DecoderRecord record{};
-    record.architecture = architecture;
+    DecoderRecord record = setup;
     const auto flush = [&out] {
         std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
         std::cout.flush();
@@ -191,7 +190,9 @@ int RunDisasm(const DisasmOptions& options) {
         return 2;
     };
     const bool is64 = options.arch == "64";
-    const std::uint32_t architecture = is64 ? 64 : 0;
+    DecoderRecord setup{};
+    setup.architecture = is64 ? 64 : 0;
+    setup.instructionSet = options.normal ? InstructionSet::Base : InstructionSet::Extended;
     std::uint64_t address = is64 ? kDefaultAddress64 : kDefaultAddress32;
     if (!options.address.empty()) {
         const auto parsed = ParseNumber(options.address, 16);
@@ -203,7 +204,7 @@ int RunDisasm(const DisasmOptions& options) {
     if ((!options.offset.empty() || !options.length.empty()) && options.file.empty()) {
         return fail("--offset and --length need --file");
     }
-    if (options.each) return RunEach(address, architecture);
+    if (options.each) return RunEach(address, setup);
 
     std::optional<std::vector<std::uint8_t>> bytes;
     if (options.hexGiven) {
@@ -214,7 +215,7 @@ int RunDisasm(const DisasmOptions& options) {
         bytes = ReadRange(options, error);
         if (!bytes) return fail(error);
     }
-    const std::string listing = Listing(*bytes, address, architecture);
+    const std::string listing = Listing(*bytes, address, setup);
     std::cout.write(listing.data(), static_cast<std::streamsize>(listing.size()));
     std::cout.flush();
     return std::cout ? 0 : 2;
@@ -226,8 +227,9 @@ void AddDisasmCommand(CLI::App& app, int& exitStatus) {
     auto options = std::make_shared<DisasmOptions>();
     CLI::App* command = app.add_subcommand(
         "disasm",
-        "Disassemble x86 / x86-64 bytes as the comparison lists them: one line per "
-        "instruction, \"%08X \" address and text, \"???\" for a byte that starts no instruction.");
+        "Disassemble x86 / x86-64 bytes as the aligned comparison reads them (--normal: as Normal "
+        "and Hard mode list them): one line per instruction, \"%08X \" address and text, \"???\" "
+        "for a byte that starts no instruction.");
     command->add_option("--arch", options->arch, "32 for 32-bit code, 64 for x86-64 code")
         ->required()
         ->check(CLI::IsMember({"32", "64"}));
@@ -246,6 +248,10 @@ void AddDisasmCommand(CLI::App& app, int& exitStatus) {
                       "read one hex byte string per line from standard input and print, per line, "
                       "RESULT<TAB>TEXT of one decode of exactly those bytes (TEXT empty unless "
                       "RESULT > 0); every line is decoded at --address");
+    command->add_flag("--normal", options->normal,
+                      "decode the instructions of Normal and Hard mode only, with their texts "
+                      "(F3 0F BC is bsf, SHA bytes are no instruction); by default also the later "
+                      "extensions the aligned mode reads (tzcnt, SHA, CET, ...)");
     command->callback([options, hex, &exitStatus] {
         options->hexGiven = hex->count() > 0;
         exitStatus = RunDisasm(*options);

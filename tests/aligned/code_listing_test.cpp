@@ -142,7 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     {},
-                    "ins@0+2 db@2+1 ins@3+2"}),
+                    "ins@0+2 db@2+1 ins@3+2"},
+        // endbr32; sha256rnds2 xmm1, xmm2; sha1rnds4 xmm0, xmm1, 1Bh; ret
+        ListingCase{
+            "later instructions are one item each",
+            {0xF3, 0x0F, 0x1E, 0xFB, 0x0F, 0x38, 0xCB, 0xCA, 0x0F, 0x3A, 0xCC, 0xC1, 0x1B, 0xC3},
+            {},
+            {},
+            {},
+            "ins@0+4 ins@4+4 ins@8+5 ins@13+1"}),
     CaseName<ListingCase>);
 
 TEST(CodeListingCalls, DirectCallTargetsAreRestartPoints) {
@@ -161,6 +169,14 @@ TEST(CodeListingLines, EachKindShowsItsText) {
     EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[1]), "00401005 vex C5 F8 77");
     EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[2]), "00401008 dd 00401500h");
     EXPECT_EQ(l.listing.slots.size(), 2u);  // the call target and the word
+}
+
+TEST(CodeListingLines, PrefixedLaterInstructionsKeepTheirNames) {
+    // tzcnt and lzcnt, which Normal and Hard mode list as bsf and bsr
+    const Listed l = List({0xF3, 0x0F, 0xBC, 0xC1, 0xF3, 0x0F, 0xBD, 0xC1});
+    ASSERT_EQ(l.listing.items.size(), 2u);
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[0]), "00401000 tzcnt eax, ecx");
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[1]), "00401004 lzcnt eax, ecx");
 }
 
 struct VectorCase {

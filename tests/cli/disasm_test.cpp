@@ -1,5 +1,6 @@
 // End-to-end tests of `ferlo-cli disasm`: the program's output must be exactly what the
-// decoder library gives for the same bytes, stepped as the comparison's listing steps.
+// decoder library gives for the same bytes (the extended instruction set, or with --normal the
+// base set), stepped as the comparison's listing steps.
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,12 @@ CliRun RunDisasm(const std::string& arguments, const std::string& input = "") {
 
 // The listing the comparison would show, from the library directly.
 std::string ExpectedListing(const std::vector<std::uint8_t>& bytes, std::uint64_t address,
-                            std::uint32_t architecture) {
+                            std::uint32_t architecture,
+                            InstructionSet set = InstructionSet::Extended) {
     std::string listing;
     DecoderRecord record{};
     record.architecture = architecture;
+    record.instructionSet = set;
     for (std::size_t at = 0; at < bytes.size();) {
         record.instructionPointer = bytes.data() + at;
         record.virtualAddress = address + at;
@@ -44,28 +47,37 @@ std::string ExpectedListing(const std::vector<std::uint8_t>& bytes, std::uint64_
     return listing;
 }
 
-// Ends inside a call, so the last bytes are cut off.
+// tzcnt (bsf in the base set) and sha1nexte (no instruction there); ends inside a call, so the
+// last bytes are cut off.
 const std::vector<std::uint8_t> kCode = {0x55, 0x8B, 0xEC, 0x83, 0xEC, 0x10, 0x8B, 0x45,
-                                         0xFC, 0x0F, 0x04, 0xC3, 0xE8, 0x00, 0x10};
-const std::string kCodeHex = "\"55 8B EC 83 EC 10 8B45FC 0f 04 C3 E8 00 10\"";
+                                         0xFC, 0xF3, 0x0F, 0xBC, 0xC0, 0x0F, 0x38, 0xC8,
+                                         0xC1, 0x0F, 0x04, 0xC3, 0xE8, 0x00, 0x10};
+const std::string kCodeHex = "\"55 8B EC 83 EC 10 8B45FC F30FBCC0 0F 38 C8 C1 0f 04 C3 E8 00 10\"";
 
 TEST(DisasmCli, HexListingIsTheDecodersListing) {
+    constexpr InstructionSet kExtended = InstructionSet::Extended;
     const struct {
         std::string arguments;
         std::uint64_t address;
         std::uint32_t architecture;
+        InstructionSet set;
     } cases[] = {
-        {"--arch 32 --hex " + kCodeHex, 0x00401000, 0},
-        {"--arch 64 --hex " + kCodeHex, 0x1000, 64},
-        {"--arch 32 --address 7FFFFFF8 --hex " + kCodeHex, 0x7FFFFFF8, 0},
-        {"--arch 64 --address 0x140001000 --hex " + kCodeHex, 0x140001000, 64},
+        {"--arch 32 --hex " + kCodeHex, 0x00401000, 0, kExtended},
+        {"--arch 64 --hex " + kCodeHex, 0x1000, 64, kExtended},
+        {"--arch 32 --address 7FFFFFF8 --hex " + kCodeHex, 0x7FFFFFF8, 0, kExtended},
+        {"--arch 64 --address 0x140001000 --hex " + kCodeHex, 0x140001000, 64, kExtended},
+        {"--arch 32 --normal --hex " + kCodeHex, 0x00401000, 0, InstructionSet::Base},
+        {"--arch 64 --hex " + kCodeHex + " --normal", 0x1000, 64, InstructionSet::Base},
     };
     for (const auto& c : cases) {
         const CliRun run = RunDisasm(c.arguments);
         EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.err;
-        EXPECT_EQ(run.out, ExpectedListing(kCode, c.address, c.architecture)) << c.arguments;
+        EXPECT_EQ(run.out, ExpectedListing(kCode, c.address, c.architecture, c.set)) << c.arguments;
         EXPECT_EQ(run.err, "") << c.arguments;
     }
+    // The two sets read the same bytes differently.
+    EXPECT_NE(ExpectedListing(kCode, 0x1000, 64, kExtended),
+              ExpectedListing(kCode, 0x1000, 64, InstructionSet::Base));
 }
 
 TEST(DisasmCli, UndecodableAndCutOffBytesAreOneByteEach) {
@@ -84,7 +96,8 @@ TEST(DisasmCli, FileRangeIsTheDecodersListing) {
     const test::TempDir dir;
     const std::string path = Quoted(test::WriteFile(dir.Path() / "code.bin", file));
 
-    CliRun run = RunDisasm("--arch 32 --file " + path + " --offset 0x10 --length 15");
+    CliRun run = RunDisasm("--arch 32 --file " + path + " --offset 0x10 --length " +
+                           std::to_string(kCode.size()));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ExpectedListing(kCode, 0x00401000, 0));
 
@@ -105,27 +118,33 @@ TEST(DisasmCli, EachDecodesExactlyEachLinesBytes) {
         {0xF3, 0xA5},
         {0x66, 0x66, 0x90},
         {0xE8, 0x00, 0x10, 0x00, 0x00},
+        {0xF3, 0x0F, 0xBC, 0xC0},
     };
-    const std::string input = "8B 45 FC\n8b45\n\n0F 04\r\nF3A5\n66 66 90\nE8 00 10 00 00";
+    const std::string input =
+        "8B 45 FC\n8b45\n\n0F 04\r\nF3A5\n66 66 90\nE8 00 10 00 00\nF3 0F BC C0";
     for (const std::uint32_t architecture : {0u, 64u}) {
-        const CliRun run = RunDisasm(
-            std::string("--arch ") + (architecture ? "64" : "32") + " --address 401000 --each",
-            input);
-        EXPECT_EQ(run.status, 0) << run.err;
-        std::string expected;
-        for (const auto& bytes : lines) {
-            // Exactly sized, as the command does it.
-            std::vector<std::uint8_t> copy(bytes);
-            DecoderRecord record{};
-            record.architecture = architecture;
-            record.instructionPointer = copy.data();
-            record.virtualAddress = 0x401000;
-            record.readLimit = static_cast<std::uint32_t>(copy.size());
-            const std::int32_t result = DecodeInstruction(record);
-            expected +=
-                std::to_string(result) + "\t" + (result > 0 ? record.instructionText : "") + "\n";
+        for (const InstructionSet set : {InstructionSet::Extended, InstructionSet::Base}) {
+            const CliRun run = RunDisasm(std::string("--arch ") + (architecture ? "64" : "32") +
+                                             " --address 401000 --each" +
+                                             (set == InstructionSet::Base ? " --normal" : ""),
+                                         input);
+            EXPECT_EQ(run.status, 0) << run.err;
+            std::string expected;
+            for (const auto& bytes : lines) {
+                // Exactly sized, as the command does it.
+                std::vector<std::uint8_t> copy(bytes);
+                DecoderRecord record{};
+                record.architecture = architecture;
+                record.instructionSet = set;
+                record.instructionPointer = copy.data();
+                record.virtualAddress = 0x401000;
+                record.readLimit = static_cast<std::uint32_t>(copy.size());
+                const std::int32_t result = DecodeInstruction(record);
+                expected += std::to_string(result) + "\t" +
+                            (result > 0 ? record.instructionText : "") + "\n";
+            }
+            EXPECT_EQ(run.out, expected) << "architecture " << architecture;
         }
-        EXPECT_EQ(run.out, expected) << "architecture " << architecture;
     }
 }
 

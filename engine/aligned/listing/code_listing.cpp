@@ -58,6 +58,15 @@ bool FallsInto(const Listing& listing, std::size_t index) {
            !listing.Terminator(listing.items[index - 1]);
 }
 
+// The decoder as the listing reads code: the extended instruction set, so that each later
+// instruction (tzcnt, SHA, CET, ...) is one item with its own text.
+DecoderRecord ListingRecord(bool is64) {
+    DecoderRecord record;
+    record.architecture = is64 ? 64 : 32;
+    record.instructionSet = InstructionSet::Extended;
+    return record;
+}
+
 class CodeLister {
   public:
     // `padding`: runs of filler bytes are listed as padding; without, as their instructions.
@@ -70,7 +79,7 @@ class CodeLister {
           relocs_(relocations),
           progress_(progress),
           padding_(padding) {
-        record_.architecture = section.is64 ? 64 : 32;
+        record_ = ListingRecord(section.is64);
         listing_.sectionRva = section.rva;
         listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
     }
@@ -473,8 +482,7 @@ std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const
     std::string text;
     switch (listing.Kind(item)) {
         case ItemKind::Instruction: {
-            DecoderRecord record;
-            record.architecture = section.is64 ? 64 : 32;
+            DecoderRecord record = ListingRecord(section.is64);
             record.instructionPointer = bytes.data();
             record.readLimit = static_cast<std::uint32_t>(bytes.size());
             record.virtualAddress = imageBase + item.rva;
