@@ -8,6 +8,7 @@
 
 #include "engine/aligned/align/function_match.h"
 #include "engine/aligned/parallel.h"
+#include "engine/aligned/result/data_hunks.h"
 #include "engine/aligned/result/data_stretches.h"
 #include "engine/aligned/result/hunks.h"
 #include "engine/aligned/tables/relocation_changes.h"
@@ -128,8 +129,6 @@ class ResultBuilder {
                           AlignedResult& result) {
         const HunkSource side1 = Source(a_, w.s1, w.l1, names1_, false);
         const HunkSource side2 = Source(b_, w.s2, w.l2, names2_, false);
-        const ItemRange all1{0, static_cast<std::uint32_t>(w.l1.items.size())};
-        const ItemRange all2{0, static_cast<std::uint32_t>(w.l2.items.size())};
         std::uint64_t bytes = 0;
         for (const DataStretch& s : stretches) {
             if (s.moved) {
@@ -137,8 +136,9 @@ class ResultBuilder {
                     result.hunks.push_back(std::move(*hunk));
                 continue;
             }
-            if (!AddHunk(result, side1, side2, s.items, all1, all2, std::nullopt)) continue;
-            const AlignedHunk& h = result.hunks.back();
+            auto hunk = MakeDataHunk(side1, side2, s.items, result.lines);
+            if (!hunk) continue;
+            const AlignedHunk& h = result.hunks.emplace_back(std::move(*hunk));
             const std::uint64_t bytes1 = h.file1.end - h.file1.start;
             const std::uint64_t bytes2 = h.file2.end - h.file2.start;
             bytes += s.counted == DataStretch::Counted::File1   ? bytes1

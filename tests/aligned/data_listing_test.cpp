@@ -105,5 +105,27 @@ TEST(DataListingInPieces, EqualsTheSectionListedWhole) {
     }
 }
 
+// The lengths of the items a section of `bytes` (no place referred to) is listed as.
+std::vector<std::uint32_t> ItemLengths(const std::vector<std::uint8_t>& bytes) {
+    AddressSpace space;
+    space.imageBase = 0x400000;
+    space.sizeOfImage = kRva + kSize;
+    const Listing l = ListDataSection({bytes, kRva, false}, space, {});
+    std::vector<std::uint32_t> lengths;
+    for (std::size_t k = 0; k < l.items.size(); ++k) lengths.push_back(l.Length(k));
+    return lengths;
+}
+
+// Zero fill is an item of its own wherever it starts; a few zeros stay in their block.
+TEST(DataListingZeros, ARunOfZerosEndsTheBlockBeforeIt) {
+    std::vector<std::uint8_t> value = {'v', 'a', 'l', 'u', 'e', ' ', '2'};
+    std::vector<std::uint8_t> filled = value;
+    filled.resize(value.size() + 24);
+    EXPECT_EQ(ItemLengths(filled), (std::vector<std::uint32_t>{7, 24}));
+    std::vector<std::uint8_t> few = value;
+    few.resize(value.size() + 7);
+    EXPECT_EQ(ItemLengths(few), (std::vector<std::uint32_t>{14}));
+}
+
 }  // namespace
 }  // namespace ferlo::aligned

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint32_t kMinBlock = 8;
 constexpr std::uint32_t kMaxBlock = 64;
-constexpr std::uint32_t kMinZeroRun = 8;
 constexpr std::uint32_t kBytesPerRow = 16;
 constexpr std::uint32_t kMinRelativeTable = 2;  // words in a row that make a jump table
 constexpr std::uint32_t kMaxPieces = 8;  // a large section is listed in at most so many pieces
@@ -177,12 +176,16 @@ class DataLister {
     }
 
     // A block ends where non-zero bytes follow a zero (a string's start after the previous
-    // string's end and its padding), where the rolling hash says so, or at
-    // the longest block; never inside a run of zeros long enough to be an item of its own.
+    // string's end and its padding), before a run of zeros long enough to be an item of its
+    // own (fill), where the rolling hash says so, or at the longest block.
     static std::uint32_t BlockLength(const std::uint8_t* at, std::uint32_t limit) {
         std::uint32_t h = 0;
         for (std::uint32_t n = 1; n <= limit; ++n) {
             const std::uint8_t b = at[n - 1];
+            if (b == 0 && n > 1 && n - 1 + kMinZeroRun <= limit &&
+                std::all_of(at + n, at + n - 1 + kMinZeroRun,
+                            [](std::uint8_t z) { return z == 0; }))
+                return n - 1;
             h = (h << 1) + kGear[b];
             if (n == limit) return n;
             const bool stringEnd = b == 0 && at[n] != 0;

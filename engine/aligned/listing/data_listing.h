@@ -23,6 +23,10 @@ struct DataContext {
     std::span<const std::uint32_t> rvaWords;  // 32-bit words that hold RVAs (sorted)
 };
 
+// A run of at least this many zeros is an item of its own: fill between objects, or an object
+// all zero, never part of a value beside it.
+inline constexpr std::uint32_t kMinZeroRun = 8;
+
 // A large section is listed in pieces of about `pieceBytes` bytes at once (at most eight); the
 // listing is the same however it is cut.
 inline constexpr std::uint32_t kDataPieceBytes = 1u << 19;

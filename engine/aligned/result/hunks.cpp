@@ -1,6 +1,5 @@
 #include "engine/aligned/result/hunks.h"
 
-#include "engine/aligned/listing/data_listing.h"
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/result/explanation.h"
 
@@ -88,14 +87,9 @@ LineRange Lines(const HunkSource& side, ItemRange r, LineStore& out) {
     LineRange range{static_cast<std::uint32_t>(out.size()), 0};
     if (r.begin == r.end) return range;
     const Listing& l = *side.listing;
-    if (!side.code) {
-        AppendDataLines(*side.bytes, side.space->imageBase, l.items[r.begin].rva,
-                        l.End(l.items[r.end - 1]) - l.items[r.begin].rva, out);
-    } else {
-        for (std::uint32_t i = r.begin; i < r.end; ++i)
-            if (!IsFiller(l.Kind(i)))
-                out.Append(ItemLine(*side.bytes, side.space->imageBase, l, l.items[i]));
-    }
+    for (std::uint32_t i = r.begin; i < r.end; ++i)
+        if (!IsFiller(l.Kind(i)))
+            out.Append(ItemLine(*side.bytes, side.space->imageBase, l, l.items[i]));
     range.count = static_cast<std::uint32_t>(out.size() - range.first);
     return range;
 }

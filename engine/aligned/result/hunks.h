@@ -66,9 +66,9 @@ std::vector<HunkContext> ContextOf(const Listing& l1, const Listing& l2,
                                    std::span<const Stretch> stretches, ItemRange scope1,
                                    ItemRange scope2, std::uint32_t lines);
 
-// The hunk of one stretch; `scope1` / `scope2` (the function or section) place an empty side.
-// None when the stretch holds nothing but padding. `context` (code only) gives its context.
-// The hunk's lines go into `lines`.
+// The hunk of one code stretch (data: MakeDataHunk); `scope1` / `scope2` (the function)
+// place an empty side. None when the stretch holds nothing but padding. `context` gives its
+// context. The hunk's lines go into `lines`.
 std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
                                     const Stretch& stretch, ItemRange scope1, ItemRange scope2,
                                     const std::optional<HunkContext>& context,
