@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "engine/foundation/byte_reader.h"
-#include "engine/foundation/pe_image.h"
+#include "engine/foundation/pe_layout.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -222,12 +222,11 @@ constexpr std::size_t kTextTestBytes = 256;
 std::int32_t KindFromHeaders(ByteSpan bytes) {
     if (bytes.size() < kMinMzSize || !StartsWith(bytes, "MZ"sv)) return KindUnknown;
     if (bytes.size() < kMinPeSize) return KindMZ;
-    const std::uint32_t nt = *ReadU32(bytes, kLfanewOffset);
+    const std::uint32_t nt = *ReadU32(bytes, pe::e_lfanew);
     if (!InBounds(bytes, nt, 4) || !StartsWith(bytes.subspan(nt), "PE\0\0"sv)) return KindMZ;
-    const std::optional<std::uint16_t> magic =
-        ReadU16(bytes, std::uint64_t{nt} + kOptionalMagicOffset);
+    const std::optional<std::uint16_t> magic = ReadU16(bytes, std::uint64_t{nt} + pe::Magic.pe32At);
     if (!magic) return KindMZ;
-    return *magic == kMagicPE32Plus ? KindPE32Plus : KindPE32;
+    return *magic == pe::MagicPE32Plus ? KindPE32Plus : KindPE32;
 }
 
 constexpr std::array<const char*, 14> kKindNames{"Unknown", "PE32", "PE32+", "MZ",   "GIF",

@@ -1,6 +1,6 @@
 #pragma once
-// PE layout facts and the one bounded accessor through which the engine (and the
-// section dialog) reads section headers and section bytes of a loaded file.
+// The one bounded accessor through which the engine (and the section dialog) reads section
+// headers and section bytes of a loaded file.
 //
 // The rule, for every reader of a section table:
 //   - The table starts at e_lfanew + 248 for a PE32 image (kind 0) and at e_lfanew + 264 for
@@ -20,17 +20,6 @@
 #include "engine/foundation/loaded_file.h"
 
 namespace ferlo {
-
-// PE layout facts (offsets from the start of the file, or from the NT headers at e_lfanew).
-inline constexpr std::uint64_t kLfanewOffset = 0x3C;
-inline constexpr std::uint64_t kNumberOfSectionsOffset = 6;        // from NT
-inline constexpr std::uint64_t kOptionalMagicOffset = 24;          // from NT
-inline constexpr std::uint64_t kImageBaseOffset = 52;              // from NT, PE32 only
-inline constexpr std::uint64_t kSectionTableOffsetPE32 = 248;      // from NT
-inline constexpr std::uint64_t kSectionTableOffsetPE32Plus = 264;  // from NT
-inline constexpr std::uint64_t kSectionHeaderSize = 40;
-inline constexpr std::uint16_t kMagicPE32 = 0x10B;
-inline constexpr std::uint16_t kMagicPE32Plus = 0x20B;
 
 // A non-owning view of one LoadedFile.
 class PEBaseInfo {

@@ -1,19 +1,18 @@
-// The debug directory: 28-byte entries (Characteristics, TimeDateStamp, Major/MinorVersion,
-// Type, SizeOfData, AddressOfRawData, PointerToRawData). A CodeView entry's data is an RSDS
-// record: "RSDS", the GUID, the age, the NUL-terminated PDB path.
+// The debug directory: a table of entries (pe::debug_directory). A CodeView entry's data is an
+// RSDS record: "RSDS", the GUID, the age, the NUL-terminated PDB path.
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
+#include "engine/foundation/pe_layout.h"
 #include "engine/image/directory_readers.h"
 
 namespace ferlo::image {
 
 namespace {
 
-constexpr std::uint64_t kEntrySize = 28;
 constexpr std::uint32_t kTypeCodeView = 2;
 constexpr std::uint64_t kRsdsHeaderSize = 24;
 
@@ -85,19 +84,20 @@ void ReadCodeView(ImageReader& reader, DebugEntry& entry) {
 void ReadDebugDirectory(ImageReader& reader) {
     const DataDirectory& dir = reader.Model().directories[DirDebug];
     if (!dir.present || dir.rva == 0 || dir.size == 0) return;
+    namespace layout = pe::debug_directory;
     const ByteSpan table = reader.ReadableAt(dir.rva, dir.size);
     if (table.size() < dir.size) {
-        reader.Warn("debug: the directory's " + std::to_string(dir.size / kEntrySize) +
+        reader.Warn("debug: the directory's " + std::to_string(dir.size / layout::Size) +
                     " entries run out of the file after " +
-                    std::to_string(table.size() / kEntrySize));
+                    std::to_string(table.size() / layout::Size));
     }
-    for (std::uint64_t at = 0; at + kEntrySize <= table.size(); at += kEntrySize) {
+    for (std::uint64_t at = 0; at + layout::Size <= table.size(); at += layout::Size) {
         DebugEntry entry;
-        entry.timeDateStamp = *ReadU32(table, at + 4);
-        entry.type = *ReadU32(table, at + 12);
-        entry.sizeOfData = *ReadU32(table, at + 16);
-        entry.addressOfRawData = *ReadU32(table, at + 20);
-        entry.pointerToRawData = *ReadU32(table, at + 24);
+        entry.timeDateStamp = *ReadU32(table, at + layout::TimeDateStamp);
+        entry.type = *ReadU32(table, at + layout::Type);
+        entry.sizeOfData = *ReadU32(table, at + layout::SizeOfData);
+        entry.addressOfRawData = *ReadU32(table, at + layout::AddressOfRawData);
+        entry.pointerToRawData = *ReadU32(table, at + layout::PointerToRawData);
         if (entry.type == kTypeCodeView) ReadCodeView(reader, entry);
         reader.Model().debug.push_back(std::move(entry));
     }

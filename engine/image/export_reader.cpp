@@ -1,11 +1,11 @@
-// The export directory: Characteristics, TimeDateStamp, versions, Name, Base,
-// NumberOfFunctions, NumberOfNames, AddressOfFunctions, AddressOfNames,
-// AddressOfNameOrdinals (40 bytes). An address inside the directory is a forwarder's text.
+// The export directory (pe::export_directory): the DLL name, the ordinal base and the
+// address, name and ordinal tables. An address inside the directory is a forwarder's text.
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
+#include "engine/foundation/pe_layout.h"
 #include "engine/image/directory_readers.h"
 #include "engine/image/sort_by_key.h"
 
@@ -13,9 +13,7 @@ namespace ferlo::image::detail {
 
 namespace {
 
-constexpr std::uint32_t kDirectorySize = 40;
-
-// The `count` 4-byte (or 2-byte) entries at `rva`, cut to the part inside the file.
+// The `count` entries of `entrySize` bytes at `rva`, cut to the part inside the file.
 ByteSpan Table(ImageReader& reader, const char* what, std::uint32_t rva, std::uint64_t count,
                std::uint64_t entrySize) {
     const ByteSpan table = reader.ReadableAt(rva, count * entrySize);
@@ -31,20 +29,25 @@ ByteSpan Table(ImageReader& reader, const char* what, std::uint32_t rva, std::ui
 void ReadExports(ImageReader& reader) {
     const DataDirectory& dir = reader.Model().directories[DirExport];
     if (!dir.present || dir.rva == 0) return;
-    const ByteSpan header = reader.ReadableAt(dir.rva, kDirectorySize);
-    if (header.size() < kDirectorySize) {
+    namespace layout = pe::export_directory;
+    const ByteSpan header = reader.ReadableAt(dir.rva, layout::Size);
+    if (header.size() < layout::Size) {
         reader.Warn("exports: the directory lies outside the file");
         return;
     }
     ExportTable& exports = reader.Model().exports;
-    const std::uint32_t nameRva = *ReadU32(header, 12);
-    exports.ordinalBase = *ReadU32(header, 16);
-    const std::uint32_t functionCount = *ReadU32(header, 20);
-    const std::uint32_t nameCount = *ReadU32(header, 24);
+    const std::uint32_t nameRva = *ReadU32(header, layout::Name);
+    exports.ordinalBase = *ReadU32(header, layout::Base);
+    const std::uint32_t functionCount = *ReadU32(header, layout::NumberOfFunctions);
+    const std::uint32_t nameCount = *ReadU32(header, layout::NumberOfNames);
     const ByteSpan addresses =
-        Table(reader, "address table", *ReadU32(header, 28), functionCount, 4);
-    const ByteSpan names = Table(reader, "name table", *ReadU32(header, 32), nameCount, 4);
-    const ByteSpan ordinals = Table(reader, "ordinal table", *ReadU32(header, 36), nameCount, 2);
+        Table(reader, "address table", *ReadU32(header, layout::AddressOfFunctions), functionCount,
+              layout::AddressSize);
+    const ByteSpan names = Table(reader, "name table", *ReadU32(header, layout::AddressOfNames),
+                                 nameCount, layout::NameSize);
+    const ByteSpan ordinals =
+        Table(reader, "ordinal table", *ReadU32(header, layout::AddressOfNameOrdinals), nameCount,
+              layout::OrdinalSize);
     if (const std::optional<std::string_view> dll = reader.NameAt(nameRva)) {
         exports.dllName = std::string(*dll);
     } else {
@@ -53,18 +56,20 @@ void ReadExports(ImageReader& reader) {
 
     // (address-table index, name in the file) in name-table order, then grouped by index.
     std::vector<std::pair<std::uint32_t, std::string_view>> named;
-    const std::uint64_t addressCount = addresses.size() / 4;
-    const std::uint64_t namedCount = std::min(names.size() / 4, ordinals.size() / 2);
+    const std::uint64_t addressCount = addresses.size() / layout::AddressSize;
+    const std::uint64_t namedCount =
+        std::min(names.size() / layout::NameSize, ordinals.size() / layout::OrdinalSize);
     named.reserve(static_cast<std::size_t>(namedCount));
     std::uint64_t badOrdinals = 0;
     std::uint64_t badNames = 0;
     for (std::uint64_t i = 0; i < namedCount; ++i) {
-        const std::uint16_t index = *ReadU16(ordinals, 2 * i);
+        const std::uint16_t index = *ReadU16(ordinals, layout::OrdinalSize * i);
         if (index >= addressCount) {
             ++badOrdinals;
             continue;
         }
-        const std::optional<std::string_view> name = reader.NameAt(*ReadU32(names, 4 * i));
+        const std::optional<std::string_view> name =
+            reader.NameAt(*ReadU32(names, layout::NameSize * i));
         if (!name) {
             ++badNames;
             continue;
@@ -86,7 +91,7 @@ void ReadExports(ImageReader& reader) {
     exports.entries.reserve(static_cast<std::size_t>(addressCount) + named.size());
     auto next = named.begin();
     for (std::uint32_t index = 0; index < addressCount; ++index) {
-        const std::uint32_t rva = *ReadU32(addresses, 4 * std::uint64_t{index});
+        const std::uint32_t rva = *ReadU32(addresses, layout::AddressSize * index);
         ExportEntry entry{.name = std::nullopt,
                           .ordinal = exports.ordinalBase + index,
                           .rva = rva,

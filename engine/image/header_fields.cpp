@@ -1,9 +1,11 @@
-// The COFF file header and the optional header as a table: one row per field with its place
-// in the PE32 and in the PE32+ layout (offsets from the "PE\0\0" signature).
+// The COFF file header and the optional header as a table of their fields, each placed in the
+// PE32 and in the PE32+ layout by engine/foundation/pe_layout.h, and the data directories
+// after them.
 
 #include <array>
 #include <string>
 
+#include "engine/foundation/pe_layout.h"
 #include "engine/image/directory_readers.h"
 
 namespace ferlo::image {
@@ -11,62 +13,50 @@ namespace ferlo::image {
 namespace {
 
 struct FieldRow {
-    const char* name;
-    std::uint16_t pe32At;  // 0: not in this layout
-    std::uint8_t pe32Width;
-    std::uint16_t plusAt;
-    std::uint8_t plusWidth;
+    const pe::NtField& field;
     bool buildNoise;
 };
 
-// clang-format off
+// In header order: the COFF file header, then the optional header.
 constexpr std::array<FieldRow, 37> kFields{{
-    // COFF file header
-    {"Machine",                      4, 2,   4, 2, false},
-    {"NumberOfSections",             6, 2,   6, 2, false},
-    {"TimeDateStamp",                8, 4,   8, 4, true},
-    {"PointerToSymbolTable",        12, 4,  12, 4, false},
-    {"NumberOfSymbols",             16, 4,  16, 4, false},
-    {"SizeOfOptionalHeader",        20, 2,  20, 2, false},
-    {"Characteristics",             22, 2,  22, 2, false},
-    // optional header
-    {"Magic",                       24, 2,  24, 2, false},
-    {"MajorLinkerVersion",          26, 1,  26, 1, false},
-    {"MinorLinkerVersion",          27, 1,  27, 1, false},
-    {"SizeOfCode",                  28, 4,  28, 4, false},
-    {"SizeOfInitializedData",       32, 4,  32, 4, false},
-    {"SizeOfUninitializedData",     36, 4,  36, 4, false},
-    {"AddressOfEntryPoint",         40, 4,  40, 4, false},
-    {"BaseOfCode",                  44, 4,  44, 4, false},
-    {"BaseOfData",                  48, 4,   0, 0, false},
-    {"ImageBase",                   52, 4,  48, 8, false},
-    {"SectionAlignment",            56, 4,  56, 4, false},
-    {"FileAlignment",               60, 4,  60, 4, false},
-    {"MajorOperatingSystemVersion", 64, 2,  64, 2, false},
-    {"MinorOperatingSystemVersion", 66, 2,  66, 2, false},
-    {"MajorImageVersion",           68, 2,  68, 2, false},
-    {"MinorImageVersion",           70, 2,  70, 2, false},
-    {"MajorSubsystemVersion",       72, 2,  72, 2, false},
-    {"MinorSubsystemVersion",       74, 2,  74, 2, false},
-    {"Win32VersionValue",           76, 4,  76, 4, false},
-    {"SizeOfImage",                 80, 4,  80, 4, false},
-    {"SizeOfHeaders",               84, 4,  84, 4, false},
-    {"CheckSum",                    88, 4,  88, 4, true},
-    {"Subsystem",                   92, 2,  92, 2, false},
-    {"DllCharacteristics",          94, 2,  94, 2, false},
-    {"SizeOfStackReserve",          96, 4,  96, 8, false},
-    {"SizeOfStackCommit",          100, 4, 104, 8, false},
-    {"SizeOfHeapReserve",          104, 4, 112, 8, false},
-    {"SizeOfHeapCommit",           108, 4, 120, 8, false},
-    {"LoaderFlags",                112, 4, 128, 4, false},
-    {"NumberOfRvaAndSizes",        116, 4, 132, 4, false},
+    {pe::Machine, false},
+    {pe::NumberOfSections, false},
+    {pe::TimeDateStamp, true},
+    {pe::PointerToSymbolTable, false},
+    {pe::NumberOfSymbols, false},
+    {pe::SizeOfOptionalHeader, false},
+    {pe::Characteristics, false},
+    {pe::Magic, false},
+    {pe::MajorLinkerVersion, false},
+    {pe::MinorLinkerVersion, false},
+    {pe::SizeOfCode, false},
+    {pe::SizeOfInitializedData, false},
+    {pe::SizeOfUninitializedData, false},
+    {pe::AddressOfEntryPoint, false},
+    {pe::BaseOfCode, false},
+    {pe::BaseOfData, false},
+    {pe::ImageBase, false},
+    {pe::SectionAlignment, false},
+    {pe::FileAlignment, false},
+    {pe::MajorOperatingSystemVersion, false},
+    {pe::MinorOperatingSystemVersion, false},
+    {pe::MajorImageVersion, false},
+    {pe::MinorImageVersion, false},
+    {pe::MajorSubsystemVersion, false},
+    {pe::MinorSubsystemVersion, false},
+    {pe::Win32VersionValue, false},
+    {pe::SizeOfImage, false},
+    {pe::SizeOfHeaders, false},
+    {pe::CheckSum, true},
+    {pe::Subsystem, false},
+    {pe::DllCharacteristics, false},
+    {pe::SizeOfStackReserve, false},
+    {pe::SizeOfStackCommit, false},
+    {pe::SizeOfHeapReserve, false},
+    {pe::SizeOfHeapCommit, false},
+    {pe::LoaderFlags, false},
+    {pe::NumberOfRvaAndSizes, false},
 }};
-// clang-format on
-
-// The data directory table follows NumberOfRvaAndSizes.
-constexpr std::uint64_t kDirectoriesPE32 = 120;
-constexpr std::uint64_t kDirectoriesPE32Plus = 136;
-constexpr std::uint64_t kDirectoryEntrySize = 8;
 
 constexpr std::array<const char*, kDirectoryCount> kDirectoryNames{
     "Export", "Import",       "Resource",   "Exception", "Certificate", "Base Relocation",
@@ -97,8 +87,8 @@ void ReadHeaders(ImageReader& reader, std::uint64_t ntOffset) {
     ImageModel& model = reader.Model();
     const bool plus = reader.Pe32Plus();
     for (const FieldRow& row : kFields) {
-        const std::uint16_t at = plus ? row.plusAt : row.pe32At;
-        const std::uint8_t width = plus ? row.plusWidth : row.pe32Width;
+        const std::uint16_t at = row.field.At(plus);
+        const std::uint8_t width = row.field.Width(plus);
         if (at == 0) continue;
         const std::uint64_t offset = ntOffset + at;
         const std::optional<std::uint64_t> value =
@@ -107,10 +97,10 @@ void ReadHeaders(ImageReader& reader, std::uint64_t ntOffset) {
             : width == 4 ? std::optional<std::uint64_t>(ReadU32(reader.Bytes(), offset))
                          : ReadLE<std::uint64_t>(reader.Bytes(), offset);
         if (!value) {
-            reader.Warn(std::string("header: the file ends before field ") + row.name);
+            reader.Warn(std::string("header: the file ends before field ") + row.field.name);
             break;
         }
-        model.headerFields.push_back({.name = row.name,
+        model.headerFields.push_back({.name = row.field.name,
                                       .value = *value,
                                       .fileOffset = static_cast<std::uint32_t>(offset),
                                       .width = width,
@@ -130,9 +120,10 @@ void ReadHeaders(ImageReader& reader, std::uint64_t ntOffset) {
         reader.Warn("header: NumberOfRvaAndSizes is " + std::to_string(declared) +
                     "; only the 16 defined directories are read");
     }
-    const std::uint64_t table = ntOffset + (plus ? kDirectoriesPE32Plus : kDirectoriesPE32);
+    const std::uint64_t table = ntOffset + pe::DataDirectory.At(plus);
+    const std::uint64_t entrySize = pe::DataDirectory.Width(plus);
     for (std::uint32_t i = 0; i < kDirectoryCount && i < declared; ++i) {
-        const std::uint64_t at = table + kDirectoryEntrySize * i;
+        const std::uint64_t at = table + entrySize * i;
         const std::optional<std::uint32_t> rva = ReadU32(reader.Bytes(), at);
         const std::optional<std::uint32_t> size = ReadU32(reader.Bytes(), at + 4);
         if (!rva || !size) {

@@ -1,6 +1,7 @@
 #include "engine/image/image_model.h"
 
 #include "engine/foundation/byte_reader.h"
+#include "engine/foundation/pe_layout.h"
 #include "engine/image/directory_readers.h"
 
 namespace ferlo::image {
@@ -13,7 +14,7 @@ ImageModel ReadImageModel(const LoadedFile& file) {
                                  FileKindName(file.kind) + ")");
         return model;
     }
-    const std::optional<std::uint32_t> nt = ReadU32(FileBytes(file), kLfanewOffset);
+    const std::optional<std::uint32_t> nt = ReadU32(FileBytes(file), pe::e_lfanew);
     if (!nt) {
         model.warnings.push_back("header: e_lfanew lies outside the file");
         return model;

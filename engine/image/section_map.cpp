@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/foundation/pe_layout.h"
 #include "engine/image/directory_readers.h"
 
 namespace ferlo::image {
 
 namespace {
-
-constexpr std::uint32_t kScnCntCode = 0x00000020;
-constexpr std::uint32_t kScnMemExecute = 0x20000000;
 
 // A section's virtual size; a zero VirtualSize means the raw size, as loaders take it.
 std::uint64_t VirtualExtent(const SectionHeader& header) {
@@ -83,7 +81,8 @@ void ReadSections(const LoadedFile& file, ImageReader& reader) {
         model.sections.push_back(
             {.header = header,
              .name = SectionName(header),
-             .executable = (header.characteristics & (kScnCntCode | kScnMemExecute)) != 0});
+             .executable =
+                 (header.characteristics & (pe::section::CntCode | pe::section::MemExecute)) != 0});
         const std::uint64_t end = std::min<std::uint64_t>(
             std::uint64_t{header.virtualAddress} + VirtualExtent(header), 0xFFFFFFFFu);
         if (end > header.virtualAddress) {

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/foundation/byte_reader.h"
 #include "engine/foundation/loaded_file.h"
-#include "engine/foundation/pe_image.h"
+#include "engine/image/image_model.h"
 
 namespace ferlo::core {
 
 namespace {
-
-constexpr std::uint64_t kImageBase64Offset = 48;  // from the NT headers, PE32+ only
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -20,12 +17,16 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::uint64_t OwnImageBase(const LoadedFile& file) {
-    if (file.kind != KindPE32Plus) return ImageBaseForListing(file);
-    const ByteSpan bytes = FileBytes(file);
-    const std::optional<std::uint32_t> nt = ReadU32(bytes, kLfanewOffset);
-    if (!nt) return 0;
-    return ReadLE<std::uint64_t>(bytes, std::uint64_t{*nt} + kImageBase64Offset).value_or(0);
+ImageLayout LayoutOfModel(const image::ImageModel& model, std::uint64_t listingBase) {
+    ImageLayout layout;
+    layout.imageBase = model.imageBase;
+    layout.listingBase = listingBase;
+    for (const image::ImageSection& section : model.sections) {
+        const SectionHeader& header = section.header;
+        layout.sections.push_back({section.name, header.virtualAddress, header.virtualSize,
+                                   header.pointerToRawData, header.sizeOfRawData});
+    }
+    return layout;
 }
 
 }  // namespace
@@ -47,22 +48,12 @@ std::optional<std::uint64_t> ImageLayout::FileOffset(std::uint64_t rva) const {
 }
 
 ImageLayout LayoutOf(const LoadedFile& file, std::uint64_t listingBase) {
-    ImageLayout layout;
-    layout.imageBase = OwnImageBase(file);
-    layout.listingBase = listingBase;
-    const std::uint32_t count = UsableSectionCount(file);
-    for (std::uint32_t index = 0; index < count; ++index) {
-        const std::optional<SectionHeader> header = ReadSectionHeader(file, index);
-        if (!header) break;
-        layout.sections.push_back({SectionName(*header), header->virtualAddress,
-                                   header->virtualSize, header->pointerToRawData,
-                                   header->sizeOfRawData});
-    }
-    return layout;
+    return LayoutOfModel(image::ReadImageModel(file), listingBase);
 }
 
 ImageLayout OwnLayoutOf(const LoadedFile& file) {
-    return LayoutOf(file, OwnImageBase(file));
+    const image::ImageModel model = image::ReadImageModel(file);
+    return LayoutOfModel(model, model.imageBase);
 }
 
 std::optional<std::uint64_t> LineAddress(std::string_view line) {
