@@ -7,11 +7,8 @@ namespace ferlo::folder {
 
 namespace {
 
-constexpr std::uint64_t kDebugEntrySize = 28;
-constexpr std::uint64_t kDebugStampOffset = 4;
-constexpr std::uint32_t kDebugCodeView = 2;
-constexpr std::uint32_t kDebugRepro = 16;
-constexpr std::uint64_t kDirectoryEntrySize = 8;
+// The certificate data is 8-byte aligned: a certificate that ends less than that before the
+// end of the file closes it.
 constexpr std::uint64_t kCertificateAlignment = 8;
 
 void Merge(std::vector<ByteRange>& ranges) {
@@ -43,23 +40,16 @@ std::vector<ByteRange> BuildNoiseRanges(const image::ImageModel& model) {
     for (const image::HeaderField& field : model.headerFields) {
         if (field.buildNoise) ranges.push_back({field.fileOffset, field.fileOffset + field.width});
     }
-    // The directory table follows NumberOfRvaAndSizes; the certificate's entry moves with
-    // the certificate's size.
-    if (const image::HeaderField* count = model.FindField("NumberOfRvaAndSizes")) {
-        const std::uint64_t entry = std::uint64_t{count->fileOffset} + count->width +
-                                    image::DirCertificate * kDirectoryEntrySize;
-        ranges.push_back({entry, entry + kDirectoryEntrySize});
+    // The certificate's directory entry (its place and size) moves with the certificate.
+    const image::DataDirectory& certificate = model.directories[image::DirCertificate];
+    if (certificate.present) {
+        const std::uint64_t entry = certificate.entryOffset;
+        ranges.push_back({entry, entry + sizeof certificate.rva + sizeof certificate.size});
     }
-    const image::DataDirectory& debug = model.directories[image::DirDebug];
-    const std::optional<std::uint32_t> table =
-        debug.present ? model.RvaToOffset(debug.rva) : std::nullopt;
-    for (std::size_t k = 0; k < model.debug.size(); ++k) {
-        const image::DebugEntry& entry = model.debug[k];
-        if (table) {
-            const std::uint64_t stamp = *table + k * kDebugEntrySize + kDebugStampOffset;
-            ranges.push_back({stamp, stamp + 4});
-        }
-        if (entry.type == kDebugCodeView || entry.type == kDebugRepro) {
+    for (const image::DebugEntry& entry : model.debug) {
+        const std::uint64_t stamp = entry.timeDateStampOffset;
+        ranges.push_back({stamp, stamp + sizeof entry.timeDateStamp});
+        if (entry.type == image::DebugCodeView || entry.type == image::DebugRepro) {
             ranges.push_back(
                 {entry.pointerToRawData, std::uint64_t{entry.pointerToRawData} + entry.sizeOfData});
         }

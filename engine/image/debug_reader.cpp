@@ -13,7 +13,6 @@ namespace ferlo::image {
 
 namespace {
 
-constexpr std::uint32_t kTypeCodeView = 2;
 constexpr std::uint64_t kRsdsHeaderSize = 24;
 
 struct TypeName {
@@ -91,14 +90,19 @@ void ReadDebugDirectory(ImageReader& reader) {
                     " entries run out of the file after " +
                     std::to_string(table.size() / layout::Size));
     }
+    // The table lies in the file contiguously: each entry's file offset follows from its place.
+    const std::uint64_t tableOffset =
+        table.empty() ? 0 : static_cast<std::uint64_t>(table.data() - reader.Bytes().data());
     for (std::uint64_t at = 0; at + layout::Size <= table.size(); at += layout::Size) {
         DebugEntry entry;
         entry.timeDateStamp = *ReadU32(table, at + layout::TimeDateStamp);
+        entry.timeDateStampOffset =
+            static_cast<std::uint32_t>(tableOffset + at + layout::TimeDateStamp);
         entry.type = *ReadU32(table, at + layout::Type);
         entry.sizeOfData = *ReadU32(table, at + layout::SizeOfData);
         entry.addressOfRawData = *ReadU32(table, at + layout::AddressOfRawData);
         entry.pointerToRawData = *ReadU32(table, at + layout::PointerToRawData);
-        if (entry.type == kTypeCodeView) ReadCodeView(reader, entry);
+        if (entry.type == DebugCodeView) ReadCodeView(reader, entry);
         reader.Model().debug.push_back(std::move(entry));
     }
 }

@@ -131,7 +131,10 @@ void ReadHeaders(ImageReader& reader, std::uint64_t ntOffset) {
                         kDirectoryNames[i]);
             break;
         }
-        model.directories[i] = {.rva = *rva, .size = *size, .present = true};
+        model.directories[i] = {.rva = *rva,
+                                .size = *size,
+                                .present = true,
+                                .entryOffset = static_cast<std::uint32_t>(at)};
     }
 }
 

@@ -56,7 +56,8 @@ const char* DirectoryName(std::uint32_t index);
 struct DataDirectory {
     std::uint32_t rva = 0;
     std::uint32_t size = 0;
-    bool present = false;  // inside NumberOfRvaAndSizes and inside the file
+    bool present = false;           // inside NumberOfRvaAndSizes and inside the file
+    std::uint32_t entryOffset = 0;  // file offset of its entry in the table, when present
 };
 
 // One field of the COFF file header or the optional header, in header order, with the
@@ -147,9 +148,16 @@ struct NamedSymbol {
     bool function = false;  // complex type "function" (0x20)
 };
 
+// The debug entry types the engine looks at; DebugTypeName names them all.
+enum DebugType : std::uint32_t {
+    DebugCodeView = 2,
+    DebugRepro = 16,
+};
+
 struct DebugEntry {
     std::uint32_t type = 0;  // 2 CodeView, 12 VC feature, 13 POGO, 16 repro, ...
     std::uint32_t timeDateStamp = 0;
+    std::uint32_t timeDateStampOffset = 0;  // its file offset
     std::uint32_t sizeOfData = 0;
     std::uint32_t addressOfRawData = 0;
     std::uint32_t pointerToRawData = 0;

@@ -186,6 +186,17 @@ TEST(BuildNoise, OnlyTheFieldsThatRecordTheBuildMayDiffer) {
     const auto signed1 = test::LoadBytes(Image(0x90, 1, 100, 7, Bytes(16, 0x11)));
     const auto signed2 = test::LoadBytes(Image(0x90, 3, 300, 8, Bytes(40, 0x22)));
     EXPECT_TRUE(OnlyBuildNoiseDiffers(*signed1, *signed2)) << "two certificates of any length";
+
+    // With four directories declared, the bytes where the certificate's entry would stand are
+    // no entry, and a change there is a change.
+    const std::vector<std::uint8_t> short1 =
+        PeBuilder::Pe32()
+            .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(64, 0x90)})
+            .NumberOfRvaAndSizes(4)
+            .Build();
+    std::vector<std::uint8_t> short2 = short1;
+    short2[0x80 + 120 + 4 * 8] ^= 1;
+    EXPECT_FALSE(OnlyBuildNoiseDiffers(*test::LoadBytes(short1), *test::LoadBytes(short2)));
 }
 
 TEST(ComparePair, EachKindOfPairGetsItsStatus) {

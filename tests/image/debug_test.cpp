@@ -37,6 +37,9 @@ TEST(ImageDebug, CodeViewAndOtherEntries) {
     EXPECT_EQ(cv.guid[15], 16);
     EXPECT_EQ(cv.pdbPath, "C:\\b\\x.pdb");
     EXPECT_EQ(cv.timeDateStamp, 0x5F000000u);
+    // Where the stamps lie, for the build-noise test: the second field of each 28-byte entry.
+    EXPECT_EQ(cv.timeDateStampOffset, *model.RvaToOffset(0x2000) + 4);
+    EXPECT_EQ(model.debug[2].timeDateStampOffset, cv.timeDateStampOffset + 2 * 28);
     EXPECT_STREQ(DebugTypeName(model.debug[1].type), "POGO");
     EXPECT_STREQ(DebugTypeName(model.debug[2].type), "Unknown");
     EXPECT_TRUE(model.warnings.empty()) << test::Warnings(model);

@@ -90,6 +90,9 @@ TEST(ImageHeaders, DataDirectoriesAsNumberOfRvaAndSizesAllows) {
         EXPECT_EQ(present, c.present) << c.what;
         EXPECT_EQ(model.directories[DirDebug].rva, c.declared > DirDebug ? 0x1234u : 0u) << c.what;
         EXPECT_EQ(model.directories[DirClr].size, c.declared > DirClr ? 0x48u : 0u) << c.what;
+        if (c.declared > DirClr) {  // 8-byte entries after NumberOfRvaAndSizes
+            EXPECT_EQ(model.directories[DirClr].entryOffset, 0x80 + 120 + 8 * DirClr) << c.what;
+        }
         EXPECT_EQ(c.warning != nullptr && HasWarning(model, c.warning), c.warning != nullptr)
             << c.what;
     }
