@@ -50,8 +50,8 @@ std::string GuidText(const std::array<std::uint8_t, 16>& g) {
 }
 
 // Counts of function starts by source, in FunctionSource order.
-std::array<std::size_t, 5> StartsBySource(const ImageModel& model) {
-    std::array<std::size_t, 5> counts{};
+std::array<std::size_t, image::kFunctionSourceCount> StartsBySource(const ImageModel& model) {
+    std::array<std::size_t, image::kFunctionSourceCount> counts{};
     for (const image::FunctionStart& f : model.functions)
         ++counts[static_cast<std::size_t>(f.source)];
     return counts;
@@ -156,7 +156,7 @@ void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t file
         out << (model.relocations.total != 0 ? ")\n" : "\n");
 
         out << "\nFunction starts: " << model.functions.size();
-        const std::array<std::size_t, 5> bySource = StartsBySource(model);
+        const auto bySource = StartsBySource(model);
         separator = " (";
         for (std::size_t s = 0; s < bySource.size(); ++s) {
             if (bySource[s] == 0) continue;

@@ -1,8 +1,9 @@
 // ReadImageModel and NameLookup on images whose data directories the input describes, in a
 // buffer of exactly the file's size so any read past the end is caught.
 //
-// Input: byte 0 picks PE32 / PE32+ (bit 0), a second section over the same raw data (bit 1)
-// and whether it overlaps the first one's addresses (bit 2); bytes 1-64 are the 16 data
+// Input: byte 0 picks PE32 / PE32+ (bit 0), a second section over the same raw data (bit 1;
+// named .eh_frame, so its FDEs and the LSDAs they point at are read too) and whether it
+// overlaps the first one's addresses (bit 2); bytes 1-64 are the 16 data
 // directories as (offset into the data, size) pairs of 16-bit values; bytes 65-68 place a
 // COFF symbol table (offset into the data, count); the rest is the data: the raw bytes of a
 // code section at RVA 0x1000, where every directory points, so the tables' contents come
@@ -65,7 +66,7 @@ std::vector<std::uint8_t> Image(const std::uint8_t* data, std::size_t size) {
         (data[0] & 4) != 0 ? kDataRva + dataSize / 2 : kDataRva + ((dataSize + 0xFFF) & ~0xFFFu);
     for (std::size_t s = 0; s < ((data[0] & 2) != 0 ? 2u : 1u); ++s) {
         const std::size_t h = table + 40 * s;
-        image[h] = '.';
+        std::memcpy(image.data() + h, s == 0 ? "." : ".eh_fram", s == 0 ? 1 : 8);
         Put(image, h + 8, dataSize, 4);
         Put(image, h + 12, s == 0 ? kDataRva : secondRva, 4);
         Put(image, h + 16, dataSize, 4);

@@ -23,7 +23,8 @@ constexpr std::size_t kHunkPieces = 256;
 std::vector<NamedRange> FunctionRanges(const PairWorks& work, bool first) {
     std::vector<NamedRange> ranges;
     for (const auto& w : work)
-        for (const Function& f : first ? w->f1 : w->f2) ranges.push_back({f.rva, f.endRva, f.name});
+        for (const Function& f : first ? w->f1 : w->f2)
+            if (!f.table) ranges.push_back({f.rva, f.endRva, f.name});
     std::sort(ranges.begin(), ranges.end(),
               [](const NamedRange& x, const NamedRange& y) { return x.rva < y.rva; });
     return ranges;
@@ -53,9 +54,10 @@ class ResultBuilder {
                 // A whole function: its context would be lines of other functions.
                 AddHunk(result, side1, side2, {{f.firstItem, f.endItem}, {place, place}},
                         {f.firstItem, f.endItem}, all2, std::nullopt);
-                result.functions.push_back({names1_.FunctionName({f.rva, f.endRva, f.name}),
-                                            a_.space.imageBase + f.rva, std::nullopt,
-                                            FunctionStatus::Removed});
+                if (!f.table)
+                    result.functions.push_back({names1_.FunctionName({f.rva, f.endRva, f.name}),
+                                                a_.space.imageBase + f.rva, std::nullopt,
+                                                FunctionStatus::Removed});
                 differs = true;
                 continue;
             }
@@ -77,20 +79,24 @@ class ResultBuilder {
                 if (!AddHunk(result, side1, side2, parts[k], scope1, scope2,
                              context.empty() ? std::nullopt : std::optional(context[k])))
                     continue;
-                // Named as the pair is listed, from File 1's place, whichever side holds
-                // the lines: a name only File 2 has, or File 2's own address, would name
-                // a function the list does not show.
+                ++hunks;
+                // A table is named by its place. A function as the pair is listed, from File
+                // 1's place, whichever side holds the lines: a name only File 2 has, or File
+                // 2's own address, would name a function the list does not show.
+                if (f.table) continue;
                 AlignedHunk& hunk = result.hunks.back();
                 hunk.where = NameWithOffset(
                     name,
                     static_cast<std::uint32_t>(hunk.file1.start - a_.space.imageBase) - f.rva);
-                ++hunks;
             }
-            if (hunks > 0) {
+            // A table's changes are its hunks only; one that moved with the code is none.
+            if (hunks > 0 && f.table) {
+                differs = true;
+            } else if (hunks > 0) {
                 result.functions.push_back({name, a_.space.imageBase + f.rva,
                                             b_.space.imageBase + g.rva, FunctionStatus::Changed});
                 differs = true;
-            } else if (!inOrder[fa]) {
+            } else if (!inOrder[fa] && !f.table) {
                 AlignedHunk moved;
                 moved.kind = HunkKind::Moved;
                 moved.where = name;
@@ -110,9 +116,10 @@ class ResultBuilder {
             const std::uint32_t place = PlaceInOther(w.f1, fb, w.match.counterpart2);
             AddHunk(result, side1, side2, {{place, place}, {g.firstItem, g.endItem}}, all1,
                     {g.firstItem, g.endItem}, std::nullopt);
-            result.functions.push_back({names2_.FunctionName({g.rva, g.endRva, g.name}),
-                                        std::nullopt, b_.space.imageBase + g.rva,
-                                        FunctionStatus::Added});
+            if (!g.table)
+                result.functions.push_back({names2_.FunctionName({g.rva, g.endRva, g.name}),
+                                            std::nullopt, b_.space.imageBase + g.rva,
+                                            FunctionStatus::Added});
             differs = true;
         }
         return differs;

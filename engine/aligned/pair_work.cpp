@@ -34,19 +34,21 @@ void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress
     const std::vector<std::uint32_t> starts1 = StartRvas(a), starts2 = StartRvas(b);
     OnBothSides(
         [&] {
-            w.l1 = ListCodeSection(w.s1->bytes, a.space, starts1, a.Relocations(), progress);
+            w.l1 = ListCodeSection(w.s1->bytes, a.space, {starts1, a.codeTables, a.Relocations()},
+                                   progress);
             a.AddObjectStarts(w.l1);
         },
         [&] {
-            w.l2 = ListCodeSection(w.s2->bytes, b.space, starts2, b.Relocations(), progress);
+            w.l2 = ListCodeSection(w.s2->bytes, b.space, {starts2, b.codeTables, b.Relocations()},
+                                   progress);
             b.AddObjectStarts(w.l2);
         });
     KeepItemCounts(w);
 }
 
 void SplitCode(PairWork& w, const ImageSide& a, const ImageSide& b) {
-    OnBothSides([&] { w.f1 = SplitFunctions(w.l1, a.starts); },
-                [&] { w.f2 = SplitFunctions(w.l2, b.starts); });
+    OnBothSides([&] { w.f1 = SplitFunctions(w.l1, a.starts, a.codeTables); },
+                [&] { w.f2 = SplitFunctions(w.l2, b.starts, b.codeTables); });
 }
 
 void MatchCode(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {

@@ -25,6 +25,11 @@ void ReadRelocations(ImageReader& reader);
 void ReadExceptionDirectory(ImageReader& reader);
 // tls_reader.cpp: the TLS callbacks; appends to model.functions.
 void ReadTlsCallbacks(ImageReader& reader);
+// eh_frame_reader.cpp: the FDEs of .eh_frame into model.frames, their starts appended to
+// model.functions.
+void ReadEhFrame(ImageReader& reader);
+// lsda_reader.cpp: the extent of each frame's LSDA, into model.dataTables.
+void ReadLsdas(ImageReader& reader);
 // coff_symbol_reader.cpp: the COFF symbol table and its string table.
 void ReadCoffSymbols(ImageReader& reader);
 // debug_reader.cpp

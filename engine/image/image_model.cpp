@@ -29,6 +29,8 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadRelocations(reader);
     detail::ReadExceptionDirectory(reader);
     detail::ReadTlsCallbacks(reader);
+    detail::ReadEhFrame(reader);
+    detail::ReadLsdas(reader);
     detail::ReadCoffSymbols(reader);
     detail::ReadDebugDirectory(reader);
     detail::CollectFunctionStarts(reader);

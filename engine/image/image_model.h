@@ -129,8 +129,9 @@ struct RelocationTable {
     std::size_t FirstAtOrAfter(std::uint32_t rva) const;
 };
 
-enum class FunctionSource : std::uint8_t { Entry, Export, Pdata, Tls, Symbol };
-// "entry", "export", "pdata", "tls", "symbol"
+enum class FunctionSource : std::uint8_t { Entry, Export, Pdata, Tls, Symbol, EhFrame };
+inline constexpr std::size_t kFunctionSourceCount = 6;
+// "entry", "export", "pdata", "tls", "symbol", "eh_frame"
 const char* FunctionSourceName(FunctionSource source);
 
 // A known start of code. One record per (rva, source); sorted by rva, then source.
@@ -139,6 +140,25 @@ struct FunctionStart {
     FunctionSource source = FunctionSource::Entry;
     std::optional<std::string_view> name;  // export or symbol name; none for entry / pdata / tls
     std::uint32_t endRva = 0;              // exclusive end when known (pdata, symbol size), else 0
+};
+
+// One FDE of .eh_frame: the code it describes, and its language-specific data area (the C++
+// exception tables of the code, mingw's .gcc_except_table), 0 when it has none.
+struct FrameEntry {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;  // exclusive
+    std::uint32_t lsda = 0;
+};
+
+// A table the compiler or the linker put among the code: data, not instructions.
+enum class DataTableKind : std::uint8_t { Lsda };
+// "lsda"
+const char* DataTableKindName(DataTableKind kind);
+
+struct DataTable {
+    std::uint32_t rva = 0;
+    std::uint32_t size = 0;
+    DataTableKind kind = DataTableKind::Lsda;
 };
 
 // A named address from the COFF symbol table (functions and data alike), for the lookup.
@@ -199,7 +219,9 @@ struct ImageModel {
     std::vector<ImportModule> imports;  // import directory first, then delay imports
     RelocationTable relocations;
     std::vector<FunctionStart> functions;
-    std::vector<NamedSymbol> symbols;  // sorted by rva
+    std::vector<FrameEntry> frames;     // in .eh_frame order
+    std::vector<DataTable> dataTables;  // sorted by rva, never overlapping
+    std::vector<NamedSymbol> symbols;   // sorted by rva
     std::vector<DebugEntry> debug;
     std::vector<std::string> warnings;
     // Owns the bytes of the names above; shared by copies of the model.

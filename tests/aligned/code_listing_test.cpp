@@ -18,12 +18,13 @@ struct Listed {
 };
 
 Listed List(std::vector<std::uint8_t> bytes, std::vector<std::uint32_t> starts = {},
-            std::vector<std::uint32_t> relocs = {}, std::vector<std::uint8_t> widths = {}) {
+            std::vector<std::uint32_t> relocs = {}, std::vector<std::uint8_t> widths = {},
+            std::vector<RvaRange> tables = {}) {
     Listed out;
     out.bytes = std::move(bytes);
     out.section = {out.bytes, kRva, false};
     const AddressSpace space{kBase, 0x10000, {}};
-    out.listing = ListCodeSection(out.section, space, starts, {relocs, widths}, nullptr);
+    out.listing = ListCodeSection(out.section, space, {starts, tables, {relocs, widths}}, nullptr);
     return out;
 }
 
@@ -45,13 +46,15 @@ struct ListingCase {
     std::vector<std::uint32_t> relocs;
     std::vector<std::uint8_t> widths;
     const char* shape;
+    std::vector<RvaRange> tables{};
 };
 
 class CodeListing : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(CodeListing, ItemsAsExpected) {
     const ListingCase& c = GetParam();
-    EXPECT_EQ(Shape(List(c.bytes, c.starts, c.relocs, c.widths).listing), c.shape) << c.name;
+    EXPECT_EQ(Shape(List(c.bytes, c.starts, c.relocs, c.widths, c.tables).listing), c.shape)
+        << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,6 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     "ins@0+2 ins@2+2 ins@4+1"},
+        // ret; an exception table (FF FF 01 04 12 05 reads as instructions); push ebp; ret
+        ListingCase{"a table among the code is data",
+                    {0xC3, 0xFF, 0xFF, 0x01, 0x04, 0x12, 0x05, 0x55, 0xC3},
+                    {},
+                    {},
+                    {},
+                    "ins@0+1 db@1+6 ins@7+1 ins@8+1",
+                    {{0x1001, 6}}},
+        // 0F cut by the table; the table: 01, a relocated word, 02 03; then 0F, inc ebx
+        ListingCase{"a table's words are words, and its bytes join no others",
+                    {0x0F, 0x01, 0x00, 0x10, 0x40, 0x00, 0x02, 0x03, 0x0F, 0xFF, 0xC3},
+                    {},
+                    {0x1002},
+                    {4},
+                    "db@0+1 db@1+1 word@2+4 db@6+2 db@8+1 ins@9+2",
+                    {{0x1001, 7}}},
         ListingCase{"bytes that are no instruction",
                     {0x0F, 0x0B, 0x0F, 0xFF, 0xC3},
                     {},

@@ -90,8 +90,8 @@ TEST_P(MatchUnnamed, PairsTheSameSourceWhateverItsRegisters) {
     const AddressSpace space{0x400000, 0x10000, {}};
     const Code bytes1 = Section(c.file1), bytes2 = Section(c.file2);
     const SectionBytes section1{bytes1, kRva, false}, section2{bytes2, kRva, false};
-    const Listing l1 = ListCodeSection(section1, space, {}, {}, nullptr);
-    const Listing l2 = ListCodeSection(section2, space, {}, {}, nullptr);
+    const Listing l1 = ListCodeSection(section1, space, {}, nullptr);
+    const Listing l2 = ListCodeSection(section2, space, {}, nullptr);
     const std::vector<Function> f1 = SplitFunctions(l1, {});
     const std::vector<Function> f2 = SplitFunctions(l2, {});
     ASSERT_EQ(f1.size(), c.file1.size());

@@ -33,7 +33,8 @@ TEST_P(SplitFunctionsAt, AnEndSplitsOnlyWhereNoJumpCrosses) {
         rvas.push_back(kRva + offset);
         starts.push_back({kRva + offset, {}});
     }
-    const Listing listing = ListCodeSection(section, space, rvas, {relocated, widths}, nullptr);
+    const Listing listing =
+        ListCodeSection(section, space, {rvas, {}, {relocated, widths}}, nullptr);
     std::vector<std::uint32_t> offsets;
     for (const Function& f : SplitFunctions(listing, starts)) offsets.push_back(f.rva - kRva);
     EXPECT_EQ(offsets, c.functionOffsets);
@@ -84,6 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {0},
                   {3, 11, 15}}),
     CaseName<SplitCase>);
+
+// inc eax; a table of four bytes; dec eax; ret: the table is a unit of its own, and so is the
+// code behind it.
+TEST(SplitFunctionsTables, ATableIsAUnitOfItsOwn) {
+    const std::vector<std::uint8_t> bytes = {0x40, 0x01, 0x02, 0x03, 0x04, 0x48, 0xC3};
+    const SectionBytes section{bytes, kRva, false};
+    const AddressSpace space{0x400000, 0x10000, {}};
+    const std::vector<RvaRange> tables = {{kRva + 1, 4}};
+    const Listing listing = ListCodeSection(section, space, {{}, tables, {}}, nullptr);
+    std::vector<std::string> units;
+    for (const Function& f : SplitFunctions(listing, {}, tables))
+        units.push_back(std::to_string(f.rva - kRva) + (f.table ? " table" : ""));
+    EXPECT_EQ(units, (std::vector<std::string>{"0", "1 table", "5"}));
+}
 
 }  // namespace
 }  // namespace ferlo::aligned

@@ -148,5 +148,95 @@ TEST(ImageObjdumpOracle, TheTestDllHasEveryKindOfExport) {
     }
 }
 
+// Each FDE's code as objdump --dwarf=frames prints it ("pc=begin..end"), as RVAs.
+std::set<std::pair<std::uint32_t, std::uint32_t>> FramesFromObjdump(const std::string& text,
+                                                                    std::uint64_t imageBase) {
+    static const std::regex fde(R"( FDE cie=[0-9a-f]+ pc=([0-9a-f]+)\.\.([0-9a-f]+))");
+    std::set<std::pair<std::uint32_t, std::uint32_t>> frames;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), fde); m != std::sregex_iterator();
+         ++m) {
+        frames.insert({static_cast<std::uint32_t>(std::stoull((*m)[1], nullptr, 16) - imageBase),
+                       static_cast<std::uint32_t>(std::stoull((*m)[2], nullptr, 16) - imageBase)});
+    }
+    return frames;
+}
+
+// The frames only one of the two sets holds, as "+begin-end" (only in `actual`) and "-...".
+std::string FramesApart(const std::set<std::pair<std::uint32_t, std::uint32_t>>& actual,
+                        const std::set<std::pair<std::uint32_t, std::uint32_t>>& expected) {
+    std::ostringstream out;
+    out << std::hex;
+    for (const auto& [begin, end] : actual)
+        if (expected.count({begin, end}) == 0) out << " +" << begin << "-" << end;
+    for (const auto& [begin, end] : expected)
+        if (actual.count({begin, end}) == 0) out << " -" << begin << "-" << end;
+    return out.str();
+}
+
+std::set<std::pair<std::uint32_t, std::uint32_t>> FramesOf(const ImageModel& model) {
+    std::set<std::pair<std::uint32_t, std::uint32_t>> frames;
+    for (const FrameEntry& f : model.frames) frames.insert({f.begin, f.end});
+    return frames;
+}
+
+// objdump finds .eh_frame by its full name, which only the builds with symbols keep; their
+// stripped twins name the section ".eh_fram".
+TEST(ImageObjdumpOracle, FramesAgreeWithObjdump) {
+    if (!FERLO_HAVE_EXAMPLES || std::string(FERLO_MINGW32_OBJDUMP).empty())
+        GTEST_SKIP() << "no mingw-w64 objdump";
+    for (const test::Fixture& fixture : test::MingwFixtures()) {
+        if (!fixture.symbols || fixture.bits != 32) continue;
+        const ferlo::test::Outcome out =
+            ferlo::test::RunCommand(std::string("'") + FERLO_MINGW32_OBJDUMP + "' --dwarf=frames " +
+                                    ferlo::test::Quoted(fixture.path) + " 2>/dev/null");
+        ASSERT_EQ(out.status, 0) << fixture.path;
+        const ImageModel model = ReadImageModel(*LoadFile(fixture.path));
+        const auto expected = FramesFromObjdump(out.out, model.imageBase);
+        ASSERT_FALSE(expected.empty()) << fixture.path;
+        EXPECT_EQ(FramesApart(FramesOf(model), expected), "") << fixture.path;
+        std::string stripped = fixture.path.filename().string();
+        stripped.erase(stripped.find("_sym"), 4);
+        const ImageModel twin = ReadImageModel(*LoadFile(fixture.path.parent_path() / stripped));
+        EXPECT_EQ(FramesApart(FramesOf(twin), expected), "") << stripped;
+        EXPECT_TRUE(model.warnings.empty() && twin.warnings.empty()) << fixture.path;
+    }
+}
+
+// The C++ exception tables of a 32-bit build fill the end of .text, from its first
+// .gcc_except_table section on, one after the other; nm names where each input section's
+// tables begin.
+TEST(ImageObjdumpOracle, ExceptionTablesFillTheEndOfText) {
+    if (!FERLO_HAVE_EH_FIXTURE || std::string(FERLO_MINGW32_NM).empty())
+        GTEST_SKIP() << "no mingw-w64 C++ compiler";
+    const std::filesystem::path path =
+        std::filesystem::path(FERLO_IMAGE_FIXTURES_DIR) / "ferlo_eh32_sym.exe";
+    const ImageModel model = ReadImageModel(*LoadFile(path));
+    const ferlo::test::Outcome out = ferlo::test::RunCommand(
+        std::string("'") + FERLO_MINGW32_NM + "' " + ferlo::test::Quoted(path) + " 2>/dev/null");
+    ASSERT_EQ(out.status, 0);
+    static const std::regex table(R"(^([0-9a-f]+) t \.gcc_except_table$)");
+    std::set<std::uint32_t> sections;
+    std::istringstream lines(out.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, table))
+            sections.insert(static_cast<std::uint32_t>(Hex(m[1]) - model.imageBase));
+    }
+    ASSERT_GE(sections.size(), 2u);
+    std::set<std::uint32_t> starts;
+    for (const DataTable& t : model.dataTables) starts.insert(t.rva);
+    for (const std::uint32_t rva : sections) EXPECT_EQ(starts.count(rva), 1u) << std::hex << rva;
+    ASSERT_FALSE(model.dataTables.empty());
+    EXPECT_EQ(model.dataTables.front().rva, *sections.begin());
+    for (std::size_t k = 1; k < model.dataTables.size(); ++k)
+        EXPECT_EQ(model.dataTables[k].rva,
+                  model.dataTables[k - 1].rva + model.dataTables[k - 1].size)
+            << std::hex << model.dataTables[k].rva;
+    const SectionHeader& text = model.sections.front().header;
+    EXPECT_EQ(model.dataTables.back().rva + model.dataTables.back().size,
+              text.virtualAddress + text.virtualSize);
+    EXPECT_TRUE(model.warnings.empty());
+}
+
 }  // namespace
 }  // namespace ferlo::image

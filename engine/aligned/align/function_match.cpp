@@ -127,10 +127,13 @@ class Matcher {
   private:
     bool Cancelled() const { return progress_ != nullptr && progress_->Cancelled(); }
 
-    void Pair(std::size_t a, std::size_t b) {
+    // Pairs two functions, or two tables; never a table with a function.
+    bool Pair(std::size_t a, std::size_t b) {
+        if (f1_[a].table != f2_[b].table) return false;
         match_.counterpart1[a] = static_cast<std::int32_t>(b);
         match_.counterpart2[b] = static_cast<std::int32_t>(a);
         queue_.push_back(a);
+        return true;
     }
 
     void ByNames() {
@@ -247,8 +250,7 @@ class Matcher {
         bool found = false;
         for (const auto& [a, b] : doubtful_) {
             if (match_.counterpart1[a] >= 0 || match_.counterpart2[b] >= 0) continue;
-            Pair(a, b);
-            found = true;
+            found = Pair(a, b) || found;
         }
         doubtful_.clear();
         return found;
@@ -354,8 +356,7 @@ class Matcher {
         for (std::size_t i = n, k = m; i > 0 && k > 0;) {
             const double s = share[(i - 1) * m + k - 1];
             if (s > 0.0 && best[at(i, k)] == best[at(i - 1, k - 1)] + s) {
-                Pair(left[i - 1], right[k - 1]);
-                found = true;
+                found = Pair(left[i - 1], right[k - 1]) || found;
                 --i, --k;
             } else if (best[at(i, k)] == best[at(i - 1, k)]) {
                 --i;
@@ -458,8 +459,7 @@ class Matcher {
                 continue;
             const std::size_t a = left[i], b = right[static_cast<std::size_t>(best1[i])];
             if (SharedShare(Exact1(a), Exact2(b)) < kMinExactSimilarityAnywhere) continue;
-            Pair(a, b);
-            found = true;
+            found = Pair(a, b) || found;
         }
         return found;
     }

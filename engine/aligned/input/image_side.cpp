@@ -149,6 +149,10 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
     }
     std::sort(side->codeRanges.begin(), side->codeRanges.end(),
               [](const RvaRange& x, const RvaRange& y) { return x.rva < y.rva; });
+    for (const image::DataTable& t : m.dataTables)
+        if (std::any_of(side->codeRanges.begin(), side->codeRanges.end(),
+                        [&](const RvaRange& r) { return r.Contains(t.rva); }))
+            side->codeTables.push_back({t.rva, t.size});
     for (SideSection& s : side->sections) {
         std::uint64_t next = std::uint64_t{s.rva} + ((std::uint64_t{s.virtualSize} + kPage - 1) &
                                                      ~std::uint64_t{kPage - 1});

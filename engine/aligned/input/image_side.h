@@ -43,6 +43,7 @@ struct ImageSide {
     std::vector<RvaRange> skipped;  // sorted, not overlapping
     std::vector<SideSection> sections;
     std::vector<RvaRange> codeRanges;     // the code sections, sorted
+    std::vector<RvaRange> codeTables;     // data among the code (exception tables), sorted
     std::vector<std::uint32_t> rvaWords;  // words of data that hold RVAs (the resource tree's)
     // Places the code and the relocated words refer to, sorted; filled by the comparison
     // once the code is listed.

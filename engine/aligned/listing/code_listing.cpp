@@ -70,13 +70,13 @@ DecoderRecord ListingRecord(bool is64) {
 class CodeLister {
   public:
     // `padding`: runs of filler bytes are listed as padding; without, as their instructions.
-    CodeLister(const SectionBytes& section, const AddressSpace& space,
-               std::span<const std::uint32_t> knownStarts, RelocationView relocations,
+    CodeLister(const SectionBytes& section, const AddressSpace& space, const CodeHints& hints,
                AlignedProgress* progress, bool padding = true)
         : s_(section),
           space_(space),
-          starts_(knownStarts),
-          relocs_(relocations),
+          starts_(hints.starts),
+          tables_(hints.tables),
+          relocs_(hints.relocations),
           progress_(progress),
           padding_(padding) {
         record_ = ListingRecord(section.is64);
@@ -94,6 +94,11 @@ class CodeLister {
         nextReloc_ = static_cast<std::size_t>(
             std::lower_bound(relocs_.rvas.begin(), relocs_.rvas.end(), s_.rva + begin) -
             relocs_.rvas.begin());
+        nextTable_ = static_cast<std::size_t>(
+            std::upper_bound(
+                tables_.begin(), tables_.end(), s_.rva + begin,
+                [](std::uint32_t rva, const RvaRange& t) { return rva < TableEnd(t); }) -
+            tables_.begin());
         std::uint32_t pos = begin;
         std::uint32_t sinceProgress = 0;
         while (pos < end) {
@@ -132,6 +137,25 @@ class CodeLister {
                (!ahead_.empty() && ahead_.top() == rva);
     }
 
+    static std::uint64_t TableEnd(const RvaRange& table) {
+        return std::uint64_t{table.rva} + table.size;
+    }
+
+    // The table holding `rva`, or none; the tables are walked forward with the listing.
+    const RvaRange* TableAt(std::uint32_t rva) {
+        while (nextTable_ < tables_.size() && TableEnd(tables_[nextTable_]) <= rva) ++nextTable_;
+        return nextTable_ < tables_.size() && tables_[nextTable_].Contains(rva)
+                   ? &tables_[nextTable_]
+                   : nullptr;
+    }
+
+    // Whether a table starts or ends at `rva`, after TableAt(rva): loose bytes never join
+    // across it.
+    bool TableEdge(std::uint32_t rva) const {
+        return (nextTable_ < tables_.size() && tables_[nextTable_].rva == rva) ||
+               (nextTable_ > 0 && TableEnd(tables_[nextTable_ - 1]) == rva);
+    }
+
     std::uint32_t NextReloc(std::uint32_t rva) {
         while (nextReloc_ < relocs_.rvas.size() && relocs_.rvas[nextReloc_] < rva) ++nextReloc_;
         return nextReloc_ < relocs_.rvas.size() ? relocs_.rvas[nextReloc_] : 0xFFFFFFFFu;
@@ -144,10 +168,23 @@ class CodeLister {
         const std::uint64_t toStart = std::uint64_t{NextStart(rva)} - rva;
         const std::uint32_t reloc = NextReloc(rva);
         const std::uint64_t toReloc = std::uint64_t{reloc} - rva;
-        // Bytes this item may take: up to the next restart point and the section's end.
-        const auto room = static_cast<std::uint32_t>(std::min<std::uint64_t>(size - pos, toStart));
+        const RvaRange* table = TableAt(rva);
+        const bool edge = TableEdge(rva);
+        const std::uint64_t toTable = table ? TableEnd(*table) - rva
+                                      : nextTable_ < tables_.size()
+                                          ? std::uint64_t{tables_[nextTable_].rva} - rva
+                                          : ~std::uint64_t{0};
+        // Bytes this item may take: up to the next restart point, table edge and the
+        // section's end.
+        const auto room =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>({size - pos, toStart, toTable}));
         if (toReloc == 0)
             return DataWord(pos, std::min<std::uint32_t>(room, relocs_.widths[nextReloc_]));
+        if (table)
+            return Loose(pos,
+                         static_cast<std::uint32_t>(
+                             std::min<std::uint64_t>({room, toReloc, kMaxLooseBytes})),
+                         !edge);
         const std::uint8_t* at = s_.bytes.data() + pos;
         // A function's first instruction is no padding, nor are zero bytes that code runs
         // into (another byte may end the last of them).
@@ -164,14 +201,14 @@ class CodeLister {
         record_.readLimit = room;
         record_.virtualAddress = space_.imageBase + rva;
         const std::int32_t length = DecodeInstruction(record_);
-        if (length <= 0) return Loose(pos, 1);
+        if (length <= 0) return Loose(pos, 1, !edge);
         const auto len = static_cast<std::uint32_t>(length);
         const std::string_view text(record_.instructionText);
         // A relocated word inside the instruction that is not one of its operands (it runs
         // past the end, or the text does not show its value): the listing is out of step with
         // the code here, so the bytes before the word are no instruction.
         if (toReloc < len && !ShowsRelocatedWords(pos, len, text))
-            return Loose(pos, static_cast<std::uint32_t>(toReloc));
+            return Loose(pos, static_cast<std::uint32_t>(toReloc), !edge);
         if (mayPad && IsPaddingText(text)) return Padding(pos, len);
         return Instruction(pos, len, text);
     }
@@ -224,8 +261,9 @@ class CodeLister {
         return std::binary_search(starts_.begin(), starts_.end(), rva);
     }
 
-    std::uint32_t Loose(std::uint32_t pos, std::uint32_t length) {
-        if (!listing_.items.empty()) {
+    // `join`: the bytes may lengthen loose bytes listed just before them.
+    std::uint32_t Loose(std::uint32_t pos, std::uint32_t length, bool join = true) {
+        if (join && !listing_.items.empty()) {
             ListItem& last = listing_.items.back();
             if (listing_.Kind(last) == ItemKind::Bytes && listing_.End(last) == s_.rva + pos &&
                 listing_.Length(last) + length <= kMaxLooseBytes) {
@@ -326,6 +364,7 @@ class CodeLister {
     const SectionBytes& s_;
     const AddressSpace& space_;
     std::span<const std::uint32_t> starts_;
+    std::span<const RvaRange> tables_;
     RelocationView relocs_;
     AlignedProgress* progress_;
     bool padding_;
@@ -333,6 +372,7 @@ class CodeLister {
     Listing listing_;
     std::size_t nextKnown_ = 0;
     std::size_t nextReloc_ = 0;
+    std::size_t nextTable_ = 0;
     std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ahead_;
 };
 
@@ -385,8 +425,8 @@ std::vector<std::uint32_t> BranchTargets(const Listing& listing) {
 // inside a region, wherever the branch target after them lies; they align loop heads with
 // nops only, and with one instruction where one byte is missing.
 Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
-                               const AddressSpace& space, std::span<const std::uint32_t> starts,
-                               RelocationView relocations) {
+                               const AddressSpace& space, const CodeHints& hints) {
+    const std::span<const std::uint32_t> starts = hints.starts;
     const std::vector<std::uint32_t> branches = BranchTargets(listing);
     const auto has = [](std::span<const std::uint32_t> sorted, std::uint32_t rva) {
         return std::binary_search(sorted.begin(), sorted.end(), rva);
@@ -412,8 +452,7 @@ Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
         out.AppendFrom(listing, copied, i);
         const std::uint32_t begin = listing.items[i].rva - section.rva;
         const std::uint32_t end = listing.End(listing.items[i]) - section.rva;
-        const Listing run =
-            CodeLister(section, space, starts, relocations, nullptr, false).Run(begin, end);
+        const Listing run = CodeLister(section, space, hints, nullptr, false).Run(begin, end);
         out.AppendFrom(run, 0, run.items.size());
         copied = i + 1;
     }
@@ -425,8 +464,7 @@ Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
 }  // namespace
 
 Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
-                        std::span<const std::uint32_t> knownStarts, RelocationView relocations,
-                        AlignedProgress* progress) {
+                        const CodeHints& hints, AlignedProgress* progress) {
     const auto size = static_cast<std::uint32_t>(section.bytes.size());
     const std::uint32_t pieces = std::clamp<std::uint32_t>(size / kPieceBytes, 1, kMaxPieces);
     const auto bound = [&](std::uint32_t k) {
@@ -438,8 +476,7 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
         const std::uint32_t end =
             piece + 1 == pieces ? size
                                 : std::min<std::uint32_t>(size, bound(piece + 1) + kSyncSlack);
-        parts[k] =
-            CodeLister(section, space, knownStarts, relocations, progress).Run(bound(piece), end);
+        parts[k] = CodeLister(section, space, hints, progress).Run(bound(piece), end);
     });
     Listing out = std::move(parts[0]);
     std::size_t items = out.items.size(), slots = out.slots.size();
@@ -463,15 +500,13 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
             out.items.empty() ? bound(k) : out.End(out.items.back()) - section.rva;
         const std::uint32_t end =
             k + 1 == pieces ? size : std::min<std::uint32_t>(size, bound(k + 1) + kSyncSlack);
-        Append(out,
-               CodeLister(section, space, knownStarts, relocations, progress)
-                   .Run(resume, std::max(resume, end)),
+        Append(out, CodeLister(section, space, hints, progress).Run(resume, std::max(resume, end)),
                0);
     }
     std::sort(out.callTargets.begin(), out.callTargets.end());
     out.callTargets.erase(std::unique(out.callTargets.begin(), out.callTargets.end()),
                           out.callTargets.end());
-    return PaddingOnlyWhereItPads(std::move(out), section, space, knownStarts, relocations);
+    return PaddingOnlyWhereItPads(std::move(out), section, space, hints);
 }
 
 std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,

@@ -1,7 +1,8 @@
 #pragma once
 // A whole code section listed with our decoder, restarting at every known function start
 // and at direct call targets met on the way, so that data or padding between functions
-// cannot throw the listing out of step for long.
+// cannot throw the listing out of step for long; the tables the image places among the code
+// listed as data.
 
 #include <cstdint>
 #include <span>
@@ -24,9 +25,16 @@ struct SectionBytes {
     bool is64 = false;
 };
 
+// What the image tells of a code section beyond its bytes.
+struct CodeHints {
+    std::span<const std::uint32_t> starts;  // known function starts, ascending
+    std::span<const RvaRange> tables;       // data among the code, ascending, not overlapping
+    RelocationView relocations;
+};
+
+// The bytes of `hints.tables` are listed as data: relocated words and blocks of bytes.
 Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
-                        std::span<const std::uint32_t> knownStarts, RelocationView relocations,
-                        AlignedProgress* progress);
+                        const CodeHints& hints, AlignedProgress* progress);
 
 // The line of one item as hunks show it: "%08X " of the virtual address (more digits past 4 GiB),
 // then the decoder's exact text, the vector instruction's bytes, "dd"/"dq" and the word, or "db"

@@ -76,6 +76,7 @@ struct Opening {
     std::uint32_t item = 0;
     std::size_t name = SIZE_MAX;
     bool soft = false;
+    bool table = false;  // the start of a table among the code
 };
 
 // Whether `item` branches (a call, jump or loop), back (before itself) if asked.
@@ -87,7 +88,8 @@ bool Branches(const Listing& listing, const ListItem& item, bool back) {
 
 // The openings among items [begin, end) of `listing`.
 std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart> starts,
-                              std::uint32_t begin, std::uint32_t end) {
+                              std::span<const RvaRange> tables, std::uint32_t begin,
+                              std::uint32_t end) {
     const std::vector<ListItem>& items = listing.items;
     std::vector<Opening> out;
     if (begin >= end) return out;
@@ -99,6 +101,11 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
     std::size_t nextCall = static_cast<std::size_t>(
         std::lower_bound(listing.callTargets.begin(), listing.callTargets.end(), from) -
         listing.callTargets.begin());
+    const auto tableEnd = [](const RvaRange& t) { return std::uint64_t{t.rva} + t.size; };
+    std::size_t nextTable = static_cast<std::size_t>(
+        std::lower_bound(tables.begin(), tables.end(), from,
+                         [&](const RvaRange& t, std::uint32_t rva) { return tableEnd(t) < rva; }) -
+        tables.begin());
     for (std::uint32_t i = begin; i < end; ++i) {
         const std::uint32_t rva = items[i].rva;
         Opening o{i, SIZE_MAX, false};
@@ -113,6 +120,15 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
         while (nextCall < listing.callTargets.size() && listing.callTargets[nextCall] <= rva) {
             begins = begins || listing.callTargets[nextCall] == rva;
             ++nextCall;
+        }
+        // A table's first item, and whatever follows a table, open units of their own.
+        while (nextTable < tables.size() && tableEnd(tables[nextTable]) <= rva) {
+            begins = begins || tableEnd(tables[nextTable]) == rva;
+            ++nextTable;
+        }
+        if (nextTable < tables.size() && tables[nextTable].rva == rva) {
+            begins = true;
+            o.table = true;
         }
         // Code that does not go on closes a function when padding follows it, and also when
         // none does after a return or after a call that a jump back follows (as a function
@@ -136,7 +152,8 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
 
 }  // namespace
 
-std::vector<Function> SplitFunctions(const Listing& listing, std::span<const NamedStart> starts) {
+std::vector<Function> SplitFunctions(const Listing& listing, std::span<const NamedStart> starts,
+                                     std::span<const RvaRange> tables) {
     const std::vector<ListItem>& items = listing.items;
     std::vector<Function> functions;
     if (items.empty()) return functions;
@@ -147,7 +164,7 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
     // The items that open a function, found in pieces of the listing at once.
     std::vector<std::vector<Opening>> found(kPieces);
     InPieces(items.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
-        found[part] = Openings(listing, starts, static_cast<std::uint32_t>(first),
+        found[part] = Openings(listing, starts, tables, static_cast<std::uint32_t>(first),
                                static_cast<std::uint32_t>(last));
     });
     std::vector<bool> soft;  // per function: opened only by the end of the code before it
@@ -157,7 +174,8 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
             Function f;
             f.firstItem = o.item;
             f.rva = items[o.item].rva;
-            if (o.name < starts.size()) f.name = starts[o.name].name;
+            if (o.name < starts.size() && !o.table) f.name = starts[o.name].name;
+            f.table = o.table;
             functions.push_back(std::move(f));
             soft.push_back(o.soft);
         }

@@ -1,8 +1,9 @@
 #pragma once
 // A code listing cut into functions: at known starts (entry, exports, exception directory,
-// TLS, symbols), at direct call targets, and behind code which does not go on (a return, a
-// call and a jump back, or any end with padding behind it) where no jump of the function
-// crosses. Each function carries the hash of its address-free item sequence.
+// TLS, symbols), at direct call targets, at the edges of the tables among the code, and
+// behind code which does not go on (a return, a call and a jump back, or any end with
+// padding behind it) where no jump of the function crosses. Each function carries the hash
+// of its address-free item sequence.
 
 #include <cstdint>
 #include <span>
@@ -25,10 +26,13 @@ struct Function {
     std::uint32_t endRva = 0;  // exclusive
     std::string name;          // empty when unnamed
     std::uint64_t hash = 0;    // of the keys of its items, padding left out
+    bool table = false;        // one of the tables among the code: data, no function
 };
 
-// `starts`: sorted by rva; names of equal rvas after the first are ignored.
-std::vector<Function> SplitFunctions(const Listing& listing, std::span<const NamedStart> starts);
+// `starts`: sorted by rva; names of equal rvas after the first are ignored. `tables`: the
+// data among the code as the listing was given it; each is one unit of its own.
+std::vector<Function> SplitFunctions(const Listing& listing, std::span<const NamedStart> starts,
+                                     std::span<const RvaRange> tables = {});
 
 // Index of the function holding item `item`; functions.size() when none does.
 std::size_t FunctionOfItem(std::span<const Function> functions, std::uint32_t item);
