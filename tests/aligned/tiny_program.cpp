@@ -46,12 +46,13 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
                     text.push_back(0xE8);
                     Put32(text, rvas.at(op.target) - (here + 5));
                     break;
-                case Op::Load:  // mov eax, dword ptr [global]
+                case Op::Load:  // mov eax, dword ptr [global + value]
                     if (program.relocated && !op.unrelocated)
                         relocations.entries.push_back(
                             static_cast<std::uint16_t>(0x3000 | (text.size() + 1)));
                     text.push_back(0xA1);
-                    Put32(text, static_cast<std::uint32_t>(kTinyBase) + rvas.at(op.target));
+                    Put32(text,
+                          static_cast<std::uint32_t>(kTinyBase) + rvas.at(op.target) + op.value);
                     break;
                 case Op::Push:
                     text.push_back(0x68);
@@ -77,8 +78,16 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
         while (text.size() % 16 != 0) text.push_back(0xCC);
     }
     std::vector<std::uint8_t> data;
+    ferlo::test::RelocationSpec::Block dataRelocations{.page = kDataRva};
     for (const TinyGlobal& g : program.globals)
-        for (std::uint32_t k = 0; k < g.words; ++k) Put32(data, g.value);
+        for (std::uint32_t k = 0; k < g.words; ++k) {
+            if (g.pointsTo.empty()) {
+                Put32(data, g.value);
+                continue;
+            }
+            dataRelocations.entries.push_back(static_cast<std::uint16_t>(0x3000 | data.size()));
+            Put32(data, static_cast<std::uint32_t>(kTinyBase) + rvas.at(g.pointsTo));
+        }
 
     ferlo::test::ExportSpec exports{.dllName = program.dllName};
     for (const auto& [name, rva] : rvas) {
@@ -103,7 +112,8 @@ std::vector<std::uint8_t> BuildTiny(const TinyProgram& program) {
     if (!program.imports.modules.empty()) builder.Imports(kImportRva, program.imports);
     if (!program.delayImports.modules.empty())
         builder.DelayImports(kDelayImportRva, program.delayImports);
-    if (program.relocated) builder.Relocations(kRelocationRva, {.blocks = {relocations}});
+    if (program.relocated)
+        builder.Relocations(kRelocationRva, {.blocks = {relocations, dataRelocations}});
     auto image = builder.Build();
     ferlo::test::PatchU32(image, 0x80 + 8, program.timeDateStamp);
     return image;

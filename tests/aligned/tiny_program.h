@@ -17,7 +17,8 @@ namespace ferlo::aligned::test {
 struct Op {
     enum Kind { Call, Load, Push, Add, Ret, Skip } kind;
     std::string target{};      // Call: a function; Load: a global
-    std::uint32_t value = 0;   // Push, Add: the immediate; Skip: how many ops je jumps over
+    std::uint32_t value = 0;   // Push, Add: the immediate; Skip: how many ops je jumps over;
+                               // Load: added to the global's address (a field, or before it)
     bool unrelocated = false;  // Load, in a relocated program: no relocation for its address
 };
 
@@ -32,6 +33,7 @@ struct TinyGlobal {
     std::string name;
     std::uint32_t value = 0;
     std::uint32_t words = 1;  // the value this many times: a table
+    std::string pointsTo{};   // set: each word the address of this function or global instead
 };
 
 struct TinyProgram {
@@ -41,7 +43,7 @@ struct TinyProgram {
     std::string dllName = "test.dll";  // the export directory's
     ferlo::test::ImportSpec imports{};
     ferlo::test::ImportSpec delayImports{};
-    bool relocated = false;  // a .reloc section for the Load ops' addresses
+    bool relocated = false;  // a .reloc section for the Load ops' and pointers' addresses
 };
 
 inline constexpr std::uint64_t kTinyBase = 0x400000;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/aligned/align/same_code.h"
+
 namespace ferlo::aligned {
 namespace {
 
@@ -165,12 +167,27 @@ std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t be
     return keys;
 }
 
-bool AddressMap::SameTarget(const Slot& slot1, const Slot& slot2) const {
+bool AddressMap::SamePlace(const Slot& slot1, const Slot& slot2) const {
     if (slot1.import || slot2.import) return slot1.import && slot2.import;  // names in the value
     const std::optional<std::uint32_t> mapped = Translate(slot1.target);
     if (mapped && *mapped == slot2.target) return true;
     return slot1.role == SlotRole::Branch && slot2.role == SlotRole::Branch &&
            AtOneLabel(slot1.target, slot2.target);
+}
+
+bool AddressMap::SameTarget(const Slot& slot1, const Slot& slot2) const {
+    if (SamePlace(slot1, slot2)) return true;
+    const auto pointer = [](const Slot& s) {
+        return !s.import && (s.role == SlotRole::Word || s.role == SlotRole::Immediate);
+    };
+    return pointer(slot1) && pointer(slot2) && SameCode(*this, slot1.target, slot2.target);
+}
+
+std::optional<CodeItem> AddressMap::CodeAt(std::uint32_t rva, bool file1) const {
+    std::size_t item = 0;
+    const MappedSection* s = CodeHolding(rva, file1, item);
+    if (s == nullptr) return std::nullopt;
+    return CodeItem{file1 ? s->listing1 : s->listing2, item};
 }
 
 namespace {

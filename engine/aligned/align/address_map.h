@@ -43,16 +43,26 @@ struct MappedSection {
     std::vector<std::int64_t> tailCounterpart;
 };
 
+// An item of a listed code section, by the place it starts at.
+struct CodeItem {
+    const Listing* listing = nullptr;
+    std::size_t item = 0;
+};
+
 class AddressMap {
   public:
     void Clear() { sections_.clear(); }
     void Add(MappedSection section);
     // File 2's RVA for File 1's `rva`; none when it lies in code or data without counterpart.
     std::optional<std::uint32_t> Translate(std::uint32_t rva) const;
-    // Whether a slot of File 1 and one of File 2 refer to the same thing. Two branches do
+    // Whether a slot of File 1 and one of File 2 refer to the same place. Two branches do
     // also when one goes to an aligned instruction and the other to code that was inserted
     // (or deleted) right before that instruction's counterpart, in the same function: the
     // label stayed, the code at its head changed, and that change is shown where it is.
+    bool SamePlace(const Slot& slot1, const Slot& slot2) const;
+    // Whether they refer to the same thing: the same place, or (a pointer taken, in data or
+    // by an instruction) code that does the same (SameCode), where the matching left it
+    // without its counterpart or paired twins of equal code the other way round.
     bool SameTarget(const Slot& slot1, const Slot& slot2) const;
     // Whether two items of equal value refer to the same things through all their slots.
     bool SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,
@@ -61,6 +71,9 @@ class AddressMap {
     // Where a branch to `rva` of File 1 (or 2) lands: the first aligned item at or after it
     // that only unaligned items of its function lead up to, or `rva` itself.
     std::uint32_t BranchLanding(std::uint32_t rva, bool file1) const;
+
+    // The item of a listed code section of one file that starts at `rva`.
+    std::optional<CodeItem> CodeAt(std::uint32_t rva, bool file1) const;
 
   private:
     // The listed code section holding an item that starts at `rva` of one file, and the item.
