@@ -34,22 +34,24 @@ std::string DataHunks(const AlignedResult& r) {
 
 struct TwinCase {
     const char* name;
-    std::vector<Op> body;  // of two unnamed functions, each calling its own helper at the end
-    bool swapFunctions;    // File 2 has them the other way round
-    bool swapPointers;     // File 2's table points at the other one
+    std::vector<Op> body;   // of two unnamed functions, each calling a helper at the end
+    const char* helperOfB;  // twin_a calls helper_a
+    bool swapFunctions;     // File 2 has them the other way round
+    bool swapPointers;      // File 2's table points at the other one
     const char* dataHunks;
 };
 
 // Two unnamed functions of equal values (their calls aside), each reached only through a
 // table in .data. When File 2 has them the other way round, whichever way the matching pairs
-// them, a table slot points at the same code as before: no data hunk.
+// them, a table slot points at the same code as before: no data hunk. A slot pointed at the
+// other one is a change, even when the two do the same.
 class Twins : public ::testing::TestWithParam<TwinCase> {};
 
 TEST_P(Twins, APointerToCodeThatDoesTheSameIsTheSamePointer) {
     const TwinCase& c = GetParam();
     TinyProgram a = test::BaseProgram();
     a.relocated = true;
-    for (const auto& [name, helper] : {std::pair{"twin_a", "helper_a"}, {"twin_b", "helper_b"}}) {
+    for (const auto& [name, helper] : {std::pair{"twin_a", "helper_a"}, {"twin_b", c.helperOfB}}) {
         std::vector<Op> ops = c.body;
         ops.push_back({Op::Call, helper});
         ops.push_back({Op::Ret});
@@ -68,13 +70,21 @@ TEST_P(Twins, APointerToCodeThatDoesTheSameIsTheSamePointer) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Twins,
     ::testing::Values(
-        TwinCase{"straight code", {{Op::Add, "", 4}}, true, false, ""},
+        TwinCase{"straight code", {{Op::Add, "", 4}}, "helper_b", true, false, ""},
         // A branch inside the code goes as far in both.
-        TwinCase{"a branch inside", {{Op::Skip, "", 1}, {Op::Add, "", 4}}, true, false, ""},
+        TwinCase{
+            "a branch inside", {{Op::Skip, "", 1}, {Op::Add, "", 4}}, "helper_b", true, false, ""},
         // Code that calls another helper is not the code pointed at before: of the slots
         // swapped, one is aligned with its like, the other stands apart.
         TwinCase{"pointing at the other",
                  {{Op::Add, "", 4}},
+                 "helper_b",
+                 false,
+                 true,
+                 "deleted g_vt inserted g_vt2"},
+        TwinCase{"pointing at the other of equal code",
+                 {{Op::Add, "", 4}},
+                 "helper_a",
                  false,
                  true,
                  "deleted g_vt inserted g_vt2"}),

@@ -180,7 +180,12 @@ bool AddressMap::SameTarget(const Slot& slot1, const Slot& slot2) const {
     const auto pointer = [](const Slot& s) {
         return !s.import && (s.role == SlotRole::Word || s.role == SlotRole::Immediate);
     };
-    return pointer(slot1) && pointer(slot2) && SameCode(*this, slot1.target, slot2.target);
+    if (!pointer(slot1) || !pointer(slot2) || !SameCode(*this, slot1.target, slot2.target))
+        return false;
+    // A counterpart that does the same is the one pointed at before: another place doing the
+    // same is another function, however alike.
+    const std::optional<std::uint32_t> mapped = Translate(slot1.target);
+    return !mapped || !SameCode(*this, slot1.target, *mapped);
 }
 
 std::optional<CodeItem> AddressMap::CodeAt(std::uint32_t rva, bool file1) const {

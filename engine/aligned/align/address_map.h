@@ -61,8 +61,8 @@ class AddressMap {
     // label stayed, the code at its head changed, and that change is shown where it is.
     bool SamePlace(const Slot& slot1, const Slot& slot2) const;
     // Whether they refer to the same thing: the same place, or (a pointer taken, in data or
-    // by an instruction) code that does the same (SameCode), where the matching left it
-    // without its counterpart or paired twins of equal code the other way round.
+    // by an instruction) code that does the same (SameCode) where the counterpart found for
+    // File 1's target (if any) does not: the matching left it without its own.
     bool SameTarget(const Slot& slot1, const Slot& slot2) const;
     // Whether two items of equal value refer to the same things through all their slots.
     bool SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,
