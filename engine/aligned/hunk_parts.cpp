@@ -193,6 +193,17 @@ class ResultBuilder {
 
 }  // namespace
 
+std::vector<std::uint32_t> ChangedFunctionStarts(const HunkParts& parts, std::uint64_t imageBase) {
+    std::vector<std::uint32_t> starts;
+    for (const AlignedResult& part : parts.parts)
+        for (const FunctionChange& f : part.functions)
+            if (f.va1 &&
+                (f.status == FunctionStatus::Changed || f.status == FunctionStatus::Removed))
+                starts.push_back(static_cast<std::uint32_t>(*f.va1 - imageBase));
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
 PlaceNames PlaceNamesOf(const PairWorks& work, const ImageSide& side, bool first) {
     return PlaceNames(side.space.imageBase, FunctionRanges(work, first), side.lookup.get());
 }

@@ -28,6 +28,9 @@ struct HunkParts {
     std::vector<char> differs;         // by task: whether it found anything that differs
 };
 
+// The starts of File 1's functions the parts found changed or removed, ascending.
+std::vector<std::uint32_t> ChangedFunctionStarts(const HunkParts& parts, std::uint64_t imageBase);
+
 // Names of the places of one file (`first`: File 1): its listed functions, then the model's.
 PlaceNames PlaceNamesOf(const PairWorks& work, const ImageSide& side, bool first);
 

@@ -23,6 +23,9 @@ void ReadRelocations(ImageReader& reader);
 // exception_reader.cpp: x64 RUNTIME_FUNCTION entries, chained unwind info followed back to
 // the primary function; appends to model.functions.
 void ReadExceptionDirectory(ImageReader& reader);
+// unwind_reader.cpp: the x64 exception directory's entries and their unwind info, kept for
+// comparing (model.unwind, model.unwindData); after the imports (it names their handlers).
+void ReadUnwindInfo(ImageReader& reader);
 // tls_reader.cpp: the TLS callbacks; appends to model.functions.
 void ReadTlsCallbacks(ImageReader& reader);
 // eh_frame_reader.cpp: the FDEs of .eh_frame into model.frames, their starts appended to

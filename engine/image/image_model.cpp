@@ -28,6 +28,7 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadDelayImports(reader);
     detail::ReadRelocations(reader);
     detail::ReadExceptionDirectory(reader);
+    detail::ReadUnwindInfo(reader);
     detail::ReadTlsCallbacks(reader);
     detail::ReadEhFrame(reader);
     detail::ReadLsdas(reader);

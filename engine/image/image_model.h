@@ -1,8 +1,8 @@
 #pragma once
 // What a PE32 / PE32+ image says about itself beyond its section table: the header fields
 // by name, the data directories, exports, imports, base relocations, function starts, COFF
-// symbols and the debug directory. Built once from a LoadedFile by ReadImageModel; plain
-// data afterwards, safe to share between threads for reading.
+// symbols, the debug directory and the x64 unwind data. Built once from a LoadedFile by
+// ReadImageModel; plain data afterwards, safe to share between threads for reading.
 //
 // Every table of a hostile image may lie. Reading never fails as a whole: a table is cut
 // where it stops making sense and a line is added to `warnings`. Nothing is read outside
@@ -174,6 +174,27 @@ enum DebugType : std::uint32_t {
     DebugRepro = 16,
 };
 
+// One x64 RUNTIME_FUNCTION and what its UNWIND_INFO says, for comparing two images' exception
+// data entry by entry. The handler data is kept as words (ImageModel::unwindData): one for a
+// handler unknown (an RVA or a number: a C++ FuncInfo, an LSDA, a GS cookie's place), a
+// count and four words per scope for the C scope-table handlers the image imports.
+struct UnwindEntry {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t infoRva = 0;   // odd: 1 + the RVA of the RUNTIME_FUNCTION it continues
+    std::uint32_t infoSize = 0;  // bytes the info, its codes and handler data take; 0: unread
+    std::uint8_t versionAndFlags = 0;
+    std::uint8_t prologSize = 0;
+    std::uint8_t frame = 0;  // frame register (low 4 bits) and its scaled offset
+    std::uint8_t codeCount = 0;
+    std::uint64_t codesHash = 0;           // of the unwind codes' bytes
+    std::optional<std::uint32_t> handler;  // UNW_FLAG_EHANDLER / UHANDLER
+    std::optional<std::uint32_t> chained;  // UNW_FLAG_CHAININFO: BeginAddress continued
+    std::uint32_t firstData = 0;           // the handler data: unwindData[firstData, + dataCount)
+    std::uint32_t dataCount = 0;
+    bool scopeTable = false;  // the data is a scope count, then begin, end, handler, target each
+};
+
 struct DebugEntry {
     std::uint32_t type = 0;  // 2 CodeView, 12 VC feature, 13 POGO, 16 repro, ...
     std::uint32_t timeDateStamp = 0;
@@ -223,6 +244,8 @@ struct ImageModel {
     std::vector<DataTable> dataTables;  // sorted by rva, never overlapping
     std::vector<NamedSymbol> symbols;   // sorted by rva
     std::vector<DebugEntry> debug;
+    std::vector<UnwindEntry> unwind;  // x64 exception directory, in table order
+    std::vector<std::uint32_t> unwindData;
     std::vector<std::string> warnings;
     // Owns the bytes of the names above; shared by copies of the model.
     std::shared_ptr<const NamePool> namePool;

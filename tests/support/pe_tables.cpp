@@ -179,11 +179,20 @@ TableBytes WriteExceptions(const ExceptionSpec& table, std::uint32_t rva) {
     std::vector<std::size_t> infos;  // each entry's unwind info
     for (const ExceptionSpec::Function& f : table.functions) {
         w.Align(4);
-        // UNWIND_INFO version 1, no codes; with UNW_FLAG_CHAININFO the target's
-        // RUNTIME_FUNCTION follows (its UnwindInfoAddress set below).
-        infos.push_back(w.Put(f.chainTo ? 0x21 : 0x01, 1));
-        w.Put(0, 3);
+        // UNWIND_INFO version 1 and its codes; with UNW_FLAG_CHAININFO the target's
+        // RUNTIME_FUNCTION follows (its UnwindInfoAddress set below), with UNW_FLAG_EHANDLER
+        // the handler and its data.
+        infos.push_back(w.Put(f.chainTo ? 0x21 : f.handler ? 0x09 : 0x01, 1));
+        w.Put(f.prologSize, 1);
+        w.Put(f.codes.size(), 1);
+        w.Put(0, 1);
+        for (const std::uint16_t code : f.codes) w.Put(code, 2);
+        if (f.codes.size() % 2 != 0) w.Put(0, 2);
         if (f.chainTo) w.PadTo(w.Size() + 12);
+        if (!f.chainTo && f.handler) {
+            w.Put(*f.handler, 4);
+            for (const std::uint32_t word : f.handlerData) w.Put(word, 4);
+        }
     }
     for (std::size_t i = 0; i < count; ++i) {
         const ExceptionSpec::Function& f = table.functions[i];
@@ -192,9 +201,10 @@ TableBytes WriteExceptions(const ExceptionSpec& table, std::uint32_t rva) {
         w.Set(12 * i + 8, f.unwindRva.value_or(At(rva, infos[i])), 4);
         if (!f.chainTo) continue;
         const std::size_t target = *f.chainTo;
-        w.Set(infos[i] + 4, table.functions.at(target).begin, 4);
-        w.Set(infos[i] + 8, table.functions[target].end, 4);
-        w.Set(infos[i] + 12, table.functions[target].unwindRva.value_or(At(rva, infos[target])), 4);
+        const std::size_t chain = infos[i] + 4 + 2 * ((f.codes.size() + 1) & ~std::size_t{1});
+        w.Set(chain, table.functions.at(target).begin, 4);
+        w.Set(chain + 4, table.functions[target].end, 4);
+        w.Set(chain + 8, table.functions[target].unwindRva.value_or(At(rva, infos[target])), 4);
     }
     return {w.Take(), rva, static_cast<std::uint32_t>(12 * count)};
 }

@@ -63,6 +63,10 @@ struct ExceptionSpec {
         std::uint32_t end = 0;
         std::optional<std::size_t> chainTo{};      // index of the entry whose part this is
         std::optional<std::uint32_t> unwindRva{};  // instead of the unwind info written
+        std::uint8_t prologSize = 0;
+        std::vector<std::uint16_t> codes{};        // the unwind codes
+        std::optional<std::uint32_t> handler{};    // UNW_FLAG_EHANDLER with this handler
+        std::vector<std::uint32_t> handlerData{};  // written behind the handler
     };
     std::vector<Function> functions{};
 };

@@ -72,6 +72,13 @@ void MapTail(MappedSection& s) {
 void AddressMap::Add(MappedSection section) {
     if (section.listing1 != nullptr && section.listing2 != nullptr && section.functions1.empty())
         MapTail(section);
+    section.functionCounterpart2.assign(section.functions2.size(), -1);
+    for (std::size_t f = 0; f < section.functionCounterpart.size(); ++f) {
+        const std::int32_t g = section.functionCounterpart[f];
+        if (g >= 0 && static_cast<std::size_t>(g) < section.functions2.size())
+            section.functionCounterpart2[static_cast<std::size_t>(g)] =
+                static_cast<std::int32_t>(f);
+    }
     sections_.push_back(std::move(section));
 }
 
@@ -143,6 +150,20 @@ std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
         return byFunction;
     }
     return rva;
+}
+
+std::optional<std::uint32_t> AddressMap::FunctionBack(std::uint32_t rva) const {
+    for (const MappedSection& s : sections_) {
+        if (rva - s.rva2 >= s.size2) continue;
+        if (s.listing2 == nullptr || s.functions2.empty()) return std::nullopt;
+        const std::size_t g =
+            FunctionOfItem(s.functions2, static_cast<std::uint32_t>(s.listing2->ItemAt(rva)));
+        if (g >= s.functions2.size() || s.functions2[g].rva != rva) return std::nullopt;
+        const std::int32_t f = s.functionCounterpart2[g];
+        if (f < 0) return std::nullopt;
+        return s.functions1[static_cast<std::size_t>(f)].rva;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::uint64_t> ResolvedKeys(const Listing& listing, std::uint32_t begin,

@@ -41,6 +41,7 @@ struct MappedSection {
     // counterparts (or -1 for none), ascending.
     std::vector<std::uint32_t> tail1;
     std::vector<std::int64_t> tailCounterpart;
+    std::vector<std::int32_t> functionCounterpart2;  // per function of File 2, or -1
 };
 
 // An item of a listed code section, by the place it starts at.
@@ -67,6 +68,10 @@ class AddressMap {
     // Whether two items of equal value refer to the same things through all their slots.
     bool SameSlots(const Listing& l1, const ListItem& x, const Listing& l2,
                    const ListItem& y) const;
+
+    // The start of the File 1 function whose counterpart starts at File 2's `rva`; none when
+    // no function of File 2 starts there, or it has no counterpart.
+    std::optional<std::uint32_t> FunctionBack(std::uint32_t rva) const;
 
     // Where a branch to `rva` of File 1 (or 2) lands: the first aligned item at or after it
     // that only unaligned items of its function lead up to, or `rva` itself.

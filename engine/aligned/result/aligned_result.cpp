@@ -37,8 +37,8 @@ const char* SectionStatusName(SectionStatus status) {
 }
 
 const char* TableKindName(TableKind kind) {
-    constexpr const char* kNames[] = {"exports",        "imports",  "relocations",
-                                      "exception data", "eh_frame", "resources"};
+    constexpr const char* kNames[] = {"exports",    "imports",  "relocations",
+                                      "exceptions", "eh_frame", "resources"};
     return kNames[static_cast<std::size_t>(kind)];
 }
 

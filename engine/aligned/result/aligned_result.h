@@ -66,7 +66,7 @@ struct SectionResult {
     std::uint64_t bytesChanged = 0;  // data sections: bytes in differing hunks (larger side)
     bool beyondSense = false;        // the alignment gave up: the section counts as differing whole
     // How its content was compared: "code", "bytes", "size" (no raw data), "exports",
-    // "imports", "relocations", "exception data", "eh_frame", or "not compared" (debug data,
+    // "imports", "relocations", "exceptions", "eh_frame", or "not compared" (debug data,
     // whose differences change nothing the program does: `noise`).
     std::string comparedBy;
     bool noise = false;  // differs in nothing the program does; not counted against "same"

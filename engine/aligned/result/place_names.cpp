@@ -19,12 +19,22 @@ std::string PlaceNames::FunctionName(const NamedRange& f) const {
     return "sub_" + Hex(imageBase_ + f.rva, 8);
 }
 
-std::string PlaceNames::Describe(std::uint32_t rva) const {
+const NamedRange* PlaceNames::Holding(std::uint32_t rva) const {
     const auto it =
         std::upper_bound(functions_.begin(), functions_.end(), rva,
                          [](std::uint32_t value, const NamedRange& f) { return value < f.rva; });
-    if (it != functions_.begin() && rva < (it - 1)->endRva)
-        return NameWithOffset(FunctionName(*(it - 1)), rva - (it - 1)->rva);
+    if (it == functions_.begin() || rva >= (it - 1)->endRva) return nullptr;
+    return &*(it - 1);
+}
+
+std::optional<std::uint32_t> PlaceNames::FunctionStart(std::uint32_t rva) const {
+    const NamedRange* f = Holding(rva);
+    if (f == nullptr) return std::nullopt;
+    return f->rva;
+}
+
+std::string PlaceNames::Describe(std::uint32_t rva) const {
+    if (const NamedRange* f = Holding(rva)) return NameWithOffset(FunctionName(*f), rva - f->rva);
     if (lookup_ != nullptr) return lookup_->Describe(rva);
     return Hex(imageBase_ + rva, 8) + "h";
 }

@@ -4,6 +4,7 @@
 // model's name lookup.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,14 @@ class PlaceNames {
         : imageBase_(imageBase), functions_(std::move(functions)), lookup_(lookup) {}
 
     std::string Describe(std::uint32_t rva) const;
+    // The start of the listed function holding `rva`; none outside every one.
+    std::optional<std::uint32_t> FunctionStart(std::uint32_t rva) const;
     // The function's name, or sub_ and its VA.
     std::string FunctionName(const NamedRange& f) const;
 
   private:
+    const NamedRange* Holding(std::uint32_t rva) const;
+
     std::uint64_t imageBase_;
     std::vector<NamedRange> functions_;  // sorted by rva
     const image::NameLookup* lookup_;

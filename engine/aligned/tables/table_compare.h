@@ -1,7 +1,8 @@
 #pragma once
 // The tables of two images compared by what their entries refer to, once the code and data
 // are aligned: exports, imports (delay loads too), the relocations no hunk shows. Each
-// difference is a line of its own.
+// difference is a line of its own. (The exception data, exception_compare.h, waits for the
+// functions found changed.)
 
 #include <vector>
 
