@@ -74,6 +74,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     JoinParts(parts, places, result);
     SummarizeSections(work, parts, places, *a, *b, result);
     result.headers = CompareHeaders(a->model, b->model);
+    OrderFunctions(result, options.order);
     release.Wait();
     OnBothSides([&] { a.reset(); }, [&] { b.reset(); });
     if (progress != nullptr) progress->Set(progress->range.load(std::memory_order_relaxed));

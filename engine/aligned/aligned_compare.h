@@ -13,17 +13,20 @@
 //   JoinParts          the parts joined in order (join_parts.h)
 //   SummarizeSections  one summary per section pair
 //   CompareHeaders     header fields, build noise told apart (input/header_compare.h)
+//   OrderFunctions     the functions in the order asked for, most changed first by default
 
 #include <cstdint>
 
 #include "engine/aligned/progress.h"
 #include "engine/aligned/result/aligned_result.h"
+#include "engine/aligned/result/function_order.h"
 #include "engine/foundation/loaded_file.h"
 
 namespace ferlo::aligned {
 
 struct AlignedOptions {
     std::uint32_t context = 0;  // equal lines kept before and after each code hunk
+    FunctionOrder order = FunctionOrder::Change;  // of the functions, and the hunks with them
 };
 
 // Never fails but with a result code; `progress` (may be null) gets the work done so far

@@ -52,19 +52,19 @@ class ResultBuilder {
             if (fb < 0) {
                 const std::uint32_t place = PlaceInOther(w.f2, fa, w.match.counterpart1);
                 // A whole function: its context would be lines of other functions.
+                const std::size_t first = result.hunks.size();
                 AddHunk(result, side1, side2, {{f.firstItem, f.endItem}, {place, place}},
                         {f.firstItem, f.endItem}, all2, std::nullopt);
                 if (!f.table)
-                    result.functions.push_back({names1_.FunctionName({f.rva, f.endRva, f.name}),
-                                                a_.space.imageBase + f.rva, std::nullopt,
-                                                FunctionStatus::Removed});
+                    AddFunction(result, first, Named(names1_, f), FunctionStatus::Removed, &w.l1,
+                                &f, nullptr, nullptr);
                 differs = true;
                 continue;
             }
             const Function& g = w.f2[static_cast<std::size_t>(fb)];
             const ItemRange scope1{f.firstItem, f.endItem}, scope2{g.firstItem, g.endItem};
-            const std::string name =
-                names1_.FunctionName({f.rva, f.endRva, f.name.empty() ? g.name : f.name});
+            const NameOf named = Named(names1_, f.name.empty() ? g : f, f);
+            const std::string& name = named.name;
             std::vector<Stretch> parts;
             for (const Stretch& s :
                  DifferingStretches(w.l1, scope1, w.l2, scope2, w.match.runs[fa], map_))
@@ -74,12 +74,11 @@ class ResultBuilder {
                 options_.context > 0
                     ? ContextOf(w.l1, w.l2, parts, scope1, scope2, options_.context)
                     : std::vector<HunkContext>{};
-            std::size_t hunks = 0;
+            const std::size_t first = result.hunks.size();
             for (std::size_t k = 0; k < parts.size(); ++k) {
                 if (!AddHunk(result, side1, side2, parts[k], scope1, scope2,
                              context.empty() ? std::nullopt : std::optional(context[k])))
                     continue;
-                ++hunks;
                 // A table is named by its place. A function as the pair is listed, from File
                 // 1's place, whichever side holds the lines: a name only File 2 has, or File
                 // 2's own address, would name a function the list does not show.
@@ -90,11 +89,11 @@ class ResultBuilder {
                     static_cast<std::uint32_t>(hunk.file1.start - a_.space.imageBase) - f.rva);
             }
             // A table's changes are its hunks only; one that moved with the code is none.
-            if (hunks > 0 && f.table) {
+            const bool hunks = result.hunks.size() > first;
+            if (hunks && f.table) {
                 differs = true;
-            } else if (hunks > 0) {
-                result.functions.push_back({name, a_.space.imageBase + f.rva,
-                                            b_.space.imageBase + g.rva, FunctionStatus::Changed});
+            } else if (hunks) {
+                AddFunction(result, first, named, FunctionStatus::Changed, &w.l1, &f, &w.l2, &g);
                 differs = true;
             } else if (!inOrder[fa] && !f.table) {
                 AlignedHunk moved;
@@ -105,8 +104,7 @@ class ResultBuilder {
                 moved.file2 = {w.s2->name, b_.space.imageBase + g.rva,
                                b_.space.imageBase + g.endRva};
                 result.hunks.push_back(std::move(moved));
-                result.functions.push_back({name, a_.space.imageBase + f.rva,
-                                            b_.space.imageBase + g.rva, FunctionStatus::Moved});
+                AddFunction(result, first, named, FunctionStatus::Moved, &w.l1, &f, &w.l2, &g);
                 differs = true;
             }
         }
@@ -114,12 +112,12 @@ class ResultBuilder {
             if (w.match.counterpart2[fb] >= 0) continue;
             const Function& g = w.f2[fb];
             const std::uint32_t place = PlaceInOther(w.f1, fb, w.match.counterpart2);
+            const std::size_t first = result.hunks.size();
             AddHunk(result, side1, side2, {{place, place}, {g.firstItem, g.endItem}}, all1,
                     {g.firstItem, g.endItem}, std::nullopt);
             if (!g.table)
-                result.functions.push_back({names2_.FunctionName({g.rva, g.endRva, g.name}),
-                                            std::nullopt, b_.space.imageBase + g.rva,
-                                            FunctionStatus::Added});
+                AddFunction(result, first, Named(names2_, g), FunctionStatus::Added, nullptr,
+                            nullptr, &w.l2, &g);
             differs = true;
         }
         return differs;
@@ -144,6 +142,7 @@ class ResultBuilder {
                 continue;
             }
             auto hunk = MakeDataHunk(side1, side2, s.items, result.lines);
+            result.lineKinds.resize(result.lines.size(), LineKind::Data);
             if (!hunk) continue;
             const AlignedHunk& h = result.hunks.emplace_back(std::move(*hunk));
             const std::uint64_t bytes1 = h.file1.end - h.file1.start;
@@ -156,6 +155,74 @@ class ResultBuilder {
     }
 
   private:
+    struct NameOf {
+        std::string name;
+        std::string_view source;
+    };
+
+    // The name `named` gives function `f` (its own when it has one), and where it came from.
+    static NameOf Named(const PlaceNames& names, const Function& named, const Function& f) {
+        if (named.name.empty()) return {names.FunctionName({f.rva, f.endRva, {}}), "none"};
+        return {named.name, named.source};
+    }
+    static NameOf Named(const PlaceNames& names, const Function& f) { return Named(names, f, f); }
+
+    // What function `f` of `l` shows: its lines (its items but padding) and where the last
+    // one ends (the padding behind it left out).
+    struct Shown {
+        std::uint32_t lines = 0;
+        std::uint32_t endRva = 0;
+    };
+    static Shown ShownOf(const Listing& l, const Function& f) {
+        Shown shown{0, f.rva};
+        for (std::uint32_t i = f.firstItem; i < f.endItem; ++i) {
+            if (IsFiller(l.Kind(i))) continue;
+            ++shown.lines;
+            shown.endRva = l.End(l.items[i]);
+        }
+        return shown;
+    }
+
+    // The function change of File 1's `f` (in `l1`) and File 2's `g` (in `l2`), either none
+    // where that side has no function, whose hunks are result.hunks from `firstHunk` on.
+    void AddFunction(AlignedResult& result, std::size_t firstHunk, const NameOf& named,
+                     FunctionStatus status, const Listing* l1, const Function* f, const Listing* l2,
+                     const Function* g) const {
+        FunctionChange change;
+        change.name = named.name;
+        change.rawName = named.name;
+        change.source = std::string(named.source);
+        change.status = status;
+        ChangeScore& score = change.score;
+        if (f != nullptr) {
+            const Shown shown = ShownOf(*l1, *f);
+            change.va1 = a_.space.imageBase + f->rva;
+            change.end1 = a_.space.imageBase + shown.endRva;
+            score.lines1 = shown.lines;
+        }
+        if (g != nullptr) {
+            const Shown shown = ShownOf(*l2, *g);
+            change.va2 = b_.space.imageBase + g->rva;
+            change.end2 = b_.space.imageBase + shown.endRva;
+            score.lines2 = shown.lines;
+        }
+        // A function one side lacks is all new logic; a changed one is what its hunks say.
+        if (status == FunctionStatus::Added || status == FunctionStatus::Removed)
+            score.change = ChangeClass::Logic;
+        if (status == FunctionStatus::Changed) score.change = ChangeClass::RegistersAndOffsets;
+        const auto index = static_cast<std::uint32_t>(result.functions.size());
+        for (std::size_t h = firstHunk; h < result.hunks.size(); ++h) {
+            AlignedHunk& hunk = result.hunks[h];
+            hunk.function = index;
+            score.changed1 += hunk.lines1.count;
+            score.changed2 += hunk.lines2.count;
+            score.linesChanged += std::max(hunk.lines1.count, hunk.lines2.count);
+            if (status == FunctionStatus::Changed)
+                score.change = std::min(*score.change, hunk.change);
+        }
+        result.functions.push_back(std::move(change));
+    }
+
     static HunkSource Source(const ImageSide& side, const SideSection* s, const Listing& l,
                              const PlaceNames& names, bool code) {
         return {&l, &s->bytes, &side.space, &names, s->name, code, side.Relocations()};
@@ -177,7 +244,7 @@ class ResultBuilder {
             for (TableChange& change : *relocations) result.tables.push_back(std::move(change));
             return false;
         }
-        auto hunk = MakeHunk(side1, side2, stretch, scope1, scope2, context, map_, result.lines);
+        auto hunk = MakeHunk(side1, side2, stretch, scope1, scope2, context, map_, result);
         if (!hunk) return false;
         result.hunks.push_back(std::move(*hunk));
         return true;

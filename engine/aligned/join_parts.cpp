@@ -10,17 +10,19 @@
 namespace ferlo::aligned {
 namespace {
 
-// The hunks of `parts` moved into `hunks` at once, part t's from hunkAt[t] on, their line
-// ranges moved behind the lines of the parts before (lineAt[t]).
-void PlaceHunks(std::vector<AlignedResult>& parts, std::span<const std::size_t> hunkAt,
-                std::span<const std::uint32_t> lineAt, std::vector<AlignedHunk>& hunks) {
+// The hunks of `parts` moved into `hunks` at once, part t's from places.hunkAt[t] on, their
+// line ranges moved behind the lines of the parts before, their functions behind the
+// functions of the parts before.
+void PlaceHunks(std::vector<AlignedResult>& parts, const PartPlaces& places,
+                std::vector<AlignedHunk>& hunks) {
     OnThreads(parts.size(), [&](std::size_t t) {
         for (std::size_t i = 0; i < parts[t].hunks.size(); ++i) {
             AlignedHunk& h = parts[t].hunks[i];
             for (LineRange* r :
                  {&h.lines1, &h.lines2, &h.before1, &h.before2, &h.after1, &h.after2})
-                r->first += lineAt[t];
-            hunks[hunkAt[t] + i] = std::move(h);
+                r->first += places.lineAt[t];
+            if (h.function) *h.function += places.functionAt[t];
+            hunks[places.hunkAt[t] + i] = std::move(h);
         }
         parts[t].hunks = {};
     });
@@ -67,10 +69,12 @@ PartPlaces PlaceParts(const HunkParts& parts, const PairWorks& work) {
     PartPlaces places;
     places.hunkAt.resize(tasks.size());
     places.lineAt.resize(tasks.size());
+    places.functionAt.resize(tasks.size());
     places.wholeAt.resize(work.size());
     for (std::size_t t = 0; t < tasks.size(); ++t) {
         places.hunkAt[t] = places.hunks;
         places.lineAt[t] = places.lines;
+        places.functionAt[t] = static_cast<std::uint32_t>(places.functions);
         places.hunks += parts.parts[t].hunks.size();
         places.lines += static_cast<std::uint32_t>(parts.parts[t].lines.size());
         places.functions += parts.parts[t].functions.size();
@@ -85,9 +89,13 @@ void JoinParts(HunkParts& parts, const PartPlaces& places, AlignedResult& result
     result.hunks.resize(places.hunks);
     result.functions.reserve(places.functions);
     result.lines.reserve(places.lines);
-    PlaceHunks(parts.parts, places.hunkAt, places.lineAt, result.hunks);
+    result.lineKinds.reserve(places.lines);
+    PlaceHunks(parts.parts, places, result.hunks);
     for (AlignedResult& part : parts.parts) {
         result.lines.AppendStore(std::move(part.lines));
+        result.lineKinds.insert(result.lineKinds.end(), part.lineKinds.begin(),
+                                part.lineKinds.end());
+        std::vector<LineKind>().swap(part.lineKinds);
         for (FunctionChange& f : part.functions) result.functions.push_back(std::move(f));
         for (TableChange& t : part.tables) result.tables.push_back(std::move(t));
     }

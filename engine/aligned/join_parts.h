@@ -13,12 +13,13 @@
 
 namespace ferlo::aligned {
 
-// Where each part's hunks and lines go in the joined result; a pair beyond sense has its one
-// hunk behind its parts.
+// Where each part's hunks, lines and functions go in the joined result; a pair beyond sense has its
+// one hunk behind its parts.
 struct PartPlaces {
-    std::vector<std::size_t> hunkAt;    // by task
-    std::vector<std::uint32_t> lineAt;  // by task
-    std::vector<std::size_t> wholeAt;   // by pair: a pair beyond sense's one hunk
+    std::vector<std::size_t> hunkAt;        // by task
+    std::vector<std::uint32_t> lineAt;      // by task
+    std::vector<std::uint32_t> functionAt;  // by task
+    std::vector<std::size_t> wholeAt;       // by pair: a pair beyond sense's one hunk
     std::size_t hunks = 0, functions = 0;
     std::uint32_t lines = 0;
 };

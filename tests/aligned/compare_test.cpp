@@ -24,7 +24,7 @@ struct ChangeCase {
     const char* name;
     std::function<void(TinyProgram&)> change;
     bool same;
-    const char* functions;    // "name:status ..." in the result's order
+    const char* functions;    // "name:status ...", most changed first
     const char* hunks;        // kinds, in order
     const char* explanation;  // the first hunk's that has one; "" for none
 };
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"helper_c", {{Op::Add, "", 3}, {Op::Ret}}});
                 Named(p, "main").ops.insert(Named(p, "main").ops.begin(), {Op::Call, "helper_c"});
             },
-            false, "main:changed helper_c:added", "inserted inserted", ""},
+            false, "helper_c:added main:changed", "inserted inserted", ""},
         ChangeCase{"a function removed",
                    [](TinyProgram& p) {
                        Named(p, "mix").ops[1].target = "helper_a";
@@ -131,6 +131,99 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, "", "inserted", ""}),
     CaseName<ChangeCase>);
+
+// Each function's score: its class, the rows its hunks take, its similarity in percent.
+struct ScoreCase {
+    const char* name;
+    std::function<void(TinyProgram&)> change;
+    const char* scores;  // "name class lines similarity%; ..." in the result's order
+};
+
+void PrintTo(const ScoreCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string Scores(const AlignedResult& r) {
+    std::string text;
+    for (const FunctionChange& f : r.functions)
+        text += (text.empty() ? "" : "; ") + f.name + " " +
+                (f.score.change ? ChangeClassName(*f.score.change) : "-") + " " +
+                std::to_string(f.score.linesChanged) + " " +
+                std::to_string(f.score.Similarity(100)) + "%";
+    return text;
+}
+
+class AlignedScore : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(AlignedScore, SaysHowMuchAndWhatChanged) {
+    const ScoreCase& c = GetParam();
+    TinyProgram changed = test::BaseProgram();
+    c.change(changed);
+    EXPECT_EQ(Scores(Compare(test::BaseProgram(), changed)), c.scores);
+}
+
+// mix is push, call, ret; main four lines; read_alpha two; helper_c (added) two.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlignedScore,
+    ::testing::Values(
+        ScoreCase{"a constant changed",
+                  [](TinyProgram& p) { Named(p, "mix").ops[0].value = 0x7F4A7C15; },
+                  "mix constants 1 66%"},
+        ScoreCase{"a call goes to another function",
+                  [](TinyProgram& p) { Named(p, "main").ops[0].target = "helper_b"; },
+                  "main calls 1 75%"},
+        ScoreCase{"another global read",
+                  [](TinyProgram& p) { Named(p, "read_alpha").ops[0].target = "g_beta"; },
+                  "read_alpha data only 1 50%"},
+        ScoreCase{"an instruction deleted",
+                  [](TinyProgram& p) { Named(p, "mix").ops.erase(Named(p, "mix").ops.begin()); },
+                  "mix logic 1 80%"},
+        ScoreCase{
+            "a function added and called",
+            [](TinyProgram& p) {
+                p.functions.insert(p.functions.begin() + 1,
+                                   {"helper_c", {{Op::Add, "", 3}, {Op::Ret}}});
+                Named(p, "main").ops.insert(Named(p, "main").ops.begin(), {Op::Call, "helper_c"});
+            },
+            "helper_c logic 2 0%; main logic 1 88%"},
+        // The most changed first: the function two lines of logic changed before the one
+        // whose constant changed, and that before the one that only moved.
+        ScoreCase{"three functions changed",
+                  [](TinyProgram& p) {
+                      std::swap(p.functions[1], p.functions[2]);
+                      Named(p, "mix").ops[0].value = 1;
+                      auto& read = Named(p, "read_alpha").ops;
+                      read.insert(read.begin(), 2, Op{Op::Add, "", 9});
+                  },
+                  "read_alpha logic 2 66%; mix constants 1 66%; helper_a - 0 100%"}),
+    CaseName<ScoreCase>);
+
+// A function change's places, sizes and name source, and the hunks that point at it.
+TEST(AlignedScore, FunctionsKnowTheirPlacesAndTheirHunks) {
+    TinyProgram base = test::BaseProgram();
+    Named(base, "mix").exported = false;
+    TinyProgram changed = base;
+    Named(changed, "mix").ops[0].value = 1;
+    Named(changed, "main").ops.insert(Named(changed, "main").ops.begin(), {Op::Add, "", 9});
+    const AlignedResult r = Compare(base, changed);
+    ASSERT_EQ(r.functions.size(), 2u);
+    const FunctionChange& main = r.functions[0];
+    const FunctionChange& mix = r.functions[1];
+    EXPECT_EQ(main.name, "main");
+    EXPECT_EQ(main.rawName, "main");
+    EXPECT_EQ(main.source, "export");
+    EXPECT_EQ(main.end1 - *main.va1, 16u);  // call ×3 (5 bytes each) and ret
+    EXPECT_EQ(main.end2 - *main.va2, 21u);  // and the add (5 bytes)
+    EXPECT_EQ(mix.name.rfind("sub_", 0), 0u) << mix.name;
+    EXPECT_EQ(mix.source, "none");
+    ASSERT_EQ(r.lineKinds.size(), r.lines.size());
+    for (const AlignedHunk& h : r.hunks) {
+        ASSERT_TRUE(h.function) << h.where;
+        EXPECT_EQ(h.where.rfind(r.functions[*h.function].name, 0), 0u) << h.where;
+        for (std::uint32_t k = 0; k < h.lines2.count; ++k)
+            EXPECT_EQ(r.lineKinds[h.lines2.first + k], LineKind::Instruction);
+    }
+}
 
 // A function the image does not name, moved by code grown before it: each of its hunks,
 // the inserted one too, is named as the list names the function, from File 1's place.

@@ -40,22 +40,32 @@ std::vector<Slot> SlotsOf(std::string_view text, const AddressSpace& space, bool
     return {value.slots.begin(), value.slots.begin() + value.slotCount};
 }
 
+const AddressSpace kSpace{0x400000, 0x10000, kImports, true};
+const PlaceNames kNames(0x400000, {{0x1000, 0x1100, "helper_a"}, {0x1100, 0x1200, "helper_b"}},
+                        nullptr);
+
+// One side's lines with their slots (`relocated` as SlotsOf takes it), named by `names`.
+class Side {
+  public:
+    Side(const std::vector<const char*>& lines, bool relocated, const PlaceNames& names = kNames) {
+        for (const char* text : lines) slots_.push_back(SlotsOf(text, kSpace, relocated));
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            lines_.push_back({lines[k], &kSpace, &names, slots_[k]});
+    }
+    std::span<const ExplainSide> Lines() const { return lines_; }
+
+  private:
+    std::vector<std::vector<Slot>> slots_;
+    std::vector<ExplainSide> lines_;
+};
+
 class Explain : public ::testing::TestWithParam<ExplainCase> {};
 
 TEST_P(Explain, NamesTheKindOfOperandThatChanged) {
     const ExplainCase& c = GetParam();
-    const AddressSpace space{0x400000, 0x10000, kImports, true};
-    const PlaceNames names(0x400000, {{0x1000, 0x1100, "helper_a"}, {0x1100, 0x1200, "helper_b"}},
-                           nullptr);
-    std::vector<std::vector<Slot>> slots1, slots2;
-    for (const char* text : c.lines1) slots1.push_back(SlotsOf(text, space, c.unrelocated != 1));
-    for (const char* text : c.lines2) slots2.push_back(SlotsOf(text, space, c.unrelocated != 2));
-    std::vector<ExplainSide> side1, side2;
-    for (std::size_t k = 0; k < c.lines1.size(); ++k)
-        side1.push_back({c.lines1[k], &space, &names, slots1[k]});
-    for (std::size_t k = 0; k < c.lines2.size(); ++k)
-        side2.push_back({c.lines2[k], &space, &names, slots2[k]});
-    const std::optional<std::string> explanation = ExplainChange(side1, side2, AddressMap{});
+    const Side side1(c.lines1, c.unrelocated != 1), side2(c.lines2, c.unrelocated != 2);
+    const std::optional<std::string> explanation =
+        ExplainChange(side1.Lines(), side2.Lines(), AddressMap{});
     if (c.explanation == nullptr) {
         EXPECT_EQ(explanation, std::nullopt);
     } else {
@@ -171,6 +181,113 @@ INSTANTIATE_TEST_SUITE_P(
         ExplainCase{"more lines on one side", {"push eax"}, {"push eax", "push ebx"}, nullptr},
         ExplainCase{"nothing differs", {"call 00401000h"}, {"call 00401000h"}, nullptr}),
     CaseName<ExplainCase>);
+
+// The class of change lines side by side give a function: what the kinds of their operand
+// changes add up to, logic for anything but operands.
+struct ClassCase {
+    const char* name;
+    std::vector<const char*> lines1, lines2;
+    ChangeClass change;
+};
+
+void PrintTo(const ClassCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Classes : public ::testing::TestWithParam<ClassCase> {};
+
+TEST_P(Classes, AddUpTheKindsOfOperandChange) {
+    const ClassCase& c = GetParam();
+    const Side side1(c.lines1, true), side2(c.lines2, true);
+    EXPECT_EQ(ChangeClassName(CompareLines(side1.Lines(), side2.Lines(), AddressMap{}).change),
+              std::string(ChangeClassName(c.change)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Classes,
+    ::testing::Values(
+        ClassCase{"call target", {"call 00401000h"}, {"call 00401100h"}, ChangeClass::Calls},
+        ClassCase{"import",
+                  {"call dword ptr [00408100h]"},
+                  {"call dword ptr [00408104h]"},
+                  ChangeClass::Calls},
+        ClassCase{"jump target", {"jne 00401010h"}, {"jne 00401020h"}, ChangeClass::Logic},
+        ClassCase{"read",
+                  {"mov eax, dword ptr [00403000h]"},
+                  {"mov eax, dword ptr [00403010h]"},
+                  ChangeClass::Data},
+        ClassCase{"address", {"push 00403000h"}, {"push 00403010h"}, ChangeClass::Data},
+        ClassCase{
+            "constant", {"cmp ebx, 000003E8h"}, {"cmp ebx, 000004D2h"}, ChangeClass::Constants},
+        ClassCase{"stack offset",
+                  {"mov eax, dword ptr [ebp-08h]"},
+                  {"mov eax, dword ptr [ebp-0Ch]"},
+                  ChangeClass::RegistersAndOffsets},
+        ClassCase{"field offset",
+                  {"mov eax, dword ptr [esi+10h]"},
+                  {"mov eax, dword ptr [esi+14h]"},
+                  ChangeClass::RegistersAndOffsets},
+        ClassCase{
+            "register", {"mov eax, ebx"}, {"mov eax, ecx"}, ChangeClass::RegistersAndOffsets}),
+    CaseName<ClassCase>);
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixed, Classes,
+    ::testing::Values(
+        // No explanation names two kinds, but the class of both is still the shape's.
+        ClassCase{"a register and a stack offset",
+                  {"mov eax, dword ptr [esp+04h]", "push ebx"},
+                  {"mov ecx, dword ptr [esp+08h]", "push esi"},
+                  ChangeClass::RegistersAndOffsets},
+        ClassCase{"a register and a constant",
+                  {"mov eax, ebx", "cmp ebx, 000003E8h"},
+                  {"mov eax, ecx", "cmp ebx, 000004D2h"},
+                  ChangeClass::Constants},
+        ClassCase{"a call and a register",
+                  {"call 00401000h", "mov eax, ebx"},
+                  {"call 00401100h", "mov eax, ecx"},
+                  ChangeClass::Calls},
+        ClassCase{"a call and a jump",
+                  {"call 00401000h", "jne 00401010h"},
+                  {"call 00401100h", "jne 00401020h"},
+                  ChangeClass::Logic}),
+    CaseName<ClassCase>);
+
+// Registers and offsets only is never an instruction of another kind.
+INSTANTIATE_TEST_SUITE_P(
+    OtherShapes, Classes,
+    ::testing::Values(
+        ClassCase{"another register width", {"mov eax, ebx"}, {"mov ax, bx"}, ChangeClass::Logic},
+        ClassCase{"the stack pointer for another register",
+                  {"mov eax, dword ptr [esp+08h]"},
+                  {"mov eax, dword ptr [ebx+08h]"},
+                  ChangeClass::Logic},
+        ClassCase{"another mnemonic", {"add eax, ebx"}, {"sub eax, ebx"}, ChangeClass::Logic},
+        ClassCase{"another operand size",
+                  {"mov byte ptr [esi+10h], 01h"},
+                  {"mov dword ptr [esi+14h], 01h"},
+                  ChangeClass::Logic},
+        ClassCase{"a register against memory",
+                  {"mov eax, ebx"},
+                  {"mov eax, dword ptr [ebx]"},
+                  ChangeClass::Logic},
+        ClassCase{
+            "more lines on one side", {"push eax"}, {"push ebx", "push ebx"}, ChangeClass::Logic}),
+    CaseName<ClassCase>);
+
+// Addresses whose names are equal (one global at another place) are no explanation, but an
+// operand change all the same: given by their numbers, of the address's kind.
+TEST(OperandChanges, AddressesNamesCannotTellApartAreGivenByTheirNumbers) {
+    const PlaceNames names1(0x400000, {{0x3000, 0x3010, "g_table"}}, nullptr);
+    const PlaceNames names2(0x400000, {{0x3010, 0x3020, "g_table"}}, nullptr);
+    const Side side1({"push 00403000h"}, true, names1), side2({"push 00403010h"}, true, names2);
+    const LinesDifference d = CompareLines(side1.Lines(), side2.Lines(), AddressMap{});
+    ASSERT_TRUE(d.operands);
+    EXPECT_EQ(*d.operands,
+              (std::vector<OperandChange>{{OperandKind::Address, "00403000h", "00403010h", true}}));
+    EXPECT_EQ(d.change, ChangeClass::Data);
+    EXPECT_EQ(ExplanationText(*d.operands), std::nullopt);
+}
 
 #undef ARROW
 

@@ -31,7 +31,7 @@ TEST_P(SplitFunctionsAt, AnEndSplitsOnlyWhereNoJumpCrosses) {
     std::vector<NamedStart> starts;
     for (const std::uint32_t offset : c.starts) {
         rvas.push_back(kRva + offset);
-        starts.push_back({kRva + offset, {}});
+        starts.push_back({kRva + offset, {}, {}});
     }
     const Listing listing =
         ListCodeSection(section, space, {rvas, {}, {relocated, widths}}, nullptr);

@@ -101,7 +101,9 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
     side->relocWidths = m.relocations.widths;
     side->starts.reserve(m.functions.size());
     for (const image::FunctionStart& start : m.functions)
-        side->starts.push_back({start.rva, std::string(start.name.value_or(std::string_view()))});
+        side->starts.push_back(
+            {start.rva, std::string(start.name.value_or(std::string_view())),
+             start.name ? image::FunctionSourceName(start.source) : std::string_view()});
     // One start per RVA, a named one first.
     std::stable_sort(side->starts.begin(), side->starts.end(),
                      [](const NamedStart& a, const NamedStart& b) {

@@ -174,7 +174,10 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
             Function f;
             f.firstItem = o.item;
             f.rva = items[o.item].rva;
-            if (o.name < starts.size() && !o.table) f.name = starts[o.name].name;
+            if (o.name < starts.size() && !o.table) {
+                f.name = starts[o.name].name;
+                f.source = starts[o.name].source;
+            }
             f.table = o.table;
             functions.push_back(std::move(f));
             soft.push_back(o.soft);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/aligned/listing/listing_item.h"
@@ -16,7 +17,8 @@ namespace ferlo::aligned {
 
 struct NamedStart {
     std::uint32_t rva = 0;
-    std::string name;  // empty when the start has none
+    std::string name;         // empty when the start has none
+    std::string_view source;  // where the name came from ("export", "symbol"): a static text
 };
 
 struct Function {
@@ -25,6 +27,7 @@ struct Function {
     std::uint32_t rva = 0;
     std::uint32_t endRva = 0;  // exclusive
     std::string name;          // empty when unnamed
+    std::string_view source;   // its start's, beside the name
     std::uint64_t hash = 0;    // of the keys of its items, padding left out
     bool table = false;        // one of the tables among the code: data, no function
 };

@@ -31,6 +31,33 @@ const char* FunctionStatusName(FunctionStatus status) {
     return kNames[static_cast<std::size_t>(status)];
 }
 
+const char* OperandKindName(OperandKind kind) {
+    constexpr const char* kNames[] = {"call target",     "jump target", "reads",
+                                      "writes",          "address",     "pointer",
+                                      "import",          "constant",    "stack offset",
+                                      "field offset",    "register",    "relocation removed",
+                                      "relocation added"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+const char* LineKindName(LineKind kind) {
+    constexpr const char* kNames[] = {"instruction", "bytes", "data"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+const char* ChangeClassName(ChangeClass change) {
+    constexpr const char* kNames[] = {"logic", "constants", "calls", "data only",
+                                      "registers and offsets only"};
+    return kNames[static_cast<std::size_t>(change)];
+}
+
+std::uint32_t ChangeScore::Similarity(std::uint32_t scale) const {
+    const std::uint64_t all = std::uint64_t{lines1} + lines2;
+    if (all == 0) return scale;
+    const std::uint64_t equal = all - changed1 - changed2;
+    return static_cast<std::uint32_t>(equal * scale / all);
+}
+
 const char* SectionStatusName(SectionStatus status) {
     constexpr const char* kNames[] = {"same", "differs", "added", "removed"};
     return kNames[static_cast<std::size_t>(status)];

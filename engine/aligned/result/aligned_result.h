@@ -37,10 +37,61 @@ struct LineRange {
     bool empty() const { return count == 0; }
 };
 
+// The kinds of operand in which code lines side by side can differ, as explanations name
+// them ("call target helper_a → helper_b").
+enum class OperandKind : std::uint8_t {
+    CallTarget,         // a call goes elsewhere
+    JumpTarget,         // a jump goes elsewhere
+    Reads,              // a memory operand refers to another place
+    Writes,             // the same, where the instruction stores
+    Address,            // an immediate or lea address
+    Pointer,            // a relocated word in code
+    Import,             // another import
+    Constant,           // a number that is no address
+    StackOffset,        // a displacement from the stack or frame pointer
+    FieldOffset,        // a displacement from any other register
+    Register,           // another register
+    RelocationRemoved,  // the same number, an address in File 1 only
+    RelocationAdded,    // the same number, an address in File 2 only
+};
+const char* OperandKindName(OperandKind kind);  // "call target", "jump target", "reads", ...
+
+// One operand in which code lines side by side differ: what each side holds there, places by
+// their names. `to` is empty for a relocation added or removed.
+struct OperandChange {
+    OperandKind what = OperandKind::Constant;
+    std::string from, to;
+    // Addresses whose names cannot tell them apart: `from` and `to` are the numbers.
+    bool unnamed = false;
+    bool operator==(const OperandChange&) const = default;
+};
+
+// How a changed function differs, from the most to the least telling; a function whose
+// hunks fall in several classes takes the first of them.
+enum class ChangeClass : std::uint8_t {
+    Logic,                // instructions or control flow differ (or lines are added, removed)
+    Constants,            // numbers that are no addresses
+    Calls,                // call targets, imports
+    Data,                 // the places the code reads, writes or takes the address of
+    RegistersAndOffsets,  // the same instruction shapes, other registers or displacements
+};
+// "logic", "constants", "calls", "data only", "registers and offsets only"
+const char* ChangeClassName(ChangeClass change);
+
+// What a listing line shows: an instruction (vector instructions shown by their bytes too),
+// bytes in code that are no instruction, or data (a relocated word in code, a data
+// section's row of bytes).
+enum class LineKind : std::uint8_t { Instruction, Bytes, Data };
+const char* LineKindName(LineKind kind);  // "instruction", "bytes", "data"
+
 struct AlignedHunk {
     HunkKind kind = HunkKind::Changed;
     bool code = true;
     std::optional<std::string> explanation;
+    // A code hunk whose sides differ in operands only: each distinct change, in order.
+    std::optional<std::vector<OperandChange>> operands;
+    ChangeClass change = ChangeClass::Logic;  // what a code hunk's lines differ in
+    std::optional<std::uint32_t> function;    // index into the result's functions
     std::string where;  // the enclosing function + offset, or section + offset
     HunkSide file1, file2;
     LineRange lines1, lines2;                    // the differing lines only
@@ -50,10 +101,30 @@ struct AlignedHunk {
 enum class FunctionStatus : std::uint8_t { Changed, Added, Removed, Moved };
 const char* FunctionStatusName(FunctionStatus status);  // "changed", "added", ...
 
+// How much of a function changed, counted in the lines it shows (padding left out).
+struct ChangeScore {
+    std::uint32_t lines1 = 0, lines2 = 0;      // each side's lines; 0 where it has none
+    std::uint32_t changed1 = 0, changed2 = 0;  // of those, the lines in its hunks
+    std::uint32_t linesChanged = 0;            // the rows its hunks take side by side
+    std::optional<ChangeClass> change;         // none for a function that only moved
+
+    // The share of both sides' lines that are equal after addresses are resolved, in
+    // [0, `scale`], rounded down: `scale` only when no line changed.
+    std::uint32_t Similarity(std::uint32_t scale) const;
+};
+
 struct FunctionChange {
     std::string name;  // its name, or sub_ and its VA
+    // The name as the file spells it; the same as `name` while names are shown as spelled.
+    std::string rawName;
+    // Where the name came from: "export", "symbol", ... as image::FunctionSourceName says;
+    // "none" for sub_.
+    std::string source;
     std::optional<std::uint64_t> va1, va2;
+    // Exclusive ends beside va1 and va2: where the last line ends, padding behind left out.
+    std::uint64_t end1 = 0, end2 = 0;
     FunctionStatus status = FunctionStatus::Changed;
+    ChangeScore score;
 };
 
 enum class SectionStatus : std::uint8_t { Same, Differs, Added, Removed };
@@ -125,7 +196,8 @@ struct AlignedResult {
     std::vector<HeaderChange> headers;
     std::vector<FunctionChange> functions;
     std::vector<AlignedHunk> hunks;
-    LineStore lines;  // every hunk's lines, in the ranges the hunks name
+    LineStore lines;                  // every hunk's lines, in the ranges the hunks name
+    std::vector<LineKind> lineKinds;  // one per line of `lines`
     std::vector<TableChange> tables;
     std::vector<NotCompared> notCompared;
 

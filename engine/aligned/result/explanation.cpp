@@ -11,11 +11,21 @@ constexpr std::uint32_t kMinAddressDigits = 8;
 constexpr std::size_t kChangesNamed = 3;
 const char* const kArrow = " \xE2\x86\x92 ";  // " → "
 
-// One operand that differs between a pair of lines, in words.
-struct OperandChange {
-    std::string kind;  // "call target", "stack offset", ...
-    std::string from, to;
-    bool operator==(const OperandChange&) const = default;
+// The class each kind of operand change gives a function.
+constexpr ChangeClass kClassOf[] = {
+    ChangeClass::Calls,                // call target
+    ChangeClass::Logic,                // jump target: the control flow differs
+    ChangeClass::Data,                 // reads
+    ChangeClass::Data,                 // writes
+    ChangeClass::Data,                 // address
+    ChangeClass::Data,                 // pointer
+    ChangeClass::Calls,                // import
+    ChangeClass::Constants,            // constant
+    ChangeClass::RegistersAndOffsets,  // stack offset
+    ChangeClass::RegistersAndOffsets,  // field offset
+    ChangeClass::RegistersAndOffsets,  // register
+    ChangeClass::Constants,            // relocation removed
+    ChangeClass::Constants,            // relocation added
 };
 
 // A number is an address when one of the line's slots holds it.
@@ -39,24 +49,25 @@ std::string_view WordText(std::string_view text, const TextWord& w) {
     return text.substr(w.begin, w.end - w.begin);
 }
 
-// What an address operand does, in words.
-std::string RoleWords(std::string_view text, const HexToken& token) {
+// What an address operand does.
+OperandKind RoleKind(std::string_view text, const HexToken& token) {
     const std::string_view mnemonic = Mnemonic(text);
-    if (mnemonic == "dd" || mnemonic == "dq") return "pointer";
+    if (mnemonic == "dd" || mnemonic == "dq") return OperandKind::Pointer;
     switch (RoleOf(text, token)) {
         case SlotRole::Branch:
-            return mnemonic == "call" ? "call target" : "jump target";
+            return mnemonic == "call" ? OperandKind::CallTarget : OperandKind::JumpTarget;
         case SlotRole::Memory: {
-            if (mnemonic == "lea") return "address";
+            if (mnemonic == "lea") return OperandKind::Address;
             const bool firstOperand =
                 text.find(',') == std::string_view::npos || token.begin < text.find(',');
             const bool onlyReads = mnemonic == "cmp" || mnemonic == "test" || mnemonic == "push" ||
                                    mnemonic == "call" || mnemonic == "jmp" || mnemonic == "bt";
-            return firstOperand && !onlyReads && text.find(',') != std::string_view::npos ? "writes"
-                                                                                          : "reads";
+            return firstOperand && !onlyReads && text.find(',') != std::string_view::npos
+                       ? OperandKind::Writes
+                       : OperandKind::Reads;
         }
         default:
-            return "address";
+            return OperandKind::Address;
     }
 }
 
@@ -76,11 +87,11 @@ std::string_view Brackets(std::string_view text, const HexToken& token, bool& st
 }
 
 // Two numbers at one place of a pair of lines; none when they are the same operand (equal
-// numbers, or addresses of the same thing). Sets `unnamed` when they are addresses whose
-// names cannot tell them apart.
+// numbers, or addresses of the same thing). Addresses whose names cannot tell them apart are
+// given by their numbers, marked unnamed.
 std::optional<OperandChange> NumberChange(const ExplainSide& side1, const TextWord& w1,
                                           const ExplainSide& side2, const TextWord& w2,
-                                          const AddressMap& map, bool& unnamed) {
+                                          const AddressMap& map) {
     const HexToken& a = w1.number;
     const HexToken& b = w2.number;
     const std::string_view text1 = WordText(side1.text, w1), text2 = WordText(side2.text, w2);
@@ -96,30 +107,32 @@ std::optional<OperandChange> NumberChange(const ExplainSide& side1, const TextWo
         } else if (const auto mapped = map.Translate(rva1); mapped && *mapped == rva2) {
             return std::nullopt;
         }
+        const OperandKind what = import1 && import2 ? OperandKind::Import : RoleKind(side1.text, a);
         // Equal names say nothing about where the two differ.
-        if (place1 == place2) unnamed = true;
-        return OperandChange{import1 && import2 ? "import" : RoleWords(side1.text, a), place1,
-                             place2};
+        if (place1 == place2)
+            return OperandChange{what, std::string(text1), std::string(text2), true};
+        return OperandChange{what, place1, place2};
     }
     if (text1 == text2) {
         if (address1 == address2) return std::nullopt;
-        return OperandChange{address1 ? "relocation removed" : "relocation added",
-                             std::string(text1), ""};
+        return OperandChange{
+            address1 ? OperandKind::RelocationRemoved : OperandKind::RelocationAdded,
+            std::string(text1), ""};
     }
     if (!address1 && !address2 && a.inBrackets && b.inBrackets) {
         bool stack1 = false, stack2 = false;
         const std::string_view in1 = Brackets(side1.text, a, stack1);
         const std::string_view in2 = Brackets(side2.text, b, stack2);
         if (!in1.empty() && !in2.empty() && stack1 == stack2)
-            return OperandChange{stack1 ? "stack offset" : "field offset", std::string(in1),
-                                 std::string(in2)};
+            return OperandChange{stack1 ? OperandKind::StackOffset : OperandKind::FieldOffset,
+                                 std::string(in1), std::string(in2)};
     }
-    return OperandChange{"constant", std::string(side1.text.substr(a.begin, a.end - a.begin)),
+    return OperandChange{OperandKind::Constant,
+                         std::string(side1.text.substr(a.begin, a.end - a.begin)),
                          std::string(side2.text.substr(b.begin, b.end - b.begin))};
 }
 
-// The operands in which a pair of lines differs; none when they differ in anything else or
-// where names cannot tell two addresses apart.
+// The operands in which a pair of lines differs; none when they differ in anything else.
 std::optional<std::vector<OperandChange>> LineChanges(const ExplainSide& side1,
                                                       const ExplainSide& side2,
                                                       const AddressMap& map) {
@@ -142,13 +155,11 @@ std::optional<std::vector<OperandChange>> LineChanges(const ExplainSide& side1,
         if (w1.kind != w2.kind) return std::nullopt;
         const std::string_view text1 = WordText(side1.text, w1), text2 = WordText(side2.text, w2);
         if (w1.kind == TextWord::Number) {
-            bool unnamed = false;
-            if (auto change = NumberChange(side1, w1, side2, w2, map, unnamed))
+            if (auto change = NumberChange(side1, w1, side2, w2, map))
                 changes.push_back(std::move(*change));
-            if (unnamed) return std::nullopt;
         } else if (text1 != text2) {
             if (w1.kind != TextWord::Register) return std::nullopt;
-            changes.push_back({"register", std::string(text1), std::string(text2)});
+            changes.push_back({OperandKind::Register, std::string(text1), std::string(text2)});
         }
     }
     return changes;
@@ -156,30 +167,54 @@ std::optional<std::vector<OperandChange>> LineChanges(const ExplainSide& side1,
 
 }  // namespace
 
+LinesDifference CompareLines(std::span<const ExplainSide> lines1,
+                             std::span<const ExplainSide> lines2, const AddressMap& map) {
+    LinesDifference out;
+    if (lines1.size() != lines2.size()) return out;
+    std::vector<OperandChange> distinct;
+    bool looselyEqual = true;
+    for (std::size_t k = 0; k < lines1.size(); ++k) {
+        const auto changes = LineChanges(lines1[k], lines2[k], map);
+        if (!changes) return out;
+        for (const OperandChange& c : *changes)
+            if (std::find(distinct.begin(), distinct.end(), c) == distinct.end())
+                distinct.push_back(c);
+        looselyEqual = looselyEqual && LooseKey(lines1[k].text, *lines1[k].space) ==
+                                           LooseKey(lines2[k].text, *lines2[k].space);
+    }
+    if (!distinct.empty()) {
+        out.change = ChangeClass::RegistersAndOffsets;
+        for (const OperandChange& c : distinct)
+            out.change = std::min(out.change, kClassOf[static_cast<std::size_t>(c.what)]);
+        // Another register width, or the stack pointer for another register, is another shape.
+        if (out.change == ChangeClass::RegistersAndOffsets && !looselyEqual)
+            out.change = ChangeClass::Logic;
+    }
+    out.operands = std::move(distinct);
+    return out;
+}
+
+std::optional<std::string> ExplanationText(std::span<const OperandChange> operands) {
+    if (operands.empty()) return std::nullopt;
+    for (const OperandChange& c : operands)
+        if (c.what != operands.front().what || c.unnamed) return std::nullopt;
+    std::string words = OperandKindName(operands.front().what);
+    for (std::size_t k = 0; k < std::min(operands.size(), kChangesNamed); ++k) {
+        words += k == 0 ? " " : ", ";
+        words += operands[k].from;
+        if (!operands[k].to.empty()) words += kArrow + operands[k].to;
+    }
+    if (operands.size() > kChangesNamed)
+        words += " and " + std::to_string(operands.size() - kChangesNamed) + " more";
+    return words;
+}
+
 std::optional<std::string> ExplainChange(std::span<const ExplainSide> lines1,
                                          std::span<const ExplainSide> lines2,
                                          const AddressMap& map) {
-    if (lines1.size() != lines2.size()) return std::nullopt;
-    std::vector<OperandChange> distinct;
-    for (std::size_t k = 0; k < lines1.size(); ++k) {
-        const auto changes = LineChanges(lines1[k], lines2[k], map);
-        if (!changes) return std::nullopt;
-        for (const OperandChange& c : *changes) {
-            if (!distinct.empty() && c.kind != distinct.front().kind) return std::nullopt;
-            if (std::find(distinct.begin(), distinct.end(), c) == distinct.end())
-                distinct.push_back(c);
-        }
-    }
-    if (distinct.empty()) return std::nullopt;
-    std::string words = distinct.front().kind;
-    for (std::size_t k = 0; k < std::min(distinct.size(), kChangesNamed); ++k) {
-        words += k == 0 ? " " : ", ";
-        words += distinct[k].from;
-        if (!distinct[k].to.empty()) words += kArrow + distinct[k].to;
-    }
-    if (distinct.size() > kChangesNamed)
-        words += " and " + std::to_string(distinct.size() - kChangesNamed) + " more";
-    return words;
+    const LinesDifference difference = CompareLines(lines1, lines2, map);
+    if (!difference.operands) return std::nullopt;
+    return ExplanationText(*difference.operands);
 }
 
 }  // namespace ferlo::aligned

@@ -15,15 +15,18 @@
 //   relocation removed 00400000h           the same number, an address on one side only
 //   relocation added 00400000h
 // None when the lines differ in anything else, in operands of two kinds, or only where
-// names cannot tell the places apart.
+// names cannot tell the places apart. The same comparison gives every operand change, of
+// any kinds, and the class of change a function's hunks add up to.
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/aligned/align/address_map.h"
 #include "engine/aligned/listing/line_value.h"
+#include "engine/aligned/result/aligned_result.h"
 #include "engine/aligned/result/place_names.h"
 
 namespace ferlo::aligned {
@@ -35,7 +38,23 @@ struct ExplainSide {
     std::span<const Slot> slots;  // the line's address operands: which numbers are addresses
 };
 
-// Lines1[k] beside lines2[k]; both of one length.
+// How lines1[k] beside lines2[k] differ.
+struct LinesDifference {
+    // Each distinct operand change, in order; none when the lines differ in anything but
+    // operands (their count, a mnemonic, an operand's size or kind).
+    std::optional<std::vector<OperandChange>> operands;
+    // Logic when the operands say nothing, else the first class of any change (ChangeClass's
+    // order); registers and offsets only where each pair's loose values are equal too.
+    ChangeClass change = ChangeClass::Logic;
+};
+
+LinesDifference CompareLines(std::span<const ExplainSide> lines1,
+                             std::span<const ExplainSide> lines2, const AddressMap& map);
+
+// The words of `operands` when they are of one kind, all named; none otherwise.
+std::optional<std::string> ExplanationText(std::span<const OperandChange> operands);
+
+// ExplanationText of CompareLines' operands.
 std::optional<std::string> ExplainChange(std::span<const ExplainSide> lines1,
                                          std::span<const ExplainSide> lines2,
                                          const AddressMap& map);

@@ -63,13 +63,13 @@ std::vector<std::uint32_t> ShownItems(const Listing& l, ItemRange r) {
     return items;
 }
 
-// The explanation of a code hunk whose sides show as many lines, read side by side.
-std::optional<std::string> Explain(const HunkSource& side1, ItemRange r1, const HunkSource& side2,
-                                   ItemRange r2, const AddressMap& map) {
+// How the lines of a code hunk's two sides differ, read side by side.
+LinesDifference Compare(const HunkSource& side1, ItemRange r1, const HunkSource& side2,
+                        ItemRange r2, const AddressMap& map) {
     const Listing& l1 = *side1.listing;
     const Listing& l2 = *side2.listing;
     const std::vector<std::uint32_t> items1 = ShownItems(l1, r1), items2 = ShownItems(l2, r2);
-    if (items1.size() != items2.size()) return std::nullopt;
+    if (items1.size() != items2.size()) return {};
     std::vector<std::string> texts1, texts2;
     for (const std::uint32_t i : items1)
         texts1.push_back(ItemText(*side1.bytes, side1.space->imageBase, l1, l1.items[i]));
@@ -80,17 +80,29 @@ std::optional<std::string> Explain(const HunkSource& side1, ItemRange r1, const 
         lines1.push_back({texts1[k], side1.space, side1.names, l1.SlotsOf(items1[k])});
         lines2.push_back({texts2[k], side2.space, side2.names, l2.SlotsOf(items2[k])});
     }
-    return ExplainChange(lines1, lines2, map);
+    return CompareLines(lines1, lines2, map);
 }
 
-LineRange Lines(const HunkSource& side, ItemRange r, LineStore& out) {
-    LineRange range{static_cast<std::uint32_t>(out.size()), 0};
+// The line kind of each item kind that shows a line (filler shows none).
+constexpr LineKind kLineKindOf[] = {
+    LineKind::Instruction,  // instruction
+    LineKind::Bytes,        // padding
+    LineKind::Instruction,  // vector instruction
+    LineKind::Data,         // relocated word
+    LineKind::Bytes,        // bytes
+    LineKind::Bytes,        // skipped
+};
+
+LineRange Lines(const HunkSource& side, ItemRange r, AlignedResult& out) {
+    LineRange range{static_cast<std::uint32_t>(out.lines.size()), 0};
     if (r.begin == r.end) return range;
     const Listing& l = *side.listing;
     for (std::uint32_t i = r.begin; i < r.end; ++i)
-        if (!IsFiller(l.Kind(i)))
-            out.Append(ItemLine(*side.bytes, side.space->imageBase, l, l.items[i]));
-    range.count = static_cast<std::uint32_t>(out.size() - range.first);
+        if (!IsFiller(l.Kind(i))) {
+            out.lines.Append(ItemLine(*side.bytes, side.space->imageBase, l, l.items[i]));
+            out.lineKinds.push_back(kLineKindOf[static_cast<std::size_t>(l.Kind(i))]);
+        }
+    range.count = static_cast<std::uint32_t>(out.lines.size() - range.first);
     return range;
 }
 
@@ -276,7 +288,7 @@ std::vector<HunkContext> ContextOf(const Listing& l1, const Listing& l2,
 std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
                                     const Stretch& stretch, ItemRange scope1, ItemRange scope2,
                                     const std::optional<HunkContext>& context,
-                                    const AddressMap& map, LineStore& lines) {
+                                    const AddressMap& map, AlignedResult& lines) {
     const ItemRange r1 = Trimmed(*side1.listing, stretch.items1);
     const ItemRange r2 = Trimmed(*side2.listing, stretch.items2);
     if (r1.begin == r1.end && r2.begin == r2.end) return std::nullopt;
@@ -294,8 +306,14 @@ std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& s
                            static_cast<std::uint32_t>(hunk.file2.start - side2.space->imageBase))
                      : side1.names->Describe(
                            static_cast<std::uint32_t>(hunk.file1.start - side1.space->imageBase));
-    if (side1.code && r1.begin < r1.end && r2.begin < r2.end)
-        hunk.explanation = Explain(side1, r1, side2, r2, map);
+    if (side1.code && r1.begin < r1.end && r2.begin < r2.end) {
+        LinesDifference difference = Compare(side1, r1, side2, r2, map);
+        hunk.change = difference.change;
+        if (difference.operands) {
+            hunk.explanation = ExplanationText(*difference.operands);
+            hunk.operands = std::move(difference.operands);
+        }
+    }
     if (context && side1.code) {
         hunk.before1 = Lines(side1, context->before1, lines);
         hunk.before2 = Lines(side2, context->before2, lines);

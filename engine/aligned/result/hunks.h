@@ -68,11 +68,11 @@ std::vector<HunkContext> ContextOf(const Listing& l1, const Listing& l2,
 
 // The hunk of one code stretch (data: MakeDataHunk); `scope1` / `scope2` (the function)
 // place an empty side. None when the stretch holds nothing but padding. `context` gives its
-// context. The hunk's lines go into `lines`.
+// context. The hunk's lines and their kinds go into `lines`' lines and lineKinds.
 std::optional<AlignedHunk> MakeHunk(const HunkSource& side1, const HunkSource& side2,
                                     const Stretch& stretch, ItemRange scope1, ItemRange scope2,
                                     const std::optional<HunkContext>& context,
-                                    const AddressMap& map, LineStore& lines);
+                                    const AddressMap& map, AlignedResult& lines);
 
 // The moved hunk of a stretch whose two sides are equal, only elsewhere: its two places and
 // no lines. None when it holds nothing but padding.

@@ -40,6 +40,16 @@ AlignedHunk Hunk(HunkKind kind, std::string where, std::uint64_t start1, std::ui
     return hunk;
 }
 
+FunctionChange Function(std::string name, std::optional<std::uint64_t> va1,
+                        std::optional<std::uint64_t> va2, FunctionStatus status) {
+    FunctionChange function;
+    function.name = std::move(name);
+    function.va1 = va1;
+    function.va2 = va2;
+    function.status = status;
+    return function;
+}
+
 // main changed in two hunks (the second one side longer), a data hunk, sub_401200 moved,
 // helper added; .rsrc removed; one header field changed, another one only by build noise.
 struct Sample {
@@ -64,9 +74,9 @@ struct Sample {
             Hunk(HunkKind::Inserted, "helper", 0x401400, 0x401400, 0x10001400, 0x10001402);
         added.lines2 = Lines(result, {"10001400 nop", "10001401 ret"});
         result.hunks = {a, b, data, moved, added};
-        result.functions = {{"main", 0x401000, 0x10001000, FunctionStatus::Changed},
-                            {"sub_401200", 0x401200, 0x10001300, FunctionStatus::Moved},
-                            {"helper", std::nullopt, 0x10001400, FunctionStatus::Added}};
+        result.functions = {Function("main", 0x401000, 0x10001000, FunctionStatus::Changed),
+                            Function("sub_401200", 0x401200, 0x10001300, FunctionStatus::Moved),
+                            Function("helper", std::nullopt, 0x10001400, FunctionStatus::Added)};
         result.sections = {{".text", SectionStatus::Differs, true, 0, false, "code", false},
                            {".rsrc", SectionStatus::Removed, false, 0, false, "", false}};
         result.headers = {{"CheckSum", "1", "2", true, true},
