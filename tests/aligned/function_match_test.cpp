@@ -148,5 +148,59 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, -1, 1, 2}}),
     CaseName<MatchCase>);
 
+// An adjustor thunk at offset `at`: sub dword ptr [esp+4], 4; jmp <offset `to`>.
+Code ThunkAt(std::uint32_t at, std::uint32_t to) {
+    const std::uint32_t rel = to - (at + 10);
+    return {0x83,
+            0x6C,
+            0x24,
+            0x04,
+            0x04,
+            0xE9,
+            static_cast<std::uint8_t>(rel),
+            static_cast<std::uint8_t>(rel >> 8),
+            static_cast<std::uint8_t>(rel >> 16),
+            static_cast<std::uint8_t>(rel >> 24)};
+}
+
+// Functions only pointers reach, each a known start, as their vtables give them.
+FunctionMatch MatchWithStarts(const std::vector<Code>& file1, const std::vector<Code>& file2) {
+    const AddressSpace space{0x400000, 0x10000, {}};
+    const Code bytes1 = Section(file1), bytes2 = Section(file2);
+    const SectionBytes section1{bytes1, kRva, false}, section2{bytes2, kRva, false};
+    const auto starts = [](const std::vector<Code>& functions) {
+        std::vector<NamedStart> out;
+        std::uint32_t at = kRva;
+        for (const Code& f : functions) {
+            out.push_back({at, {}, {}});
+            at += static_cast<std::uint32_t>((f.size() + 15) / 16 * 16);
+        }
+        return out;
+    };
+    const std::vector<NamedStart> s1 = starts(file1), s2 = starts(file2);
+    std::vector<std::uint32_t> r1, r2;
+    for (const NamedStart& s : s1) r1.push_back(s.rva);
+    for (const NamedStart& s : s2) r2.push_back(s.rva);
+    const Listing l1 = ListCodeSection(section1, space, {r1, {}, {}}, nullptr);
+    const Listing l2 = ListCodeSection(section2, space, {r2, {}, {}}, nullptr);
+    const std::vector<Function> f1 = SplitFunctions(l1, s1), f2 = SplitFunctions(l2, s2);
+    DiffBudget budget{1u << 20, false};
+    return MatchFunctions({l1, f1, section1, space}, {l2, f2, section2, space}, budget, nullptr);
+}
+
+// Twins (equal code) are told apart by the functions they jump to, not by their order: the
+// build swapped the thunks for kOne and kMix.
+TEST(MatchTwins, ThunksArePairedByTheMethodTheyJumpTo) {
+    const FunctionMatch m = MatchWithStarts({kOne, kMix, ThunkAt(0x30, 0x00), ThunkAt(0x40, 0x10)},
+                                            {kOne, kMix, ThunkAt(0x30, 0x10), ThunkAt(0x40, 0x00)});
+    EXPECT_EQ(m.counterpart1, (std::vector<std::int32_t>{0, 1, 3, 2}));
+}
+
+// Twins that nothing tells apart keep their order.
+TEST(MatchTwins, TwinsNothingTellsApartArePairedInOrder) {
+    const FunctionMatch m = MatchWithStarts({kOne, kMix, kTwo, kTwo}, {kOne, kMix, kTwo, kTwo});
+    EXPECT_EQ(m.counterpart1, (std::vector<std::int32_t>{0, 1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace ferlo::aligned

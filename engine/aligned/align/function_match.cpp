@@ -113,10 +113,11 @@ class Matcher {
     // Each weaker round only when the stronger ones find nothing more.
     FunctionMatch Run() {
         ByNames();
-        ByHashes();
+        ByHashes(false);
         for (;;) {
             Propagate();
             if (Cancelled()) break;
+            if (ByTargets() || ByHashes(true)) continue;
             if (!ByNeighbours(Evidence::Exact) && !ByNeighbours(Evidence::Loose) && !Anywhere() &&
                 !ByDoubtfulCalls())
                 break;
@@ -155,22 +156,93 @@ class Matcher {
         }
     }
 
-    // Groups of equal hashes that are equally large on both sides, paired in address order.
-    void ByHashes() {
+    // Groups of equal hashes that are equally large on both sides, paired in address order;
+    // without `twins`, only the groups of one function on each side. Returns whether anything
+    // was matched.
+    bool ByHashes(bool twins) {
         std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> groups1, groups2;
         for (std::uint32_t a = 0; a < f1_.size(); ++a)
             if (match_.counterpart1[a] < 0) groups1[f1_[a].hash].push_back(a);
         for (std::uint32_t b = 0; b < f2_.size(); ++b)
             if (match_.counterpart2[b] < 0) groups2[f2_[b].hash].push_back(b);
+        bool found = false;
         for (std::uint32_t a = 0; a < f1_.size(); ++a) {
             if (match_.counterpart1[a] >= 0) continue;
             const auto it1 = groups1.find(f1_[a].hash);
             const auto it2 = groups2.find(f1_[a].hash);
-            if (it2 == groups2.end() || it1->second.size() != it2->second.size()) continue;
+            if (it2 == groups2.end() || it1->second.size() != it2->second.size() ||
+                (!twins && it1->second.size() != 1))
+                continue;
             for (std::size_t k = 0; k < it1->second.size(); ++k)
-                Pair(it1->second[k], it2->second[k]);
+                found = Pair(it1->second[k], it2->second[k]) || found;
             groups2.erase(it2);
         }
+        return found;
+    }
+
+    // What the calls and jumps of function `index` lead to, folded into its hash: the other
+    // functions (File 1's by their counterparts) and itself; none while one of those is
+    // unmatched. Jumps inside the function are its own blocks and stand for nothing.
+    std::optional<std::uint64_t> TargetsOf(bool first, std::size_t index) const {
+        const Listing& listing = first ? l1_ : l2_;
+        const std::span<const Function> functions = first ? f1_ : f2_;
+        const std::vector<std::int32_t>& counterpart =
+            first ? match_.counterpart1 : match_.counterpart2;
+        const Function& f = functions[index];
+        std::uint64_t signature = f.hash;
+        for (std::uint32_t i = f.firstItem; i < f.endItem; ++i) {
+            if (listing.SlotCount(i) == 0) continue;
+            for (const Slot& slot : listing.SlotsOf(i)) {
+                if (slot.role != SlotRole::Branch || slot.import) continue;
+                const std::size_t t = StartAt(functions, slot.target);
+                if (t >= functions.size()) continue;
+                if (t == index) {
+                    signature = HashWord(signature, ~std::uint64_t{0});
+                    continue;
+                }
+                if (counterpart[t] < 0) return std::nullopt;
+                signature =
+                    HashWord(signature, first ? static_cast<std::size_t>(counterpart[t]) : t);
+            }
+        }
+        return signature;
+    }
+
+    // Twins (unmatched functions whose hash more than one has on a side) told apart by what
+    // they call and jump to: a thunk by the method it adjusts for, a wrapper by what it
+    // wraps. Signatures found once on each side are paired. Returns whether any was.
+    bool ByTargets() {
+        std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> counts;
+        for (std::size_t a = 0; a < f1_.size(); ++a)
+            if (match_.counterpart1[a] < 0) ++counts[f1_[a].hash].first;
+        for (std::size_t b = 0; b < f2_.size(); ++b)
+            if (match_.counterpart2[b] < 0) ++counts[f2_[b].hash].second;
+        const auto twin = [&](std::uint64_t hash) {
+            const auto& [n1, n2] = counts[hash];
+            return n1 > 0 && n2 > 0 && (n1 > 1 || n2 > 1);
+        };
+        constexpr std::int64_t kNone = -1, kMany = -2;
+        std::unordered_map<std::uint64_t, std::pair<std::int64_t, std::int64_t>> bySignature;
+        const auto note = [&](bool first, std::size_t index) {
+            const std::optional<std::uint64_t> signature = TargetsOf(first, index);
+            if (!signature) return;
+            auto [it, fresh] = bySignature.try_emplace(*signature, kNone, kNone);
+            std::int64_t& slot = first ? it->second.first : it->second.second;
+            slot = slot == kNone ? static_cast<std::int64_t>(index) : kMany;
+        };
+        for (std::size_t a = 0; a < f1_.size(); ++a)
+            if (match_.counterpart1[a] < 0 && twin(f1_[a].hash)) note(true, a);
+        for (std::size_t b = 0; b < f2_.size(); ++b)
+            if (match_.counterpart2[b] < 0 && twin(f2_[b].hash)) note(false, b);
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        for (const auto& [signature, sides] : bySignature)
+            if (sides.first >= 0 && sides.second >= 0)
+                pairs.emplace_back(static_cast<std::size_t>(sides.first),
+                                   static_cast<std::size_t>(sides.second));
+        std::sort(pairs.begin(), pairs.end());  // in File 1's order, whatever the hashing
+        bool found = false;
+        for (const auto& [a, b] : pairs) found = Pair(a, b) || found;
+        return found;
     }
 
     std::size_t StartAt(std::span<const Function> functions, std::uint32_t rva) const {
