@@ -2,8 +2,10 @@
 target where it can be made and returns them as cases, each case one edit of a copy of the
 file and what an aligned comparison of the copy against the file must report:
   "code"   exit 1, the function the edit is in reported changed and a hunk inside it;
-  "table"  exit 1, a change of that table (the "tables" of the JSON document) or a hunk over
-           the edited bytes (or, for a jump table, its function reported changed);
+  "table"  exit 1, a line of that table in the JSON document's "tables" (exports, imports,
+           relocations, exceptions); for resources, jump tables and vtables, which have no
+           lines of their own, that or a hunk over the edited bytes (or, for a jump table, its
+           function reported changed);
   "noise"  exit 0: the edit changes nothing the program does.
 """
 
@@ -22,11 +24,12 @@ SIBLING_GROUPS = {0x81: {0: 5, 5: 0, 4: 1, 1: 4}, 0x83: {0: 5, 5: 0, 4: 1, 1: 4}
 
 class Case:
     def __init__(self, kind, label, expect, rva, apply, function=None, table=None,
-                 possible=None):
+                 possible=None, bytes_do=False):
         self.kind, self.label, self.expect, self.rva = kind, label, expect, rva
         self.apply = apply  # bytearray -> None; the bytes of the copy, edited in place
         self.function = function  # "code" and jump tables: the function to be reported
         self.table = table  # "table": the table's name in the JSON document's "tables"
+        self.bytes_do = bytes_do  # "table": a hunk over the edited bytes locates it too
         self.possible = possible or (lambda: True)  # asked only of the cases chosen
 
 
@@ -42,12 +45,30 @@ class Target:
         self.pointed = sorted(self._pointer_targets())
         self.entered = sorted((i.branch[2] if i.branch else i.rip[1], i.rva)
                               for i in code.instructions if i.branch or i.rip)
+        self._entries = {}
 
     def _pointer_targets(self):
         word = 10 if self.image.bits == 64 else 3  # DIR64, HIGHLOW: a whole pointer
         for _, place, kind in self.relocations:
             if kind == word and self.image.offset(place) is not None:
                 yield self.image.pointer(place) - self.image.image_base
+
+    def entries(self, function):
+        """The places in `function` something outside it leads to or points at (sorted), or
+        None when it jumps through a register or memory (a jump table): then every place in
+        it may be one."""
+        facts = self._entries.get(function.start)
+        if facts is None and function.start not in self._entries:
+            if not any(i.mnemonic == "jmp" and not i.branch for i in function.instructions):
+                inside = range(function.start, function.end)
+                low = bisect.bisect_left(self.entered, (function.start, -1))
+                high = bisect.bisect_left(self.entered, (function.end, -1))
+                facts = sorted({aim for aim, source in self.entered[low:high]
+                                if source not in inside} |
+                               set(self.pointed[bisect.bisect_left(self.pointed, function.start):
+                                                bisect.bisect_left(self.pointed, function.end)]))
+            self._entries[function.start] = facts
+        return facts
 
     def relocated_in(self, begin, end):
         low = bisect.bisect_left(self.relocated, begin - self.image.pointer_size + 1)
@@ -76,41 +97,86 @@ def body(function):
     return [i for i in function.instructions if not i.filler]
 
 
+def evenly(cases, count):
+    """Up to `count` possible cases spread evenly over the list (every possible one for 0):
+    from each of `count` evenly spaced places, the first possible case not chosen yet."""
+    if count <= 0:
+        return [c for c in cases if c.possible()]
+    chosen, at = [], 0
+    for i in range(count):
+        at = max(at, i * len(cases) // count)
+        while at < len(cases) and not cases[at].possible():
+            at += 1
+        if at == len(cases):
+            break
+        chosen.append(cases[at])
+        at += 1
+    return chosen
+
+
+def anywhere(find):
+    """A kind whose cases `find(target)` lists: `count` of them spread evenly."""
+    return lambda target, count: evenly(list(find(target)), count)
+
+
+def in_functions(sites):
+    """A code kind whose cases `sites(target, function)` lists for each function: one case in
+    each of `count` functions spread evenly (of the eight nearest the middle of the
+    function's list, the first possible), so that large files cost no more than small ones."""
+
+    def choose(target, count):
+        functions = target.code.functions
+        if count <= 0:
+            return [c for f in functions for c in sites(target, f) if c.possible()]
+        chosen, at = [], 0
+        for i in range(count):
+            at = max(at, i * len(functions) // count)
+            while at < len(functions):
+                found = list(sites(target, functions[at]))
+                at += 1
+                middle = max(0, len(found) // 2 - 4)
+                case = next((c for c in found[middle:middle + 8] if c.possible()), None)
+                if case:
+                    chosen.append(case)
+                    break
+        return chosen
+
+    return choose
+
+
 # Code edits in place.
 
-def operand_cases(target):
+def operand_sites(target, function):
     """The last byte of an immediate operand changed (an immediate is always an
     instruction's last bytes)."""
-    for function in target.code.functions:
-        for i in body(function):
-            last = i.text.rsplit(",", 1)[-1] if "," in i.text else i.text.split()[-1]
-            if not last.startswith("0x") or i.branch or i.mnemonic.startswith(("call", "j")):
-                continue
-            at = i.end - 1
-            yield Case("operand", target.label(function, at), "code", at,
-                       target.change_byte(at, lambda b: b ^ 0x01), function)
+    for i in body(function):
+        last = i.text.rsplit(",", 1)[-1] if "," in i.text else i.text.split()[-1]
+        if not last.startswith("0x") or i.branch or i.mnemonic.startswith(("call", "j")):
+            continue
+        at = i.end - 1
+        yield Case("operand", target.label(function, at), "code", at,
+                   target.change_byte(at, lambda b: b ^ 0x01), function)
 
 
-def displacement_cases(target):
+def displacement_sites(target, function):
     """A memory operand's 8-bit displacement (the last byte when no immediate follows)
     changed by 4: another stack slot or field."""
-    for function in target.code.functions:
-        for i in body(function):
-            operands = i.text.split(None, 1)[-1]
-            if "rip" in operands or not operands.endswith("]") and "]," not in operands:
-                continue
-            if operands.rsplit(",", 1)[-1].startswith("0x"):
-                continue  # an immediate comes last
-            memory = operands[operands.index("[") + 1:operands.index("]")]
-            sign = "+" if "+0x" in memory else "-" if "-0x" in memory else None
-            if sign is None:
-                continue
-            value = int(memory.rsplit(sign + "0x", 1)[1], 16)
-            if value >= 0x80 or i.bytes[-1] != (value if sign == "+" else -value) & 0xFF:
-                continue
-            at = i.end - 1
-            yield Case("displacement", target.label(function, at), "code", at,
-                       target.change_byte(at, lambda b: (b + 4) & 0xFF), function)
+    for i in body(function):
+        operands = i.text.split(None, 1)[-1]
+        if "rip" in operands or not operands.endswith("]") and "]," not in operands:
+            continue
+        if operands.rsplit(",", 1)[-1].startswith("0x"):
+            continue  # an immediate comes last
+        memory = operands[operands.index("[") + 1:operands.index("]")]
+        sign = "+" if "+0x" in memory else "-" if "-0x" in memory else None
+        if sign is None:
+            continue
+        value = int(memory.rsplit(sign + "0x", 1)[1], 16)
+        if value >= 0x80 or i.bytes[-1] != (value if sign == "+" else -value) & 0xFF:
+            continue
+        at = i.end - 1
+        yield Case("displacement", target.label(function, at), "code", at,
+                   target.change_byte(at, lambda b: (b + 4) & 0xFF), function)
 
 
 def sibling(i, bits):
@@ -137,30 +203,28 @@ def sibling(i, bits):
     return None
 
 
-def opcode_cases(target):
-    for function in target.code.functions:
-        for i in body(function):
-            change = sibling(i, target.image.bits)
-            if change is None or target.relocated_in(i.rva, i.rva + change[0] + 1):
-                continue
-            at, byte = i.rva + change[0], change[1]
-            yield Case("opcode", target.label(function, i.rva), "code", i.rva,
-                       lambda d, at=at, byte=byte: target.write(d, at, bytes([byte])), function)
+def opcode_sites(target, function):
+    for i in body(function):
+        change = sibling(i, target.image.bits)
+        if change is None or target.relocated_in(i.rva, i.rva + change[0] + 1):
+            continue
+        at, byte = i.rva + change[0], change[1]
+        yield Case("opcode", target.label(function, i.rva), "code", i.rva,
+                   lambda d, at=at, byte=byte: target.write(d, at, bytes([byte])), function)
 
 
-def overwrite_cases(kind, fill):
+def overwrite_sites(kind, fill):
     """An instruction overwritten by `fill(length)`: removed in place."""
 
-    def cases(target):
-        for function in target.code.functions:
-            for i in body(function):
-                raw = fill(len(i.bytes))
-                if raw == i.bytes or target.relocated_in(i.rva, i.end):
-                    continue  # a relocation would patch the new bytes at load time
-                yield Case(kind, target.label(function, i.rva), "code", i.rva,
-                           lambda d, i=i, raw=raw: target.write(d, i.rva, raw), function)
+    def sites(target, function):
+        for i in body(function):
+            raw = fill(len(i.bytes))
+            if raw == i.bytes or target.relocated_in(i.rva, i.end):
+                continue  # a relocation would patch the new bytes at load time
+            yield Case(kind, target.label(function, i.rva), "code", i.rva,
+                       lambda d, i=i, raw=raw: target.write(d, i.rva, raw), function)
 
-    return cases
+    return sites
 
 
 # Code edits that move the rest of a function.
@@ -186,18 +250,9 @@ class Shift:
         f, t = self.function, self.target
         if f.has_handler or self.delta > f.padding or self.at < f.start + max(f.prologue, 1):
             return False
-        if any(i.mnemonic == "jmp" and not i.branch for i in f.instructions):
-            return False
-        inside = (self.at + 1, f.end)
-        low = bisect.bisect_left(t.pointed, inside[0])
-        if low < len(t.pointed) and t.pointed[low] < inside[1]:
-            return False
-        low = bisect.bisect_left(t.entered, (inside[0], -1))
-        for aim, source in t.entered[low:]:
-            if aim >= inside[1]:
-                break
-            if not f.start <= source < f.end:
-                return False
+        entries = t.entries(f)
+        if entries is None or (entries and entries[-1] > self.at):
+            return False  # the code moved holds a place something outside leads to
         if t.relocated_in(self.at, self.at + self.removed):
             return False
         try:
@@ -245,21 +300,20 @@ class Shift:
         return writes
 
 
-def shift_cases(kind, remove, inserted):
+def shift_sites(kind, remove, inserted):
     """`inserted` put before an instruction, or in place of it (`remove`), the rest of the
     function moved."""
 
-    def cases(target):
+    def sites(target, function):
         filler = b"\xCC" if target.image.bits == 32 else b"\x90"
-        for function in target.code.functions:
-            instructions = body(function)
-            for i in instructions[1:-1] if remove else instructions[1:]:
-                shift = Shift(target, function, i.rva, len(i.bytes) if remove else 0, inserted,
-                              filler)
-                yield Case(kind, target.label(function, i.rva), "code", i.rva, shift.apply,
-                           function, possible=shift.possible)
+        instructions = body(function)
+        for i in instructions[1:-1] if remove else instructions[1:]:
+            shift = Shift(target, function, i.rva, len(i.bytes) if remove else 0, inserted,
+                          filler)
+            yield Case(kind, target.label(function, i.rva), "code", i.rva, shift.apply,
+                       function, possible=shift.possible)
 
-    return cases
+    return sites
 
 
 # Tables.
@@ -290,7 +344,7 @@ def resource_string_cases(target):
         section = target.image.section_of(rva)
         label = "%s+0x%x" % (section.name, rva - section.rva)
         yield Case("resource_string", label, "table", rva, target.change_byte(rva, next_letter),
-                   table="resources")
+                   table="resources", bytes_do=True)
 
 
 def handler_cases(target):
@@ -357,7 +411,7 @@ def jump_table_cases(target):
             yield Case("jump_table", "%s case %d" % (function.name, n), "table", at,
                        lambda d, at=at, value=value: target.write(
                            d, at, struct.pack("<I", value & 0xFFFFFFFF)),
-                       function=function)
+                       function=function, bytes_do=True)
 
 
 def pointer_tables(target):
@@ -390,7 +444,8 @@ def vtable_slot_cases(target):
             section = image.section_of(place)
             raw = others[0].to_bytes(image.pointer_size, "little")
             yield Case("vtable_slot", "%s+0x%x" % (section.name, place - section.rva), "table",
-                       place, lambda d, place=place, raw=raw: target.write(d, place, raw))
+                       place, lambda d, place=place, raw=raw: target.write(d, place, raw),
+                       bytes_do=True)
 
 
 # Noise: edits that change nothing the program does.
@@ -425,25 +480,28 @@ def padding_cases(target):
                    lambda d, f=function, fill=fill: target.write(d, f.end, fill))
 
 
+# Each kind: (target, count) -> up to `count` of its cases (every one for 0).
 KINDS = {
-    "operand": operand_cases,
-    "displacement": displacement_cases,
-    "opcode": opcode_cases,
-    "nop_in_place": overwrite_cases("nop_in_place", lambda n: b"\x90" * n),
-    "int3_in_place": overwrite_cases("int3_in_place", lambda n: b"\xCC" + b"\x90" * (n - 1)),
-    "insert_int3": shift_cases("insert_int3", False, b"\xCC"),
-    "insert_nop": shift_cases("insert_nop", False, b"\x90"),
-    "remove": shift_cases("remove", True, b""),
-    "export_rename": name_cases("export_rename", "exports", export_names),
-    "import_rename": name_cases("import_rename", "imports", import_names),
-    "handler_rva": handler_cases,
-    "reloc_drop": relocation_cases,
-    "resource_string": resource_string_cases,
-    "jump_table": jump_table_cases,
-    "vtable_slot": vtable_slot_cases,
-    "timestamp": header_cases("timestamp", lambda im: im.time_stamp_offset,
-                              lambda v: v ^ 0x01020304),
-    "checksum": header_cases("checksum", lambda im: im.checksum_offset, lambda v: v ^ 0x1111),
-    "debug_guid": guid_cases,
-    "padding": padding_cases,
+    "operand": in_functions(operand_sites),
+    "displacement": in_functions(displacement_sites),
+    "opcode": in_functions(opcode_sites),
+    "nop_in_place": in_functions(overwrite_sites("nop_in_place", lambda n: b"\x90" * n)),
+    "int3_in_place": in_functions(overwrite_sites("int3_in_place",
+                                                  lambda n: b"\xCC" + b"\x90" * (n - 1))),
+    "insert_int3": in_functions(shift_sites("insert_int3", False, b"\xCC")),
+    "insert_nop": in_functions(shift_sites("insert_nop", False, b"\x90")),
+    "remove": in_functions(shift_sites("remove", True, b"")),
+    "export_rename": anywhere(name_cases("export_rename", "exports", export_names)),
+    "import_rename": anywhere(name_cases("import_rename", "imports", import_names)),
+    "handler_rva": anywhere(handler_cases),
+    "reloc_drop": anywhere(relocation_cases),
+    "resource_string": anywhere(resource_string_cases),
+    "jump_table": anywhere(jump_table_cases),
+    "vtable_slot": anywhere(vtable_slot_cases),
+    "timestamp": anywhere(header_cases("timestamp", lambda im: im.time_stamp_offset,
+                                       lambda v: v ^ 0x01020304)),
+    "checksum": anywhere(header_cases("checksum", lambda im: im.checksum_offset,
+                                      lambda v: v ^ 0x1111)),
+    "debug_guid": anywhere(guid_cases),
+    "padding": anywhere(padding_cases),
 }

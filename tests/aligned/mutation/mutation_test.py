@@ -62,13 +62,12 @@ def short_names(names, cxxfilt):
 
 
 def load(path, symbols_path, args):
-    bits = Image(path.read_bytes()).bits
     names = None
     if symbols_path:
         names = [s.name for s in Image(symbols_path.read_bytes()).sections]
     image = Image(path.read_bytes(), names)
-    objdump = args.objdump64 if bits == 64 else args.objdump32
-    nm = args.nm64 if bits == 64 else args.nm32
+    objdump = args.objdump64 if image.bits == 64 else args.objdump32
+    nm = args.nm64 if image.bits == 64 else args.nm32
     symbols = read_symbols(nm, symbols_path, image) if symbols_path else None
     code = CodeMap(image, disassemble(objdump, path, image), symbols)
     renamed = short_names({f.name for f in code.functions}, shutil.which("c++filt"))
@@ -77,29 +76,11 @@ def load(path, symbols_path, args):
     return Target(path.name, image, code)
 
 
-def spread(cases, count):
-    """Up to `count` possible cases evenly spread over the list (every possible one for 0):
-    from each of `count` evenly spaced places, the first possible case not chosen yet."""
-    if count <= 0:
-        return [c for c in cases if c.possible()]
-    chosen, at = [], 0
-    for i in range(count):
-        at = max(at, int(i * len(cases) / count))
-        while at < len(cases) and not cases[at].possible():
-            at += 1
-        if at == len(cases):
-            break
-        chosen.append(cases[at])
-        at += 1
-    return chosen
-
-
 def cases_of(target, kinds, per_kind):
     chosen = []
     for kind in kinds:
-        found = list(KINDS[kind](target))
         seen = {}
-        for case in spread(found, per_kind):
+        for case in KINDS[kind](target, per_kind):
             n = seen[case.label] = seen.get(case.label, 0) + 1
             case.id = "%s:%s:%s%s" % (target.name, kind, case.label, "" if n == 1 else "#%d" % n)
             chosen.append(case)
@@ -139,20 +120,21 @@ def outcome(case, target, status, text):
                      h["file1"]["start"] - base <= f.limit and h["file1"]["end"] - base >= f.start
                      for h in hunks)
         return "ok" if inside and function_changed(f) else "unlocated"
-    if any(t.get("table") == case.table for t in tables) or \
-            any(covers(h.get("file1"), case.rva, base) for h in hunks) or \
-            (case.function is not None and function_changed(case.function)):
+    if any(t.get("table") == case.table for t in tables):
+        return "ok"
+    if case.bytes_do and (any(covers(h.get("file1"), case.rva, base) for h in hunks) or
+                          (case.function is not None and function_changed(case.function))):
         return "ok"
     return "unlocated"
 
 
-def run_case(case, target, path, work, cli, keep):
+def run_case(number, case, target, path, work, cli, keep):
     data = bytearray(target.image.data)
     case.apply(data)
     if data == target.image.data:
         return case, target, None  # the edit found the bytes as it would make them
-    name = "".join(c if c.isalnum() or c in "+-_." else "_" for c in case.id)[:150]
-    copy = (keep or work) / (name + path.suffix)
+    name = "".join(c if c.isalnum() or c in "+-_." else "_" for c in case.id)[:120]
+    copy = (keep or work) / ("%d_%s%s" % (number, name, path.suffix))
     copy.write_bytes(data)
     try:
         run = subprocess.run([cli, "compare", "--aligned", "--json", str(path), str(copy)],
@@ -216,6 +198,7 @@ def main():
                         help="write this run's failures to the --known list instead")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--show", action="store_true", help="print every failing case")
+    parser.add_argument("--by-file", action="store_true", help="a table for each file too")
     parser.add_argument("--keep", type=pathlib.Path, help="keep the edited copies here")
     args = parser.parse_args()
     kinds = args.kinds.split(",")
@@ -232,13 +215,18 @@ def main():
             concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
         if args.keep:
             args.keep.mkdir(parents=True, exist_ok=True)
-        runs = [pool.submit(run_case, case, target, path, pathlib.Path(work), args.cli, args.keep)
-                for case, target, path in work_items]
+        runs = [pool.submit(run_case, n, case, target, path, pathlib.Path(work), args.cli,
+                            args.keep) for n, (case, target, path) in enumerate(work_items)]
         for run in runs:
             case, target, got = run.result()
             if got is not None:
                 results.append((case, got))
 
+    if args.by_file:
+        for name in dict.fromkeys(case.id.split(":", 1)[0] for case, _ in results):
+            print("== %s\n%s\n" % (name, table([r for r in results
+                                                 if r[0].id.startswith(name + ":")])))
+        print("== all files")
     print(table(results))
     print("%d cases; %s" % (len(results), "; ".join("%s: %s" % kv for kv in MEANING.items())))
     if args.show:
