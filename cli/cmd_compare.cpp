@@ -43,6 +43,9 @@ struct CompareCommand {
     bool aligned = false;
     std::uint32_t context = 0;
     std::string html;
+    std::vector<std::string> symbolDirs;
+    std::string pdb1;
+    std::string pdb2;
     FolderCompareRequest folders;  // the options only folders take
 };
 
@@ -243,14 +246,28 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
     sub->add_option("--context", command->context,
                     "Aligned mode: equal lines shown before and after each hunk")
         ->type_name("N");
+    sub->add_option("--symbols", command->symbolDirs,
+                    "Aligned mode: look for the files' PDBs in DIR too, as a folder or a symbol "
+                    "store (repeatable; _NT_SYMBOL_PATH's local folders are looked in as well)")
+        ->type_name("DIR")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    sub->add_option("--pdb1", command->pdb1,
+                    "Aligned mode: File 1's PDB, used whether it matches File 1 or not")
+        ->type_name("FILE");
+    sub->add_option("--pdb2", command->pdb2,
+                    "Aligned mode: File 2's PDB, used whether it matches File 2 or not")
+        ->type_name("FILE");
     sub->callback([command, &exitStatus] {
         std::error_code error;
         if (!std::filesystem::is_directory(PathFromUtf8(command->file1), error) ||
             !std::filesystem::is_directory(PathFromUtf8(command->file2), error)) {
-            exitStatus = command->aligned
-                             ? RunAlignedCompare({command->file1, command->file2, command->json,
-                                                  command->out, command->context, command->html})
-                             : RunCompare(*command);
+            exitStatus =
+                command->aligned
+                    ? RunAlignedCompare({command->file1, command->file2, command->json,
+                                         command->out, command->context, command->html,
+                                         command->symbolDirs, command->pdb1, command->pdb2})
+                    : RunCompare(*command);
             return;
         }
         FolderCompareRequest request = command->folders;

@@ -1,4 +1,5 @@
 // ferlo-cli compare --aligned FILE1 FILE2 [--json] [-o OUT] [--context N] [--html OUT]
+//           [--symbols DIR...] [--pdb1 FILE] [--pdb2 FILE]
 // Exit status 0 same (build noise aside), 1 different, 2 could not compare.
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/input_files.h"
 #include "cli/process_text.h"
+#include "cli/symbol_options.h"
 #include "engine/aligned/aligned_compare.h"
 #include "engine/aligned/parallel.h"
 #include "engine/foundation/loaded_file.h"
@@ -35,11 +37,14 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
     }
     aligned::AlignedOptions options;
     options.context = request.context;
+    options.symbols = {SymbolSearchFor(request.symbolDirs, request.pdb1),
+                       SymbolSearchFor(request.symbolDirs, request.pdb2)};
     const aligned::AlignedResult result = aligned::CompareAligned(*file1, *file2, options, nullptr);
     if (result.code != aligned::AlignedCode::Ok) {
         std::cerr << "ferlo-cli: " << aligned::AlignedMessage(result.code) << '\n';
         return 2;
     }
+    for (const std::string& warning : result.warnings) ReportWarning(warning);
     if (!request.html.empty() && !html::WriteAlignedReport(PathFromUtf8(request.html),
                                                            request.file1, request.file2, result)) {
         ReportFileError(request.html, "cannot write the report");

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ferlo::cli {
 
@@ -20,7 +21,10 @@ struct AlignedCompareRequest {
     bool json = false;
     std::string out;
     std::uint32_t context = 0;
-    std::string html;  // a report page; empty for none
+    std::string html;                     // a report page; empty for none
+    std::vector<std::string> symbolDirs;  // folders to look for the PDBs in
+    std::string pdb1;                     // each file's PDB when given; empty to search
+    std::string pdb2;
 };
 int RunAlignedCompare(const AlignedCompareRequest& request);
 

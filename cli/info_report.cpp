@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "cli/text_format.h"
 #include "engine/foundation/printable_name.h"
+#include "engine/image/pdb/pdb_search.h"
 
 namespace ferlo::cli {
 
@@ -34,20 +37,7 @@ std::string ImportName(const image::ImportModule& module, const image::ImportFun
     return text;
 }
 
-std::string GuidText(const std::array<std::uint8_t, 16>& g) {
-    // The first three groups are little-endian numbers, the rest bytes in order.
-    const auto le = [&](std::size_t at, std::size_t width) {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{g[at + i]} << (8 * i);
-        return Hex(value, static_cast<int>(2 * width));
-    };
-    std::string text = le(0, 4) + "-" + le(4, 2) + "-" + le(6, 2) + "-";
-    for (std::size_t i = 8; i < 16; ++i) {
-        if (i == 10) text += "-";
-        text += Hex(g[i], 2);
-    }
-    return text;
-}
+using image::GuidText;
 
 // Counts of function starts by source, in FunctionSource order.
 std::array<std::size_t, image::kFunctionSourceCount> StartsBySource(const ImageModel& model) {
@@ -82,6 +72,28 @@ class JsonList {
 
 std::string OptionalJson(std::optional<std::string_view> text) {
     return text ? JsonString(*text) : "null";
+}
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// "PDB: used  PATH", what it says of itself and the names it gave; or why there is none.
+void PrintPdbText(std::ostream& out, const image::PdbUse& pdb) {
+    out << "\nPDB: " << image::PdbStatusName(pdb.status);
+    if (!pdb.path.empty()) out << "  " << PrintableName(PathText(pdb.path));
+    if (pdb.status == image::PdbStatus::NotFound) out << " (" << pdb.tried << " places tried)";
+    out << "\n";
+    if (pdb.status == image::PdbStatus::Used || pdb.status == image::PdbStatus::Refused) {
+        out << "  GUID " << GuidText(pdb.guid) << " age " << pdb.age << ", "
+            << (pdb.matches ? "matches the CodeView record" : "does not match the CodeView record")
+            << (pdb.forced ? " (given with --pdb)" : "") << "\n";
+    }
+    if (pdb.status == image::PdbStatus::Used) {
+        out << "  Names: " << pdb.functions << " functions, " << pdb.data << " data\n";
+    }
+    if (!pdb.message.empty()) out << "  " << PrintableName(pdb.message) << "\n";
 }
 
 }  // namespace
@@ -175,6 +187,7 @@ void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t file
             }
             out << "\n";
         }
+        PrintPdbText(out, model.pdb);
     }
     out << "\nWarnings: " << model.warnings.size() << "\n";
     for (const std::string& w : model.warnings) out << "  " << PrintableName(w) << "\n";
@@ -272,6 +285,18 @@ void PrintInfoJson(std::ostream& out, const ImageModel& model, std::int32_t file
     }
     debug.Close(']', "  ");
 
+    const image::PdbUse& pdb = model.pdb;
+    doc.Member("pdb") << "{\"status\": " << JsonString(image::PdbStatusName(pdb.status))
+                      << ", \"path\": "
+                      << (pdb.path.empty() ? "null" : JsonString(PathText(pdb.path)))
+                      << ", \"guid\": " << JsonString(GuidText(pdb.guid))
+                      << ", \"age\": " << pdb.age
+                      << ", \"matches\": " << (pdb.matches ? "true" : "false")
+                      << ", \"forced\": " << (pdb.forced ? "true" : "false")
+                      << ", \"tried\": " << pdb.tried << ", \"functions\": " << pdb.functions
+                      << ", \"data\": " << pdb.data << ", \"message\": "
+                      << (pdb.message.empty() ? "null" : JsonString(pdb.message)) << "}";
+
     JsonList warnings(doc.Member("warnings"), '[', "    ");
     for (const std::string& w : model.warnings) warnings.Next() << JsonString(w);
     warnings.Close(']', "  ");
@@ -295,12 +320,22 @@ void PrintInfoSymbols(std::ostream& out, const ImageModel& model) {
         }
     }
     for (const image::NamedSymbol& s : model.symbols) {
-        lines.push_back({s.rva, s.function ? "symbol" : "data", std::string(s.name)});
+        lines.push_back({s.rva,
+                         s.fromPdb    ? "pdb-data"
+                         : s.function ? "symbol"
+                                      : "data",
+                         std::string(s.name)});
+    }
+    for (const image::FunctionStart& f : model.functions) {
+        if (f.source == image::FunctionSource::Pdb)
+            lines.push_back({f.rva, "pdb", std::string(f.name.value_or(""))});
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const Line& a, const Line& b) { return a.rva < b.rva; });
+    std::size_t width = 6;
+    for (const Line& line : lines) width = std::max(width, std::strlen(line.source));
     for (const Line& line : lines) {
-        out << Hex8(line.rva) << "  " << PadRight(line.source, 6) << "  "
+        out << Hex8(line.rva) << "  " << PadRight(line.source, width) << "  "
             << PrintableName(line.name) << "\n";
     }
 }

@@ -42,7 +42,13 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                              const AlignedOptions& options, AlignedProgress* progress) {
     if (const auto code = Uncomparable(file1, file2)) return WithCode(*code);
     std::unique_ptr<ImageSide> a, b;
-    OnBothSides([&] { a = ReadImageSide(file1); }, [&] { b = ReadImageSide(file2); });
+    AlignedResult result;
+    OnBothSides([&] { a = ReadImageSide(file1, options.symbols[0]); },
+                [&] { b = ReadImageSide(file2, options.symbols[1]); });
+    for (const auto& [side, label] :
+         {std::pair{a.get(), "File 1: "}, std::pair{b.get(), "File 2: "}})
+        if (!side->model.pdb.message.empty())
+            result.warnings.push_back(label + side->model.pdb.message);
 
     PairWorks work = PairSections(*a, *b, progress);
     ListAndAlign(work, *a, *b, progress);
@@ -54,7 +60,6 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
 
     const PlaceNames names1 = PlaceNamesOf(work, *a, true);
     const PlaceNames names2 = PlaceNamesOf(work, *b, false);
-    AlignedResult result;
     const TableFrame frame{map, names1, names2, a->space.imageBase, b->space.imageBase};
     // The tables compared on a thread of their own while the hunks are made; the exception
     // data once the changed functions are known.

@@ -15,18 +15,22 @@
 //   CompareHeaders     header fields, build noise told apart (input/header_compare.h)
 //   OrderFunctions     the functions in the order asked for, most changed first by default
 
+#include <array>
 #include <cstdint>
 
 #include "engine/aligned/progress.h"
 #include "engine/aligned/result/aligned_result.h"
 #include "engine/aligned/result/function_order.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/image/pdb/pdb_search.h"
 
 namespace ferlo::aligned {
 
 struct AlignedOptions {
     std::uint32_t context = 0;  // equal lines kept before and after each code hunk
     FunctionOrder order = FunctionOrder::Change;  // of the functions, and the hunks with them
+    // Where each file's PDB is looked for, File 1's first; its names join the image model's.
+    std::array<image::SymbolSearch, 2> symbols{};
 };
 
 // Never fails but with a result code; `progress` (may be null) gets the work done so far

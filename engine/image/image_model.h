@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -129,17 +130,17 @@ struct RelocationTable {
     std::size_t FirstAtOrAfter(std::uint32_t rva) const;
 };
 
-enum class FunctionSource : std::uint8_t { Entry, Export, Pdata, Tls, Symbol, EhFrame };
-inline constexpr std::size_t kFunctionSourceCount = 6;
-// "entry", "export", "pdata", "tls", "symbol", "eh_frame"
+enum class FunctionSource : std::uint8_t { Entry, Export, Pdata, Tls, Symbol, EhFrame, Pdb };
+inline constexpr std::size_t kFunctionSourceCount = 7;
+// "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb"
 const char* FunctionSourceName(FunctionSource source);
 
 // A known start of code. One record per (rva, source); sorted by rva, then source.
 struct FunctionStart {
     std::uint32_t rva = 0;
     FunctionSource source = FunctionSource::Entry;
-    std::optional<std::string_view> name;  // export or symbol name; none for entry / pdata / tls
-    std::uint32_t endRva = 0;              // exclusive end when known (pdata, symbol size), else 0
+    std::optional<std::string_view> name;  // an export's, a symbol's or a PDB's; else none
+    std::uint32_t endRva = 0;  // exclusive end when known (pdata, a PDB's length), else 0
 };
 
 // One FDE of .eh_frame: the code it describes, and its language-specific data area (the C++
@@ -161,11 +162,13 @@ struct DataTable {
     DataTableKind kind = DataTableKind::Lsda;
 };
 
-// A named address from the COFF symbol table (functions and data alike), for the lookup.
+// A named address from the COFF symbol table (functions and data alike), or a PDB's data
+// symbol, for the lookup.
 struct NamedSymbol {
     std::uint32_t rva = 0;
     std::string_view name;  // long names resolved through the string table
     bool function = false;  // complex type "function" (0x20)
+    bool fromPdb = false;   // a PDB's data symbol or data public
 };
 
 // The debug entry types the engine looks at; DebugTypeName names them all.
@@ -211,6 +214,31 @@ struct DebugEntry {
 // "CodeView", "POGO", "Repro", ... ; "Unknown" for types not in the table.
 const char* DebugTypeName(std::uint32_t type);
 
+// What the search for the image's PDB came to (engine/image/pdb/pdb_search.h).
+enum class PdbStatus : std::uint8_t {
+    NotSearched,  // no search was made
+    NoRecord,     // the image has no CodeView record and no PDB was given
+    NotFound,     // no file at any of the places tried
+    Refused,      // PDBs were found, none with the record's GUID and age
+    Unreadable,   // the PDB given, or every one found, could not be read as one
+    Used,         // its names are in the model
+};
+// "not searched", "no record", "not found", "refused", "unreadable", "used"
+const char* PdbStatusName(PdbStatus status);
+
+struct PdbUse {
+    PdbStatus status = PdbStatus::NotSearched;
+    std::filesystem::path path;           // the PDB used, else the first one refused or unreadable
+    std::array<std::uint8_t, 16> guid{};  // what that PDB says
+    std::uint32_t age = 0;
+    bool matches = false;       // its GUID and age are the CodeView record's
+    bool forced = false;        // named by the user (--pdb), used whether it matches or not
+    std::size_t tried = 0;      // places looked at
+    std::string message;        // why a PDB was refused or could not be read; empty otherwise
+    std::size_t functions = 0;  // names the model took from it
+    std::size_t data = 0;
+};
+
 // The part of the image's address space a section holds, as RvaToOffset searches it:
 // ascending, never overlapping (where two sections claim the same RVAs, the one that starts
 // lower, or comes first in the table, keeps them).
@@ -247,8 +275,10 @@ struct ImageModel {
     std::vector<UnwindEntry> unwind;  // x64 exception directory, in table order
     std::vector<std::uint32_t> unwindData;
     std::vector<std::string> warnings;
-    // Owns the bytes of the names above; shared by copies of the model.
+    PdbUse pdb;
+    // Own the bytes of the names above (the image's, the PDB's); shared by copies of the model.
     std::shared_ptr<const NamePool> namePool;
+    std::shared_ptr<const NamePool> pdbNames;
 
     // File offset of `rva`: below the first section's address (and inside SizeOfHeaders) it
     // is the offset itself; inside a section's virtual range it is PointerToRawData plus

@@ -116,7 +116,7 @@ TEST(PdbReader, IdentityReadsNoSymbols) {
 
 // Bytes with a little-endian word written over them at `at`.
 Bytes8 WithU32(Bytes8 bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
     return bytes;
 }
 
@@ -204,7 +204,8 @@ TEST(PdbReader, StreamsSharingBlocksAreReadOnlyUpToTheFilesSize) {
     // cost hundreds of times the file; read, no more records than the file could hold once.
     PdbSpec spec = TwoModules();
     ModuleSpec big{.name = "big.obj"};
-    for (int i = 0; i < 2000; ++i) big.symbols.push_back(Proc32(kGProc32, 1, 4 * i, 4, "p"));
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        big.symbols.push_back(Proc32(kGProc32, 1, 4 * i, 4, "p"));
     spec.modules = std::vector<ModuleSpec>(1000, ModuleSpec{.name = "m.obj"});
     spec.modules[0] = big;
     const auto bytesOfBig = static_cast<std::uint32_t>(PdbStreams(spec).streams[7].size());
@@ -223,12 +224,16 @@ TEST(PdbReader, StreamsSharingBlocksAreReadOnlyUpToTheFilesSize) {
 TEST(PdbReader, AMillionPublicsAreAllRead) {
     PdbSpec spec = TwoModules();
     spec.publics.clear();
-    for (std::uint32_t i = 0; i < 1000000; ++i) spec.publics.push_back(Pub32(0, 1, i, "v"));
+    spec.globals.clear();
     MsfSpec msf = PdbStreams(spec);
     msf.blockSize = 4096;
+    const Bytes8 record = Pub32(0, 1, 0x20, "v");
+    Bytes8& records = msf.streams[5];
+    records.reserve(1000000 * record.size());
+    for (int i = 0; i < 1000000; ++i) records.insert(records.end(), record.begin(), record.end());
     const PdbFile pdb = ReadPdb(BuildMsf(msf));
     EXPECT_TRUE(pdb.warnings.empty()) << Warnings(pdb);
-    EXPECT_EQ(pdb.symbols.size(), 1000000u + 6);  // and the globals' and modules' six
+    EXPECT_EQ(pdb.symbols.size(), 1000000u + 5);  // and the modules' five
 }
 
 }  // namespace

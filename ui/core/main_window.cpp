@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/aligned/aligned_compare.h"
+#include "engine/foundation/environment.h"
 #include "engine/same_offset/run.h"
 #include "ui/core/main_view.h"
 #include "ui/core/platform.h"
@@ -240,9 +241,14 @@ bool MainWindow::StartAligned() {
     m_alignedProgress.range.store(0, std::memory_order_relaxed);
     m_alignedProgress.cancel.store(false, std::memory_order_relaxed);
     m_status.store(CmpRunning, std::memory_order_relaxed);
-    m_worker = m_platform.StartWorker([this] {
+    // The PDBs are looked for beside the files, where their records say, and in the local
+    // folders of _NT_SYMBOL_PATH.
+    aligned::AlignedOptions options;
+    for (image::SymbolSearch& search : options.symbols)
+        search.ntSymbolPath = EnvironmentValue("_NT_SYMBOL_PATH");
+    m_worker = m_platform.StartWorker([this, options] {
         m_alignedRun =
-            aligned::CompareAligned(*m_alignedFile1, *m_alignedFile2, {}, &m_alignedProgress);
+            aligned::CompareAligned(*m_alignedFile1, *m_alignedFile2, options, &m_alignedProgress);
         m_status.store(m_alignedRun.code == aligned::AlignedCode::Cancelled ? CmpCancelled : CmpOk,
                        std::memory_order_release);
     });

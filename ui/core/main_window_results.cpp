@@ -95,6 +95,11 @@ void MainWindow::TakeAligned() {
         return;
     }
     ShowResult();
+    // A PDB refused or unreadable: the names are the files' own, and the note says why.
+    std::string warnings;
+    for (const std::string& w : m_alignedShown.warnings)
+        warnings += (warnings.empty() ? "" : "; ") + w;
+    if (!warnings.empty()) SetNote(std::move(warnings));
 }
 
 void MainWindow::FillPanes() {

@@ -86,9 +86,11 @@ std::vector<RvaRange> Merged(std::vector<RvaRange> ranges) {
 
 }  // namespace
 
-std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file) {
+std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
+                                         const image::SymbolSearch& symbols) {
     auto side = std::make_unique<ImageSide>();
     side->model = image::ReadImageModel(file);
+    image::FindPdbNames(side->model, file.path, symbols);
     const image::ImageModel& m = side->model;
     side->lookup = std::make_unique<image::NameLookup>(m);
     for (const image::ImportModule& module : m.imports)

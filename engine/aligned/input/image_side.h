@@ -15,6 +15,7 @@
 #include "engine/foundation/loaded_file.h"
 #include "engine/image/image_model.h"
 #include "engine/image/name_lookup.h"
+#include "engine/image/pdb/pdb_search.h"
 
 namespace ferlo::aligned {
 
@@ -60,7 +61,9 @@ struct ImageSide {
     void SortObjectStarts();
 };
 
-// `file` must outlive the side: section bytes point into it.
-std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file);
+// `file` must outlive the side: section bytes point into it. The PDB `symbols` finds gives
+// the model its names.
+std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
+                                         const image::SymbolSearch& symbols);
 
 }  // namespace ferlo::aligned

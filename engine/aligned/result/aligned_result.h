@@ -200,6 +200,9 @@ struct AlignedResult {
     std::vector<LineKind> lineKinds;  // one per line of `lines`
     std::vector<TableChange> tables;
     std::vector<NotCompared> notCompared;
+    // What the comparison was given but could not use (a PDB refused), in words, for the
+    // front end to show; never a difference.
+    std::vector<std::string> warnings;
 
     // No difference apart from build noise.
     bool Same() const;

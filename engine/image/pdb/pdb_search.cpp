@@ -1,0 +1,304 @@
+#include "engine/image/pdb/pdb_search.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/foundation/loaded_file.h"
+#include "engine/image/sort_by_key.h"
+
+namespace ferlo::image {
+
+namespace {
+
+using Path = std::filesystem::path;
+using PathText = Path::string_type;
+using Char = Path::value_type;
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& text, std::uint64_t value, int digits) {
+    for (int d = digits - 1; d >= 0; --d) text += kHexDigits[(value >> (4 * d)) & 0xF];
+}
+
+std::uint64_t LittleEndian(const std::array<std::uint8_t, 16>& bytes, std::size_t at,
+                           std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{bytes[at + i]} << (8 * i);
+    return value;
+}
+
+// `text` split at each `separator`, empty parts kept.
+std::vector<PathText> Split(const PathText& text, Char separator) {
+    std::vector<PathText> parts{{}};
+    for (const Char c : text) {
+        if (c == separator) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+bool StartsWithAscii(const PathText& text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const Char c = text[i];
+        const Char lower = c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
+        if (lower != static_cast<Char>(prefix[i])) return false;
+    }
+    return true;
+}
+
+bool IsLocal(const PathText& folder) {
+    return !folder.empty() && !StartsWithAscii(folder, "http://") &&
+           !StartsWithAscii(folder, "https://") && !StartsWithAscii(folder, "\\\\") &&
+           !StartsWithAscii(folder, "//");
+}
+
+// The element kinds of _NT_SYMBOL_PATH whose later parts are folders, and how many parts
+// (the kind, symsrv's DLL) come before them.
+struct ElementKind {
+    std::string_view name;
+    std::size_t skipped;
+};
+constexpr std::array<ElementKind, 3> kElementKinds{{{"srv", 1}, {"symsrv", 2}, {"cache", 1}}};
+
+// The record's PDB file name: its path's last part, split at either slash.
+std::string RecordFileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Path PathFromBytes(const std::string& bytes) {
+    return Path(std::u8string(bytes.begin(), bytes.end()));
+}
+
+std::string BytesOfPath(const Path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string Identity(const std::array<std::uint8_t, 16>& guid, std::uint32_t age) {
+    return "GUID " + GuidText(guid) + " age " + std::to_string(age);
+}
+
+const DebugEntry* CodeViewRecord(const ImageModel& model) {
+    for (const DebugEntry& entry : model.debug)
+        if (entry.codeView) return &entry;
+    return nullptr;
+}
+
+// Where a PDB symbol's name goes, and which of several at one address wins (lower first).
+struct Named {
+    std::uint32_t rva;
+    std::uint32_t end;
+    std::uint8_t rank;
+    std::string_view name;
+};
+
+// One per address, the best ranked, in address order.
+std::vector<Named> BestPerAddress(std::vector<Named> names) {
+    detail::StableSortByKey(names,
+                            [](const Named& n) { return std::uint64_t{n.rva} << 8 | n.rank; });
+    std::vector<Named> kept;
+    for (const Named& n : names)
+        if (kept.empty() || kept.back().rva != n.rva) kept.push_back(n);
+    return kept;
+}
+
+std::uint8_t FunctionRank(pdb::SymbolKind kind) {
+    switch (kind) {
+        case pdb::SymbolKind::Procedure:
+            return 0;
+        case pdb::SymbolKind::Thunk:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+std::uint8_t DataRank(const pdb::Symbol& s) {
+    if (s.kind != pdb::SymbolKind::Data) return 2;
+    return s.global ? 0 : 1;
+}
+
+constexpr std::array<const char*, 6> kStatusNames{"not searched", "no record",  "not found",
+                                                  "refused",      "unreadable", "used"};
+
+}  // namespace
+
+const char* PdbStatusName(PdbStatus status) {
+    return kStatusNames[static_cast<std::size_t>(status)];
+}
+
+std::vector<Path> LocalSymbolFolders(const PathText& value) {
+    std::vector<Path> folders;
+    for (const PathText& element : Split(value, ';')) {
+        const std::vector<PathText> parts = Split(element, '*');
+        std::size_t first = 0;
+        if (parts.size() > 1) {
+            const auto kind =
+                std::find_if(kElementKinds.begin(), kElementKinds.end(), [&](const ElementKind& k) {
+                    return parts[0].size() == k.name.size() && StartsWithAscii(parts[0], k.name);
+                });
+            if (kind == kElementKinds.end()) continue;
+            first = kind->skipped;
+        }
+        for (std::size_t p = first; p < parts.size(); ++p)
+            if (IsLocal(parts[p])) folders.emplace_back(parts[p]);
+    }
+    return folders;
+}
+
+std::string SymbolStoreKey(const std::array<std::uint8_t, 16>& guid, std::uint32_t age) {
+    std::string key;
+    AppendHex(key, LittleEndian(guid, 0, 4), 8);
+    AppendHex(key, LittleEndian(guid, 4, 2), 4);
+    AppendHex(key, LittleEndian(guid, 6, 2), 4);
+    for (std::size_t i = 8; i < guid.size(); ++i) AppendHex(key, guid[i], 2);
+    int digits = 1;
+    while (digits < 8 && (age >> (4 * digits)) != 0) ++digits;
+    AppendHex(key, age, digits);
+    return key;
+}
+
+std::string GuidText(const std::array<std::uint8_t, 16>& guid) {
+    const std::string key = SymbolStoreKey(guid, 0);
+    return key.substr(0, 8) + "-" + key.substr(8, 4) + "-" + key.substr(12, 4) + "-" +
+           key.substr(16, 4) + "-" + key.substr(20, 12);
+}
+
+std::vector<Path> PdbCandidates(const DebugEntry& record, const Path& imagePath,
+                                const SymbolSearch& search) {
+    const Path folder = imagePath.parent_path();
+    const Path ownName = imagePath.stem().concat(".pdb");
+    const std::string recorded = RecordFileName(record.pdbPath);
+    const Path name = recorded.empty() ? ownName : PathFromBytes(recorded);
+    std::vector<Path> places{folder / name, folder / ownName};
+    if (!record.pdbPath.empty()) places.push_back(PathFromBytes(record.pdbPath));
+    std::vector<Path> folders = search.folders;
+    for (Path& local : LocalSymbolFolders(search.ntSymbolPath)) folders.push_back(std::move(local));
+    const Path key = PathFromBytes(SymbolStoreKey(record.guid, record.age));
+    for (const Path& f : folders) {
+        places.push_back(f / name);
+        places.push_back(f / name / key / name);
+    }
+    std::vector<Path> unique;
+    for (const Path& p : places)
+        if (std::find(unique.begin(), unique.end(), p) == unique.end()) unique.push_back(p);
+    return unique;
+}
+
+void AddPdbNames(ImageModel& model, const pdb::PdbFile& pdb) {
+    std::vector<Named> functions;
+    std::vector<Named> data;
+    std::uint64_t outside = 0;
+    for (const pdb::Symbol& s : pdb.symbols) {
+        if (s.section == 0 || s.section > model.sections.size()) {
+            ++outside;
+            continue;
+        }
+        const ImageSection& section = model.sections[s.section - 1u];
+        const std::uint64_t rva = std::uint64_t{section.header.virtualAddress} + s.offset;
+        if (rva > 0xFFFFFFFFu) {
+            ++outside;
+            continue;
+        }
+        const auto at = static_cast<std::uint32_t>(rva);
+        if (section.executable && (s.function || s.kind == pdb::SymbolKind::Public)) {
+            const std::uint64_t end =
+                s.length == 0 ? 0 : std::min<std::uint64_t>(rva + s.length, 0xFFFFFFFFu);
+            functions.push_back(
+                {at, static_cast<std::uint32_t>(end), FunctionRank(s.kind), s.name});
+        } else if (!s.function || s.kind == pdb::SymbolKind::Public) {
+            data.push_back({at, 0, DataRank(s), s.name});
+        }
+    }
+    if (outside != 0) {
+        model.warnings.push_back("pdb: " + std::to_string(outside) +
+                                 " symbols lie in sections the image does not have; left out");
+    }
+    functions = BestPerAddress(std::move(functions));
+    data = BestPerAddress(std::move(data));
+    model.functions.reserve(model.functions.size() + functions.size());
+    for (const Named& f : functions) {
+        model.functions.push_back({f.rva, FunctionSource::Pdb, f.name, f.end});
+    }
+    detail::StableSortByKey(model.functions, [](const FunctionStart& f) {
+        return std::uint64_t{f.rva} << 8 | static_cast<std::uint8_t>(f.source);
+    });
+    for (const Named& d : data) {
+        model.symbols.push_back({.rva = d.rva, .name = d.name, .function = false, .fromPdb = true});
+    }
+    detail::StableSortByKey(model.symbols, [](const NamedSymbol& s) { return s.rva; });
+    model.pdbNames = pdb.names;
+    model.pdb.functions = functions.size();
+    model.pdb.data = data.size();
+}
+
+void FindPdbNames(ImageModel& model, const Path& imagePath, const SymbolSearch& search) {
+    PdbUse& use = model.pdb;
+    use = {};
+    const DebugEntry* record = CodeViewRecord(model);
+    if (!record && !search.forced) {
+        use.status = PdbStatus::NoRecord;
+        return;
+    }
+    const std::vector<Path> places = search.forced ? std::vector<Path>{*search.forced}
+                                                   : PdbCandidates(*record, imagePath, search);
+    use.forced = search.forced.has_value();
+    use.status = use.forced ? PdbStatus::Unreadable : PdbStatus::NotFound;
+    for (const Path& place : places) {
+        ++use.tried;
+        MappedView view;
+        if (!MapFileReadOnly(place, view)) {
+            if (use.forced) use.message = "PDB " + BytesOfPath(place) + " cannot be read";
+            continue;
+        }
+        const ByteSpan bytes(view.data, view.size);
+        const pdb::PdbFile identity = pdb::ReadPdbIdentity(bytes);
+        const bool firstProblem = use.message.empty();
+        if (!identity.valid) {
+            if (firstProblem) {
+                use.status = PdbStatus::Unreadable;
+                use.path = place;
+                use.message = "PDB " + BytesOfPath(place) + " cannot be read as one (" +
+                              identity.warnings.front() + ")";
+            }
+            continue;
+        }
+        const bool matches =
+            record && identity.guid == record->guid && identity.MatchAge() == record->age;
+        if (!matches && !use.forced) {
+            if (use.status != PdbStatus::Refused) {
+                use.status = PdbStatus::Refused;
+                use.path = place;
+                use.guid = identity.guid;
+                use.age = identity.MatchAge();
+                use.message = "PDB " + BytesOfPath(place) + " refused: its " +
+                              Identity(identity.guid, identity.MatchAge()) +
+                              " is not the image's " + Identity(record->guid, record->age);
+            }
+            continue;
+        }
+        const pdb::PdbFile file = pdb::ReadPdb(bytes);
+        use.status = PdbStatus::Used;
+        use.path = place;
+        use.guid = file.guid;
+        use.age = file.MatchAge();
+        use.matches = matches;
+        use.message.clear();
+        if (!matches) {
+            use.message = "PDB " + BytesOfPath(place) + " used as given, though its " +
+                          Identity(file.guid, file.MatchAge()) +
+                          (record ? " is not the image's " + Identity(record->guid, record->age)
+                                  : std::string(" has no CodeView record to match in the image"));
+        }
+        for (const std::string& w : file.warnings) model.warnings.push_back(w);
+        AddPdbNames(model, file);
+        return;
+    }
+}
+
+}  // namespace ferlo::image
