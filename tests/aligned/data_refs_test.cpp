@@ -90,5 +90,72 @@ INSTANTIATE_TEST_SUITE_P(
                  "deleted g_vt inserted g_vt2"}),
     CaseName<TwinCase>);
 
+std::string Functions(const AlignedResult& r) {
+    std::string text;
+    for (const FunctionChange& f : r.functions)
+        text += (text.empty() ? "" : " ") + f.name + ":" + FunctionStatusName(f.status);
+    return text;
+}
+
+struct AddressCase {
+    const char* name;
+    std::vector<test::TinyGlobal> globals1, globals2;
+    std::vector<Op> reads;  // read_alpha's, in both
+    const char* newGlobal;  // File 2's helper_b reads it instead of adding
+    const char* dataHunks;
+};
+
+// An address into data whose own bytes have no counterpart is where it stands reckoned from
+// the object it falls in, or just outside one, from that object: the code reading it reads
+// what it read before, and only the data that changed is a hunk.
+class DataAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(DataAddress, IsReckonedFromItsObject) {
+    const AddressCase& c = GetParam();
+    TinyProgram a = test::BaseProgram();
+    a.functions[3].ops = c.reads;
+    a.functions[3].ops.push_back({Op::Ret});
+    a.globals = c.globals1;
+    TinyProgram b = a;
+    b.globals = c.globals2;
+    b.functions[2].ops = {{Op::Load, c.newGlobal}, {Op::Ret}};
+    const AlignedResult r = Compare(a, b);
+    ASSERT_EQ(r.code, AlignedCode::Ok);
+    EXPECT_EQ(Functions(r), "helper_b:changed") << c.name;
+    EXPECT_EQ(DataHunks(r), c.dataHunks) << c.name;
+}
+
+constexpr auto kBeforeTable = static_cast<std::uint32_t>(-8);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataAddress,
+    ::testing::Values(
+        // A loop's pointer one element before a table that stayed, the data before it new.
+        AddressCase{"before a table, the data before it replaced",
+                    {{"g_x", 0x11, 3}, {"g_table", 0x33, 4}, {"g_beta", 5}},
+                    {{"g_y", 0x99, 3}, {"g_table", 0x33, 4}, {"g_beta", 5}},
+                    {{Op::Load, "g_table", kBeforeTable}, {Op::Load, "g_table"}},
+                    "g_y",
+                    "changed g_x"},
+        AddressCase{"before a table that moved, the data before it grown",
+                    {{"g_x", 0x11, 3}, {"g_table", 0x33, 4}, {"g_beta", 5}},
+                    {{"g_y", 0x99, 4}, {"g_table", 0x33, 4}, {"g_beta", 5}},
+                    {{Op::Load, "g_table", kBeforeTable}, {Op::Load, "g_table"}},
+                    "g_y",
+                    "changed g_x"},
+        // A record whose head changed, another one come in before it: the record is found by
+        // its name behind the head.
+        AddressCase{"a record whose head changed",
+                    {{"g_pre", 0x11, 2}, {"g_rec", 3}, {"g_name", 0x41424344, 3}, {"g_beta", 5}},
+                    {{"g_pre", 0x11, 2},
+                     {"g_new", 0x77},
+                     {"g_rec", 5},
+                     {"g_name", 0x41424344, 3},
+                     {"g_beta", 5}},
+                    {{Op::Load, "g_rec"}},
+                    "g_new",
+                    "changed g_rec"}),
+    CaseName<AddressCase>);
+
 }  // namespace
 }  // namespace ferlo::aligned

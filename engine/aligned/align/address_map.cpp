@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/aligned/align/same_code.h"
+#include "engine/aligned/listing/data_listing.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -11,8 +12,37 @@ namespace {
 // function as well).
 constexpr std::uint32_t kDataLookBack = 64;
 constexpr std::uint32_t kCodeLookBack = 512;
+// A place at most this far before an object start is attributed to that object when nothing
+// around it has a counterpart (a loop's pointer set one element before a table).
+constexpr std::uint32_t kJustOutside = 16;
 // Work allowed per place for aligning the places behind a section's raw bytes.
 constexpr std::uint64_t kTailSteps = 256;
+
+// Data items shorter than this (but relocated words) say too little of where they stand to
+// place their neighbours by; so do runs of zeros.
+constexpr std::uint32_t kMinTelling = 8;
+
+bool Telling(const Listing& l, std::size_t item) {
+    if (l.Kind(item) == ItemKind::DataWord) return l.SlotCount(item) != 0;
+    return l.Length(item) >= kMinTelling && l.items[item].Key() != ZeroRunKey(l.Length(item));
+}
+
+// The last aligned item in [floor, item] that tells where it stands.
+std::optional<AlignedItem> TellingAtOrBefore(const ItemCounterparts& counterpart, const Listing& l,
+                                             std::size_t item, std::size_t floor) {
+    for (auto a = counterpart.AtOrBefore(item, floor); a;
+         a = a->item > floor ? counterpart.AtOrBefore(a->item - 1, floor) : std::nullopt)
+        if (Telling(l, a->item)) return a;
+    return std::nullopt;
+}
+
+// The first aligned item in [item, end) that tells where it stands.
+std::optional<std::size_t> TellingAtOrAfter(const ItemCounterparts& counterpart, const Listing& l,
+                                            std::size_t item, std::size_t end) {
+    for (auto a = counterpart.AtOrAfter(item, end); a; a = counterpart.AtOrAfter(*a + 1, end))
+        if (Telling(l, *a)) return a;
+    return std::nullopt;
+}
 
 // Referred-to places of `objects` (sorted) in [begin, end), and as their values the distance
 // from each to the next (the last: to `end`).
@@ -108,6 +138,61 @@ std::optional<std::uint32_t> AddressMap::ByObjectOrder(const MappedSection& s, s
     return first2[std::lower_bound(first1, last1, rva) - first1];
 }
 
+namespace {
+
+// The items of the object a place of File 1 falls in (from the last place referred to at or
+// before it up to the next one), and where the next object starts.
+struct ObjectItems {
+    std::size_t first = 0, end = 0;
+    std::optional<std::uint32_t> next;
+};
+
+ObjectItems ObjectOf(const MappedSection& s, std::uint32_t rva) {
+    const Listing& l1 = *s.listing1;
+    const auto next = std::upper_bound(s.objects1.begin(), s.objects1.end(), rva);
+    const std::uint32_t start = next == s.objects1.begin() ? s.rva1 : std::max(*(next - 1), s.rva1);
+    ObjectItems out{l1.ItemAt(start), l1.items.size(), std::nullopt};
+    if (next != s.objects1.end()) {
+        out.end = std::min(l1.ItemAt(*next), l1.items.size());
+        out.next = *next;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> AddressMap::ByObject(const MappedSection& s, std::size_t item,
+                                                  std::uint32_t rva) {
+    const Listing& l1 = *s.listing1;
+    const Listing& l2 = *s.listing2;
+    const ObjectItems object = ObjectOf(s, rva);
+    if (const auto before = TellingAtOrBefore(s.counterpart, l1, item, object.first))
+        return l2.items[before->counterpart].rva + (rva - l1.items[before->item].rva);
+    if (const auto after = TellingAtOrAfter(s.counterpart, l1, item + 1, object.end))
+        return l2.items[*s.counterpart.Of(*after)].rva - (l1.items[*after].rva - rva);
+    return std::nullopt;
+}
+
+bool AddressMap::ReckonedAlike(std::uint32_t rva1, std::uint32_t rva2) const {
+    for (const MappedSection& s : sections_) {
+        if (rva1 - s.rva1 >= s.size1) continue;
+        if (s.listing1 == nullptr || s.listing2 == nullptr || !s.functions1.empty()) return false;
+        const Listing& l1 = *s.listing1;
+        const std::size_t i = l1.ItemAt(rva1);
+        if (i == l1.items.size() || s.counterpart.Of(i)) return false;
+        if (const auto byObject = ByObject(s, i, rva1)) return *byObject == rva2;
+        // Nothing of its object has a counterpart: just before an object whose start has
+        // one, it may be reckoned from that object.
+        const ObjectItems object = ObjectOf(s, rva1);
+        if (!object.next || *object.next - rva1 > kJustOutside || object.end == l1.items.size() ||
+            l1.items[object.end].rva != *object.next)
+            return false;
+        const auto counterpart = s.counterpart.Of(object.end);
+        return counterpart && s.listing2->items[*counterpart].rva - (*object.next - rva1) == rva2;
+    }
+    return false;
+}
+
 std::optional<std::uint32_t> AddressMap::Translate(std::uint32_t rva) const {
     for (const MappedSection& s : sections_) {
         if (rva - s.rva1 >= std::max({s.size1, s.span1, 1u})) continue;
@@ -192,8 +277,9 @@ bool AddressMap::SamePlace(const Slot& slot1, const Slot& slot2) const {
     if (slot1.import || slot2.import) return slot1.import && slot2.import;  // names in the value
     const std::optional<std::uint32_t> mapped = Translate(slot1.target);
     if (mapped && *mapped == slot2.target) return true;
-    return slot1.role == SlotRole::Branch && slot2.role == SlotRole::Branch &&
-           AtOneLabel(slot1.target, slot2.target);
+    if (slot1.role == SlotRole::Branch)
+        return slot2.role == SlotRole::Branch && AtOneLabel(slot1.target, slot2.target);
+    return ReckonedAlike(slot1.target, slot2.target);
 }
 
 bool AddressMap::SameTarget(const Slot& slot1, const Slot& slot2) const {

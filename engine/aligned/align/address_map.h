@@ -2,7 +2,8 @@
 // Where an address of File 1 stands in File 2, as the alignment found it: a matched
 // function's start is its counterpart's start; otherwise an item's counterpart, or the
 // nearest aligned item before it in the same function or data stretch, or the same offset
-// into the matched function;
+// into the matched function; a place in data referred to, by its order among equally many
+// such places between two aligned runs;
 // the part of a data section behind its raw bytes (zero-filled at load: nothing to align)
 // maps by the places the code refers to there, aligned by the distances between them, as a
 // layout of objects that grew, shrank or came in between; a section that was not listed (no
@@ -59,7 +60,9 @@ class AddressMap {
     // Whether a slot of File 1 and one of File 2 refer to the same place. Two branches do
     // also when one goes to an aligned instruction and the other to code that was inserted
     // (or deleted) right before that instruction's counterpart, in the same function: the
-    // label stayed, the code at its head changed, and that change is shown where it is.
+    // label stayed, the code at its head changed, and that change is shown where it is. Two
+    // addresses of data do also when File 2's is where File 1's stands reckoned from its
+    // object (ReckonedAlike).
     bool SamePlace(const Slot& slot1, const Slot& slot2) const;
     // Whether they refer to the same thing: the same place, or (a pointer taken, in data or
     // by an instruction) code that does the same (SameCode) where the counterpart found for
@@ -86,6 +89,15 @@ class AddressMap {
     bool AtOneLabel(std::uint32_t rva1, std::uint32_t rva2) const;
     static std::optional<std::uint32_t> ByObjectOrder(const MappedSection& s, std::size_t item,
                                                       std::uint32_t rva);
+    static std::optional<std::uint32_t> ByObject(const MappedSection& s, std::size_t item,
+                                                 std::uint32_t rva);
+    // Whether a place of data of File 1 without a counterpart of its own stands at `rva2`
+    // reckoned from the object it falls in (from one place referred to up to the next): from
+    // an item of that object with a counterpart that tells where it stands (before the place,
+    // else after it), or, when none has one, from the start of an object a few bytes behind
+    // (a loop's pointer set one element before its table). A change of the data before an
+    // object moves what the nearest aligned item says, not the object.
+    bool ReckonedAlike(std::uint32_t rva1, std::uint32_t rva2) const;
     std::vector<MappedSection> sections_;
 };
 

@@ -165,7 +165,7 @@ class DataLister {
         std::uint32_t zeros = 0;
         while (zeros < limit && at[zeros] == 0) ++zeros;
         if (zeros >= kMinZeroRun) {
-            Push(pos, zeros, ItemKind::Bytes, HashWord(0x5A45524Full, zeros));
+            Push(pos, zeros, ItemKind::Bytes, ZeroRunKey(zeros));
             return zeros;
         }
         const auto length =

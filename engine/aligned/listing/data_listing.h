@@ -26,6 +26,10 @@ struct DataContext {
 // A run of at least this many zeros is an item of its own: fill between objects, or an object
 // all zero, never part of a value beside it.
 inline constexpr std::uint32_t kMinZeroRun = 8;
+// The value of such a run: equal wherever zeros run as long.
+inline std::uint64_t ZeroRunKey(std::uint32_t length) {
+    return HashWord(0x5A45524Full, length);
+}
 
 // A large section is listed in pieces of about `pieceBytes` bytes at once (at most eight); the
 // listing is the same however it is cut.
