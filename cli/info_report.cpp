@@ -123,13 +123,18 @@ void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t file
         }
 
         out << "\nSections: " << model.sections.size() << "\n";
+        // Names past eight bytes (the string table's) widen the column.
+        std::size_t nameWidth = 8;
+        for (const image::ImageSection& s : model.sections)
+            nameWidth = std::max(nameWidth, PrintableName(s.name).size());
         if (!model.sections.empty()) {
-            out << "  Name      VirtualAddress  VirtualSize  PointerToRawData  SizeOfRawData  "
+            out << "  " << PadRight("Name", nameWidth)
+                << "  VirtualAddress  VirtualSize  PointerToRawData  SizeOfRawData  "
                    "Characteristics\n";
         }
         for (const image::ImageSection& s : model.sections) {
             const SectionHeader& h = s.header;
-            out << "  " << PadRight(PrintableName(s.name), 8) << "  "
+            out << "  " << PadRight(PrintableName(s.name), nameWidth) << "  "
                 << PadRight(Hex8(h.virtualAddress), 14) << "  " << PadRight(Hex8(h.virtualSize), 11)
                 << "  " << PadRight(Hex8(h.pointerToRawData), 16) << "  "
                 << PadRight(Hex8(h.sizeOfRawData), 13) << "  " << Hex8(h.characteristics) << "\n";

@@ -10,6 +10,7 @@
 #include "engine/aligned/pair_work.h"
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/realign.h"
+#include "engine/aligned/tables/eh_frame_compare.h"
 #include "engine/aligned/tables/exception_compare.h"
 #include "engine/aligned/tables/table_compare.h"
 
@@ -61,15 +62,16 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     const PlaceNames names1 = PlaceNamesOf(work, *a, true);
     const PlaceNames names2 = PlaceNamesOf(work, *b, false);
     const TableFrame frame{map, names1, names2, a->space.imageBase, b->space.imageBase};
-    // The tables compared on a thread of their own while the hunks are made; the exception
-    // data once the changed functions are known.
+    // The tables compared on a thread of their own while the hunks are made; the unwind
+    // tables once the changed functions are known.
     Background tables([&] { result.tables = CompareTables(*a, *b, frame); });
     HunkParts parts = MakeHunkParts(work, *a, *b, options, map, names1, names2);
     const PartPlaces places = PlaceParts(parts, work);
     tables.Wait();
-    for (TableChange& change : CompareExceptions(a->model, b->model, frame,
-                                                 ChangedFunctionStarts(parts, a->space.imageBase)))
-        result.tables.push_back(std::move(change));
+    const std::vector<std::uint32_t> changed = ChangedFunctionStarts(parts, a->space.imageBase);
+    for (std::vector<TableChange> more : {CompareExceptions(a->model, b->model, frame, changed),
+                                          CompareFrames(a->model, b->model, frame, changed)})
+        for (TableChange& change : more) result.tables.push_back(std::move(change));
     // The listings and alignments are large and of many allocations: given back on a thread
     // of their own while the result is put together (from none of them but their lengths).
     Background release([&] {

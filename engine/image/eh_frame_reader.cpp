@@ -46,7 +46,15 @@ struct Cie {
     bool augmented = false;  // "z": its FDEs carry augmentation data with its length
     std::uint8_t fdeEncoding = 0x00;
     std::uint8_t lsdaEncoding = kEncodingOmit;
+    std::optional<std::uint64_t> personality;  // its address, when one
+    std::uint64_t hash = 0;  // of the factors, the return register and the initial instructions
 };
+
+std::uint64_t Fnv(std::uint64_t h, ByteSpan bytes) {
+    for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    return h;
+}
+constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
 
 // The CIE whose entry is [at, end) of `bytes` (its length field at `at`).
 Cie ReadCie(ByteSpan bytes, std::uint64_t at, std::uint64_t end, std::uint64_t va,
@@ -59,6 +67,7 @@ Cie ReadCie(ByteSpan bytes, std::uint64_t at, std::uint64_t end, std::uint64_t v
     for (std::optional<std::uint8_t> ch = c.U8(); ch && *ch != 0; ch = c.U8())
         augmentation += static_cast<char>(*ch);
     if (augmentation.find("eh") != std::string::npos) c.Unsigned(pointerSize);
+    const std::uint64_t factors = c.Pos();
     c.Uleb();  // code alignment
     c.Sleb();  // data alignment
     if (version == 1) {
@@ -66,21 +75,30 @@ Cie ReadCie(ByteSpan bytes, std::uint64_t at, std::uint64_t end, std::uint64_t v
     } else {
         c.Uleb();
     }
+    cie.hash = Fnv(kFnvBasis, bytes.subspan(static_cast<std::size_t>(factors),
+                                            static_cast<std::size_t>(c.Pos() - factors)));
+    std::uint64_t instructions = c.Pos();
     if (augmentation.starts_with('z')) {
         cie.augmented = true;
-        c.Uleb();  // the data's length: the letters say what it holds
+        const std::uint64_t length = c.Uleb().value_or(0);  // the letters say what it holds
+        instructions = c.Pos() + length;
         for (const char letter : augmentation.substr(1)) {
             if (letter == 'R') {
                 cie.fdeEncoding = c.U8().value_or(kEncodingOmit);
             } else if (letter == 'L') {
                 cie.lsdaEncoding = c.U8().value_or(kEncodingOmit);
             } else if (letter == 'P') {
-                c.Encoded(c.U8().value_or(kEncodingOmit));  // the personality routine
+                const std::optional<EncodedValue> routine =
+                    c.Encoded(c.U8().value_or(kEncodingOmit));
+                if (routine && routine->address) cie.personality = routine->value;
             } else if (letter != 'S' && letter != 'B') {
                 break;  // unknown: the FDEs' data is skipped by its length all the same
             }
         }
     }
+    if (instructions <= end)
+        cie.hash = Fnv(cie.hash, bytes.subspan(static_cast<std::size_t>(instructions),
+                                               static_cast<std::size_t>(end - instructions)));
     cie.valid = !c.Failed() && (version == 1 || version == 3);
     return cie;
 }
@@ -141,9 +159,19 @@ void ReadEhFrame(ImageReader& reader) {
         const std::optional<EncodedValue> begin = c.Encoded(cie->second.fdeEncoding);
         const std::optional<EncodedValue> range = c.Encoded(cie->second.fdeEncoding & 0x0F);
         std::optional<EncodedValue> lsda;
-        if (cie->second.augmented && c.Uleb().value_or(0) != 0 &&
-            cie->second.lsdaEncoding != kEncodingOmit)
-            lsda = c.Encoded(cie->second.lsdaEncoding);
+        std::uint64_t instructionsAt = c.Pos();
+        if (cie->second.augmented) {
+            const std::uint64_t dataLength = c.Uleb().value_or(0);
+            instructionsAt = c.Pos() + dataLength;
+            if (dataLength != 0 && cie->second.lsdaEncoding != kEncodingOmit)
+                lsda = c.Encoded(cie->second.lsdaEncoding);
+        }
+        const std::uint64_t instructions =
+            instructionsAt > end
+                ? cie->second.hash
+                : Fnv(cie->second.hash,
+                      bytes.subspan(static_cast<std::size_t>(instructionsAt),
+                                    static_cast<std::size_t>(end - instructionsAt)));
         at = end;
         const std::optional<std::uint32_t> beginRva =
             begin && begin->address ? reader.VaToRva(begin->value) : std::nullopt;
@@ -156,8 +184,10 @@ void ReadEhFrame(ImageReader& reader) {
         const std::uint64_t endRva = std::min<std::uint64_t>(*beginRva + range->value, 0xFFFFFFFFu);
         const std::optional<std::uint32_t> lsdaRva =
             lsda && lsda->address ? reader.VaToRva(lsda->value) : std::nullopt;
-        model.frames.push_back(
-            {*beginRva, static_cast<std::uint32_t>(endRva), lsdaRva.value_or(0)});
+        const std::optional<std::uint32_t> personality =
+            cie->second.personality ? reader.VaToRva(*cie->second.personality) : std::nullopt;
+        model.frames.push_back({*beginRva, static_cast<std::uint32_t>(endRva), lsdaRva.value_or(0),
+                                personality.value_or(0), instructions});
         reader.CodeStarts().push_back(
             {*beginRva, static_cast<std::uint32_t>(endRva), FunctionSource::EhFrame});
     }

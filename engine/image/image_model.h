@@ -75,7 +75,7 @@ struct HeaderField {
 
 struct ImageSection {
     SectionHeader header;
-    std::string name;         // raw bytes up to the first zero
+    std::string name;  // raw bytes up to the first zero; "/N" resolved through the string table
     bool executable = false;  // IMAGE_SCN_CNT_CODE or IMAGE_SCN_MEM_EXECUTE
 };
 
@@ -144,11 +144,16 @@ struct FunctionStart {
 };
 
 // One FDE of .eh_frame: the code it describes, and its language-specific data area (the C++
-// exception tables of the code, mingw's .gcc_except_table), 0 when it has none.
+// exception tables of the code, mingw's .gcc_except_table), 0 when it has none; for comparing
+// two images' frames, its CIE's personality routine and a hash of how the two unwind.
 struct FrameEntry {
     std::uint32_t begin = 0;
     std::uint32_t end = 0;  // exclusive
     std::uint32_t lsda = 0;
+    std::uint32_t personality = 0;  // 0: none
+    // The CIE's alignment factors, return register and initial instructions, and the FDE's
+    // call frame instructions.
+    std::uint64_t instructions = 0;
 };
 
 // A table the compiler or the linker put among the code: data, not instructions.

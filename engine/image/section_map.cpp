@@ -10,6 +10,24 @@ namespace ferlo::image {
 
 namespace {
 
+constexpr std::uint64_t kSymbolRecordSize = 18;
+
+// A name longer than the header's eight bytes, as "/N": the string table's name at offset N
+// (mingw names its DWARF sections so, and strip keeps the table for them). Any other name,
+// or one the table does not hold, as it stands.
+std::string LongName(detail::ImageReader& reader, std::string name) {
+    if (name.size() < 2 || name.size() > 8 || name[0] != '/' ||
+        name.find_first_not_of("0123456789", 1) != std::string::npos)
+        return name;
+    const ImageModel& model = reader.Model();
+    const std::uint64_t symbols = model.FieldValue("PointerToSymbolTable");
+    if (symbols == 0) return name;
+    const std::uint64_t strings = symbols + model.FieldValue("NumberOfSymbols") * kSymbolRecordSize;
+    const std::optional<std::string_view> text =
+        reader.NameAtOffset(strings + std::stoull(name.substr(1)));
+    return text && !text->empty() ? std::string(*text) : name;
+}
+
 // A section's virtual size; a zero VirtualSize means the raw size, as loaders take it.
 std::uint64_t VirtualExtent(const SectionHeader& header) {
     return header.virtualSize != 0 ? header.virtualSize : header.sizeOfRawData;
@@ -80,7 +98,7 @@ void ReadSections(const LoadedFile& file, ImageReader& reader) {
         const SectionHeader header = *ReadSectionHeader(file, i);
         model.sections.push_back(
             {.header = header,
-             .name = SectionName(header),
+             .name = LongName(reader, SectionName(header)),
              .executable =
                  (header.characteristics & (pe::section::CntCode | pe::section::MemExecute)) != 0});
         const std::uint64_t end = std::min<std::uint64_t>(

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "engine/aligned/tables/function_entries.h"
 #include "engine/foundation/hex_text.h"
 #include "engine/foundation/printable_name.h"
 
@@ -14,25 +15,6 @@ using image::UnwindEntry;
 
 constexpr std::uint32_t kScopeWords = 4;
 constexpr std::uint8_t kHandlerFlags = 0x18;  // UNW_FLAG_EHANDLER, UHANDLER in the info's byte
-
-// Entries' indices sorted by their begin address, for finding the one at a place.
-std::vector<std::size_t> ByBegin(const std::vector<UnwindEntry>& entries) {
-    std::vector<std::size_t> order(entries.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return entries[x].begin < entries[y].begin;
-    });
-    return order;
-}
-
-std::optional<std::size_t> EntryAt(const std::vector<UnwindEntry>& entries,
-                                   const std::vector<std::size_t>& order, std::uint32_t begin) {
-    const auto it = std::lower_bound(
-        order.begin(), order.end(), begin,
-        [&](std::size_t k, std::uint32_t value) { return entries[k].begin < value; });
-    if (it == order.end() || entries[*it].begin != begin) return std::nullopt;
-    return *it;
-}
 
 std::string InfoText(const UnwindEntry& e) {
     return "prolog " + Hex(e.prologSize, 1) + "h, " + std::to_string(e.codeCount) + " codes " +
@@ -54,7 +36,7 @@ class EntryComparer {
                 Change("unwind handler of ", Place(a.handler, true), Place(b.handler, false));
             return;
         }
-        if (!SameEnd(a, b))
+        if (!SameEnd(a.begin, a.end, b.begin, b.end, frame_))
             Change("unwind range of ", Hex(a.end - a.begin, 1) + "h bytes",
                    Hex(b.end - b.begin, 1) + "h bytes");
         if (a.infoSize == 0 || b.infoSize == 0) return;  // unread: the reader said so
@@ -79,14 +61,6 @@ class EntryComparer {
     void Change(const std::string& what, std::string value1, std::string value2) {
         out_.push_back(Changed(TableKind::Exceptions, what + name_ + ": ", std::move(value1),
                                std::move(value2)));
-    }
-
-    // An end is its counterpart's when the ranges are as long, or the last byte or the place
-    // behind it maps there.
-    bool SameEnd(const UnwindEntry& a, const UnwindEntry& b) const {
-        if (a.end - a.begin == b.end - b.begin || frame_.Counterparts(a.end, b.end)) return true;
-        const std::optional<std::uint32_t> last = frame_.map.Translate(a.end - 1);
-        return last && *last + 1 == b.end;
     }
 
     bool SamePlace(std::optional<std::uint32_t> a, std::optional<std::uint32_t> b) const {
@@ -168,37 +142,27 @@ class EntryComparer {
 std::vector<TableChange> CompareExceptions(const image::ImageModel& model1,
                                            const image::ImageModel& model2, const TableFrame& frame,
                                            std::span<const std::uint32_t> changed) {
-    const auto derived = [&](std::uint32_t rva1) {
-        const std::optional<std::uint32_t> start = frame.names1.FunctionStart(rva1);
-        return start && std::binary_search(changed.begin(), changed.end(), *start);
-    };
-    std::vector<TableChange> out;
     const std::vector<UnwindEntry>& e1 = model1.unwind;
     const std::vector<UnwindEntry>& e2 = model2.unwind;
-    const std::vector<std::size_t> order1 = ByBegin(e1), order2 = ByBegin(e2);
-    std::vector<bool> paired2(e2.size(), false);
+    const auto begins = [](const std::vector<UnwindEntry>& entries) {
+        std::vector<std::uint32_t> out;
+        for (const UnwindEntry& e : entries) out.push_back(e.begin);
+        return out;
+    };
+    const EntryPairing pairing = PairEntries(begins(e1), begins(e2), frame.map);
+    const ChangedFunctions derived(frame.names1, changed);
+    std::vector<TableChange> out;
+    for (const std::size_t i : pairing.removed)
+        if (!derived.Holds(e1[i].begin))
+            out.push_back(Removed(TableKind::Exceptions,
+                                  "unwind entry removed: ", frame.Place1(e1[i].begin)));
     EntryComparer comparer(model1, model2, frame, out);
-    for (const std::size_t i : order1) {
-        const std::optional<std::uint32_t> place = frame.map.Translate(e1[i].begin);
-        if (!place) continue;  // its function is gone: the function list says so
-        const std::optional<std::size_t> j = EntryAt(e2, order2, *place);
-        if (!j) {
-            if (!derived(e1[i].begin))
-                out.push_back(Removed(TableKind::Exceptions,
-                                      "unwind entry removed: ", frame.Place1(e1[i].begin)));
-            continue;
-        }
-        if (paired2[*j]) continue;  // a second entry of File 1 at one place
-        paired2[*j] = true;
-        comparer.Compare(e1[i], e2[*j], derived(e1[i].begin));
-    }
-    for (const std::size_t j : order2) {
-        if (paired2[j]) continue;
-        const std::optional<std::uint32_t> back = frame.map.FunctionBack(e2[j].begin);
-        if (back && !EntryAt(e1, order1, *back) && !derived(*back))
+    for (const auto& [i, j] : pairing.pairs)
+        comparer.Compare(e1[i], e2[j], derived.Holds(e1[i].begin));
+    for (const auto& [j, back] : pairing.added)
+        if (!derived.Holds(back))
             out.push_back(
                 Added(TableKind::Exceptions, "unwind entry added: ", frame.Place2(e2[j].begin)));
-    }
     return out;
 }
 
