@@ -33,6 +33,9 @@ void ReadTlsCallbacks(ImageReader& reader);
 void ReadEhFrame(ImageReader& reader);
 // lsda_reader.cpp: the extent of each frame's LSDA, into model.dataTables.
 void ReadLsdas(ImageReader& reader);
+// code_pointers.cpp: the constructor lists among the code into model.dataTables, and the
+// code their entries and the relocated words of data point at as function starts.
+void ReadCodePointers(ImageReader& reader);
 // coff_symbol_reader.cpp: the COFF symbol table and its string table.
 void ReadCoffSymbols(ImageReader& reader);
 // debug_reader.cpp

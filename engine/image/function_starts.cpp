@@ -13,7 +13,7 @@ namespace ferlo::image {
 namespace {
 
 constexpr std::array<const char*, kFunctionSourceCount> kSourceNames{
-    "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb"};
+    "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "pointer"};
 
 bool InCode(const ImageModel& model, std::uint32_t rva, std::size_t& spanHint) {
     const std::optional<std::size_t> section = detail::SectionOfRva(model, rva, spanHint);

@@ -32,6 +32,7 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadTlsCallbacks(reader);
     detail::ReadEhFrame(reader);
     detail::ReadLsdas(reader);
+    detail::ReadCodePointers(reader);
     detail::ReadCoffSymbols(reader);
     detail::ReadDebugDirectory(reader);
     detail::CollectFunctionStarts(reader);

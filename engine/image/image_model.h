@@ -130,9 +130,20 @@ struct RelocationTable {
     std::size_t FirstAtOrAfter(std::uint32_t rva) const;
 };
 
-enum class FunctionSource : std::uint8_t { Entry, Export, Pdata, Tls, Symbol, EhFrame, Pdb };
-inline constexpr std::size_t kFunctionSourceCount = 7;
-// "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb"
+// Pointer: a relocated word of data, or of a constructor list, that holds an address of code
+// no frame (pdata, eh_frame) places inside a function.
+enum class FunctionSource : std::uint8_t {
+    Entry,
+    Export,
+    Pdata,
+    Tls,
+    Symbol,
+    EhFrame,
+    Pdb,
+    Pointer
+};
+inline constexpr std::size_t kFunctionSourceCount = 8;
+// "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "pointer"
 const char* FunctionSourceName(FunctionSource source);
 
 // A known start of code. One record per (rva, source); sorted by rva, then source.
@@ -156,9 +167,10 @@ struct FrameEntry {
     std::uint64_t instructions = 0;
 };
 
-// A table the compiler or the linker put among the code: data, not instructions.
-enum class DataTableKind : std::uint8_t { Lsda };
-// "lsda"
+// A table the compiler or the linker put among the code: data, not instructions. CtorList:
+// mingw's __CTOR_LIST__ / __DTOR_LIST__ (an all-ones word, the functions, a zero word).
+enum class DataTableKind : std::uint8_t { Lsda, CtorList };
+// "lsda", "ctor list"
 const char* DataTableKindName(DataTableKind kind);
 
 struct DataTable {

@@ -86,10 +86,6 @@ std::optional<std::uint64_t> AreaSize(ByteSpan bytes, std::uint64_t va, std::uin
 
 }  // namespace
 
-const char* DataTableKindName(DataTableKind) {
-    return "lsda";
-}
-
 void ReadLsdas(ImageReader& reader) {
     ImageModel& model = reader.Model();
     std::vector<std::uint32_t> areas;

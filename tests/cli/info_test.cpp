@@ -68,7 +68,8 @@ void ExpectContractShape(const JsonValue& doc, const std::string& what) {
         EXPECT_TRUE(IsInt(f.Find("rva")) && IsStringOrNull(f.Find("name"))) << what;
         const std::string source = f.Find("source") ? f.Find("source")->text : "";
         EXPECT_TRUE(source == "entry" || source == "export" || source == "pdata" ||
-                    source == "tls" || source == "symbol" || source == "eh_frame")
+                    source == "tls" || source == "symbol" || source == "eh_frame" ||
+                    source == "pdb" || source == "pointer")
             << what << " " << source;
     }
     for (const JsonValue& w : doc.Find("warnings")->items) EXPECT_EQ(w.kind, Kind::String) << what;

@@ -121,6 +121,67 @@ TEST(ImageFunctions, EverySourceInOneSortedList) {
         << test::Warnings(model);
 }
 
+void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int width) {
+    for (int k = 0; k < width; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+// Relocated words of data that hold addresses of code start functions (a vtable); those
+// among the code do only in a constructor list (-1, the functions, 0), which is data, and
+// is one also where an entry's relocation is missing.
+TEST(ImageFunctions, CodeThatOnlyPointersReachStartsAFunction) {
+    std::vector<std::uint8_t> text = Bytes(0x100, 0xC3);
+    for (const auto& [at, value] :
+         std::vector<std::pair<std::size_t, std::uint32_t>>{{0x80, 0xFFFFFFFF},
+                                                            {0x84, 0x401010},
+                                                            {0x88, 0x401020},
+                                                            {0x8C, 0},  // constructors
+                                                            {0x90, 0xFFFFFFFF},
+                                                            {0x94, 0},  // destructors
+                                                            {0xA0, 0x401030},
+                                                            {0xA4, 0x401040}})  // a jump table
+        PutWord(text, at, value, 4);
+    std::vector<std::uint8_t> data = Bytes(0x10, 0);
+    PutWord(data, 0, 0x401050, 4);  // a method
+    PutWord(data, 4, 0x402008, 4);  // data
+    const ImageModel model = ModelOf(
+        PeBuilder::Pe32()
+            .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = text})
+            .AddSection({.name = ".data",
+                         .virtualAddress = 0x2000,
+                         .bytes = data,
+                         .characteristics = 0xC0000040})
+            .EntryPoint(0x1000)
+            .Relocations(0x4000, {.blocks = {{.page = 0x1000, .entries = {0x3084, 0x30A0, 0x30A4}},
+                                             {.page = 0x2000, .entries = {0x3000, 0x3004}}}}));
+    EXPECT_EQ(Starts(model), (std::vector<std::string>{"1000:entry", "1010:pointer", "1020:pointer",
+                                                       "1050:pointer"}));
+    ASSERT_EQ(model.dataTables.size(), 2u);
+    for (const DataTable& t : model.dataTables) EXPECT_EQ(t.kind, DataTableKind::CtorList);
+    EXPECT_EQ(model.dataTables[0].rva, 0x1080u);
+    EXPECT_EQ(model.dataTables[0].size, 16u);
+    EXPECT_EQ(model.dataTables[1].rva, 0x1090u);
+    EXPECT_EQ(model.dataTables[1].size, 8u);
+}
+
+// A frame's range says which addresses lie inside a function: a pointer there is no start.
+TEST(ImageFunctions, APointerInsideAFunctionStartsNone) {
+    std::vector<std::uint8_t> data = Bytes(0x10, 0);
+    PutWord(data, 0, 0x140001060, 8);
+    PutWord(data, 8, 0x140001063, 8);
+    const ImageModel model = ModelOf(
+        PeBuilder::Pe32Plus()
+            .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(0x100, 0xC3)})
+            .AddSection({.name = ".data",
+                         .virtualAddress = 0x2000,
+                         .bytes = data,
+                         .characteristics = 0xC0000040})
+            .EntryPoint(0x1000)
+            .Exceptions(0x3000, {.functions = {{.begin = 0x1060, .end = 0x1070}}})
+            .Relocations(0x4000, {.blocks = {{.page = 0x2000, .entries = {0xA000, 0xA008}}}}));
+    EXPECT_EQ(Starts(model),
+              (std::vector<std::string>{"1000:entry", "1060:pdata", "1060:pointer"}));
+}
+
 // The names are views into the model's pool: a copy must keep them after the original goes.
 TEST(ImageFunctions, ACopyOfTheModelKeepsItsNamesAfterTheOriginalIsGone) {
     std::optional<ImageModel> original =

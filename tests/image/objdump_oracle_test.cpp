@@ -202,10 +202,9 @@ TEST(ImageObjdumpOracle, FramesAgreeWithObjdump) {
     }
 }
 
-// The C++ exception tables of a 32-bit build fill the end of .text, from its first
-// .gcc_except_table section on, one after the other; nm names where each input section's
-// tables begin.
-TEST(ImageObjdumpOracle, ExceptionTablesFillTheEndOfText) {
+// The constructor and destructor lists, then the C++ exception tables, fill the end of the
+// .text of a 32-bit build: nm names where the lists and each input section's tables begin.
+TEST(ImageObjdumpOracle, TablesFillTheEndOfText) {
     if (!FERLO_HAVE_EH_FIXTURE || std::string(FERLO_MINGW32_NM).empty())
         GTEST_SKIP() << "no mingw-w64 C++ compiler";
     const std::filesystem::path path =
@@ -214,20 +213,29 @@ TEST(ImageObjdumpOracle, ExceptionTablesFillTheEndOfText) {
     const ferlo::test::Outcome out = ferlo::test::RunCommand(
         std::string("'") + FERLO_MINGW32_NM + "' " + ferlo::test::Quoted(path) + " 2>/dev/null");
     ASSERT_EQ(out.status, 0);
-    static const std::regex table(R"(^([0-9a-f]+) t \.gcc_except_table$)");
-    std::set<std::uint32_t> sections;
+    static const std::regex named(R"(^([0-9a-f]+) [tT] (\.gcc_except_table|__CTOR_LIST__)$)");
+    std::set<std::uint32_t> lsdaSections;
+    std::uint32_t ctorList = 0;
     std::istringstream lines(out.out);
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
-        if (std::regex_match(line, m, table))
-            sections.insert(static_cast<std::uint32_t>(Hex(m[1]) - model.imageBase));
+        if (!std::regex_match(line, m, named)) continue;
+        const auto rva = static_cast<std::uint32_t>(Hex(m[1]) - model.imageBase);
+        if (m[2] == "__CTOR_LIST__") {
+            ctorList = rva;
+        } else {
+            lsdaSections.insert(rva);
+        }
     }
-    ASSERT_GE(sections.size(), 2u);
-    std::set<std::uint32_t> starts;
-    for (const DataTable& t : model.dataTables) starts.insert(t.rva);
-    for (const std::uint32_t rva : sections) EXPECT_EQ(starts.count(rva), 1u) << std::hex << rva;
-    ASSERT_FALSE(model.dataTables.empty());
-    EXPECT_EQ(model.dataTables.front().rva, *sections.begin());
+    ASSERT_GE(lsdaSections.size(), 2u);
+    ASSERT_GE(model.dataTables.size(), 2u);
+    EXPECT_EQ(model.dataTables.front().rva, ctorList);
+    EXPECT_EQ(model.dataTables.front().kind, DataTableKind::CtorList);
+    std::set<std::uint32_t> lsdas;
+    for (const DataTable& t : model.dataTables)
+        if (t.kind == DataTableKind::Lsda) lsdas.insert(t.rva);
+    for (const std::uint32_t rva : lsdaSections) EXPECT_EQ(lsdas.count(rva), 1u) << std::hex << rva;
+    EXPECT_EQ(*lsdas.begin(), *lsdaSections.begin());
     for (std::size_t k = 1; k < model.dataTables.size(); ++k)
         EXPECT_EQ(model.dataTables[k].rva,
                   model.dataTables[k - 1].rva + model.dataTables[k - 1].size)
