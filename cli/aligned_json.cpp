@@ -142,6 +142,9 @@ std::string AlignedJson(std::string_view path1, std::string_view path2,
         out += k == 0 ? "\n  {" : ",\n  {";
         Key(out, "name");
         AppendJsonString(out, f.name);
+        out += ", ";
+        Key(out, "rawName");
+        AppendJsonString(out, f.rawName);
         out += ", \"file1\": ";
         OptionalVa(out, f.va1);
         out += ", \"file2\": ";

@@ -10,6 +10,7 @@
 
 #include "cli/text_format.h"
 #include "engine/foundation/printable_name.h"
+#include "engine/image/demangle/demangle.h"
 #include "engine/image/pdb/pdb_search.h"
 
 namespace ferlo::cli {
@@ -341,7 +342,7 @@ void PrintInfoSymbols(std::ostream& out, const ImageModel& model) {
     for (const Line& line : lines) width = std::max(width, std::strlen(line.source));
     for (const Line& line : lines) {
         out << Hex8(line.rva) << "  " << PadRight(line.source, width) << "  "
-            << PrintableName(line.name) << "\n";
+            << PrintableName(image::ReadableName(line.name)) << "\n";
     }
 }
 

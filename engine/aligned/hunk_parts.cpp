@@ -12,6 +12,7 @@
 #include "engine/aligned/result/data_stretches.h"
 #include "engine/aligned/result/hunks.h"
 #include "engine/aligned/tables/relocation_changes.h"
+#include "engine/image/demangle/demangle.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -156,14 +157,18 @@ class ResultBuilder {
 
   private:
     struct NameOf {
-        std::string name;
+        std::string name;     // as a reader writes it: demangled
+        std::string rawName;  // as the file spells it
         std::string_view source;
     };
 
     // The name `named` gives function `f` (its own when it has one), and where it came from.
     static NameOf Named(const PlaceNames& names, const Function& named, const Function& f) {
-        if (named.name.empty()) return {names.FunctionName({f.rva, f.endRva, {}}), "none"};
-        return {named.name, named.source};
+        if (named.name.empty()) {
+            std::string sub = names.FunctionName({f.rva, f.endRva, {}});
+            return {sub, sub, "none"};
+        }
+        return {image::ReadableName(named.name), named.name, named.source};
     }
     static NameOf Named(const PlaceNames& names, const Function& f) { return Named(names, f, f); }
 
@@ -190,7 +195,7 @@ class ResultBuilder {
                      const Function* g) const {
         FunctionChange change;
         change.name = named.name;
-        change.rawName = named.name;
+        change.rawName = named.rawName;
         change.source = std::string(named.source);
         change.status = status;
         ChangeScore& score = change.score;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/image/demangle/demangle.h"
+
 namespace ferlo::image {
 
 namespace {
@@ -105,8 +107,9 @@ Place NameLookup::Find(std::uint32_t rva) const {
 std::string NameLookup::Describe(std::uint32_t rva) const {
     const Place place = Find(rva);
     switch (place.kind) {
-        case PlaceKind::Import:
         case PlaceKind::Named:
+            return ReadableName(place.name) + OffsetText(place.offset);
+        case PlaceKind::Import:
         case PlaceKind::Section:
             return std::string(place.name) + OffsetText(place.offset);
         case PlaceKind::Unnamed:

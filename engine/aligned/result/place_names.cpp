@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/hex_text.h"
+#include "engine/image/demangle/demangle.h"
 
 namespace ferlo::aligned {
 
@@ -15,7 +16,7 @@ std::string NameWithOffset(const std::string& name, std::uint32_t offset) {
 }
 
 std::string PlaceNames::FunctionName(const NamedRange& f) const {
-    if (!f.name.empty()) return std::string(f.name);
+    if (!f.name.empty()) return image::ReadableName(f.name);
     return "sub_" + Hex(imageBase_ + f.rva, 8);
 }
 
