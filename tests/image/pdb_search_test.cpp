@@ -221,5 +221,43 @@ TEST(PdbSearch, EachOutcomeWithoutAMatch) {
     }
 }
 
+TEST(PdbSearch, ManyNamesInHashOrderOnePerAddressTheProcedureFirst) {
+    ImageModel model = ReadImageModel(*LoadBytes(
+        PeBuilder::Pe32Plus()
+            .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(0x10000, 0xC3)})
+            .Build()));
+    model.functions.clear();
+    pdb::PdbFile pdb;
+    constexpr std::uint32_t kCount = 5000;  // past the size sorted by comparison
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < kCount; ++i) names.push_back("f" + std::to_string(i));
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        const std::uint32_t at = (i * 7919) % kCount;  // a permutation: the publics' hash order
+        pdb.symbols.push_back({.kind = pdb::SymbolKind::Public,
+                               .global = true,
+                               .function = true,
+                               .section = 1,
+                               .offset = 4 * at,
+                               .name = "pub"});
+    }
+    for (std::uint32_t i = 0; i < kCount; i += 2) {
+        pdb.symbols.push_back({.kind = pdb::SymbolKind::Procedure,
+                               .global = true,
+                               .function = true,
+                               .section = 1,
+                               .offset = 4 * i,
+                               .length = 4,
+                               .name = names[i]});
+    }
+    AddPdbNames(model, pdb);
+    ASSERT_EQ(model.functions.size(), kCount);
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        const FunctionStart& f = model.functions[i];
+        ASSERT_EQ(f.rva, 0x1000 + 4 * i);
+        ASSERT_EQ(*f.name, i % 2 == 0 ? names[i] : "pub") << i;
+        ASSERT_EQ(f.endRva, i % 2 == 0 ? f.rva + 4 : 0u) << i;
+    }
+}
+
 }  // namespace
 }  // namespace ferlo::image

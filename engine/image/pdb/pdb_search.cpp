@@ -97,10 +97,33 @@ struct Named {
     std::string_view name;
 };
 
+// `names` in (rva, rank) order, stably. A PDB's hundreds of thousands of names come in
+// hash order (the publics) or one run per module: counting passes over the rank and the
+// rva's two halves cost less than a comparison sort of them.
+void SortByAddress(std::vector<Named>& names) {
+    constexpr std::size_t kSmall = 4096;
+    if (names.size() < kSmall) {
+        std::stable_sort(names.begin(), names.end(), [](const Named& a, const Named& b) {
+            return a.rva != b.rva ? a.rva < b.rva : a.rank < b.rank;
+        });
+        return;
+    }
+    std::vector<Named> sorted(names.size());
+    const auto pass = [&](std::size_t buckets, auto digitOf) {
+        std::vector<std::size_t> next(buckets + 1, 0);
+        for (const Named& n : names) ++next[digitOf(n) + 1];
+        for (std::size_t b = 1; b <= buckets; ++b) next[b] += next[b - 1];
+        for (const Named& n : names) sorted[next[digitOf(n)]++] = n;
+        names.swap(sorted);
+    };
+    pass(3, [](const Named& n) { return std::size_t{n.rank}; });
+    pass(0x10000, [](const Named& n) { return std::size_t{n.rva & 0xFFFFu}; });
+    pass(0x10000, [](const Named& n) { return std::size_t{n.rva >> 16}; });
+}
+
 // One per address, the best ranked, in address order.
 std::vector<Named> BestPerAddress(std::vector<Named> names) {
-    detail::StableSortByKey(names,
-                            [](const Named& n) { return std::uint64_t{n.rva} << 8 | n.rank; });
+    SortByAddress(names);
     std::vector<Named> kept;
     for (const Named& n : names)
         if (kept.empty() || kept.back().rva != n.rva) kept.push_back(n);
