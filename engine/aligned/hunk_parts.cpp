@@ -142,6 +142,7 @@ class ResultBuilder {
                     result.hunks.push_back(std::move(*hunk));
                 continue;
             }
+            if (AddRelocationChanges(side1, side2, s.items, result)) continue;
             auto hunk = MakeDataHunk(side1, side2, s.items, result.lines);
             result.lineKinds.resize(result.lines.size(), LineKind::Data);
             if (!hunk) continue;
@@ -242,13 +243,20 @@ class ResultBuilder {
         return 0;
     }
 
+    // A stretch that differs only in what is relocated: its relocation changes instead of a
+    // hunk. Whether it was one.
+    bool AddRelocationChanges(const HunkSource& side1, const HunkSource& side2,
+                              const Stretch& stretch, AlignedResult& result) const {
+        auto relocations = RelocationChanges(side1, side2, stretch, map_);
+        if (!relocations) return false;
+        for (TableChange& change : *relocations) result.tables.push_back(std::move(change));
+        return true;
+    }
+
     bool AddHunk(AlignedResult& result, const HunkSource& side1, const HunkSource& side2,
                  const Stretch& stretch, ItemRange scope1, ItemRange scope2,
                  const std::optional<HunkContext>& context) {
-        if (auto relocations = RelocationChanges(side1, side2, stretch, map_)) {
-            for (TableChange& change : *relocations) result.tables.push_back(std::move(change));
-            return false;
-        }
+        if (AddRelocationChanges(side1, side2, stretch, result)) return false;
         auto hunk = MakeHunk(side1, side2, stretch, scope1, scope2, context, map_, result);
         if (!hunk) return false;
         result.hunks.push_back(std::move(*hunk));

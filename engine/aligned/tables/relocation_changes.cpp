@@ -18,8 +18,9 @@ std::vector<std::uint32_t> OffsetsIn(RelocationView relocations, std::uint32_t b
     return offsets;
 }
 
+// Up to `size` bytes from `rva`, as far as the section's bytes go.
 ByteSpan BytesOf(const HunkSource& side, std::uint32_t rva, std::uint32_t size) {
-    return side.bytes->bytes.subspan(rva - side.bytes->rva, size);
+    return ClampedSubspan(side.bytes->bytes, rva - side.bytes->rva, size);
 }
 
 // Whether the items of both ranges, which hold the same bytes, refer to the same things
@@ -56,13 +57,19 @@ std::optional<std::vector<TableChange>> RelocationChanges(const HunkSource& side
     if (r1.begin == r1.end || r2.begin == r2.end) return std::nullopt;
     const Listing& l1 = *side1.listing;
     const Listing& l2 = *side2.listing;
-    const std::uint32_t begin1 = l1.items[r1.begin].rva, end1 = l1.End(l1.items[r1.end - 1]);
-    const std::uint32_t begin2 = l2.items[r2.begin].rva, end2 = l2.End(l2.items[r2.end - 1]);
-    if (end1 - begin1 != end2 - begin2) return std::nullopt;
-    const ByteSpan bytes1 = BytesOf(side1, begin1, end1 - begin1);
-    const ByteSpan bytes2 = BytesOf(side2, begin2, end2 - begin2);
-    if (!std::equal(bytes1.begin(), bytes1.end(), bytes2.begin(), bytes2.end()))
+    const std::uint32_t begin1 = l1.items[r1.begin].rva, begin2 = l2.items[r2.begin].rva;
+    const std::uint32_t size1 = l1.End(l1.items[r1.end - 1]) - begin1;
+    const std::uint32_t size2 = l2.End(l2.items[r2.end - 1]) - begin2;
+    // Data is cut into blocks by what is relocated: a word no longer relocated may be a
+    // shorter block, the rest of it the block after. Its bytes are what count.
+    if (size1 != size2 && side1.code) return std::nullopt;
+    const std::uint32_t size = std::max(size1, size2);
+    const ByteSpan bytes1 = BytesOf(side1, begin1, size);
+    const ByteSpan bytes2 = BytesOf(side2, begin2, size);
+    if (bytes1.size() != size ||
+        !std::equal(bytes1.begin(), bytes1.end(), bytes2.begin(), bytes2.end()))
         return std::nullopt;
+    const std::uint32_t end1 = begin1 + size, end2 = begin2 + size;
     const std::vector<std::uint32_t> offsets1 = OffsetsIn(side1.relocations, begin1, end1);
     const std::vector<std::uint32_t> offsets2 = OffsetsIn(side2.relocations, begin2, end2);
     if (offsets1 == offsets2 || !SameReferences(side1, r1, side2, r2, map)) return std::nullopt;
