@@ -19,7 +19,6 @@ using test::HasWarning;
 using test::ModelOf;
 using test::Warnings;
 
-constexpr std::uint64_t kBase = 0x400000;
 constexpr std::uint32_t kText = 0x1000;
 constexpr std::uint32_t kFrames = 0x3000;
 
@@ -35,7 +34,8 @@ class Frames {
     std::size_t Cie(bool lsda) {
         const std::size_t at = Begin(0);
         bytes_.push_back(1);  // version
-        for (const char c : std::string(lsda ? "zPLR" : "zR")) bytes_.push_back(c);
+        for (const char c : std::string(lsda ? "zPLR" : "zR"))
+            bytes_.push_back(static_cast<std::uint8_t>(c));
         bytes_.insert(bytes_.end(), {0, 1, 0x7C, 8});  // NUL, code / data alignment, ra
         if (lsda) {
             bytes_.insert(bytes_.end(), {7, 0x00});  // data length; personality: absptr
@@ -75,7 +75,8 @@ class Frames {
     void End(std::size_t at) {
         while ((bytes_.size() - at) % 4 != 0) bytes_.push_back(0);  // DW_CFA_nop
         const auto length = static_cast<std::uint32_t>(bytes_.size() - at - 4);
-        for (int k = 0; k < 4; ++k) bytes_[at + k] = static_cast<std::uint8_t>(length >> (8 * k));
+        for (std::size_t k = 0; k < 4; ++k)
+            bytes_[at + k] = static_cast<std::uint8_t>(length >> (8 * k));
     }
     void PcRelative(std::uint32_t rva) {
         Put32(bytes_, rva - (kFrames + static_cast<std::uint32_t>(bytes_.size())));
@@ -130,7 +131,8 @@ TEST(ImageEhFrame, TheSectionIsFoundByItsLongName) {
     std::vector<std::uint8_t> image = Image(f.Done(), Bytes(0x800, 0xC3), "/4").Build();
     // A string table with no symbols in front of it, as strip leaves it: ".eh_frame" at 4.
     const std::size_t table = image.size();
-    for (const char c : std::string("\x0E\0\0\0.eh_frame\0", 14)) image.push_back(c);
+    for (const char c : std::string("\x0E\0\0\0.eh_frame\0", 14))
+        image.push_back(static_cast<std::uint8_t>(c));
     ferlo::test::PatchU32(image, 0x80 + 12, static_cast<std::uint32_t>(table));
     const ImageModel model = ReadImageModel(*ferlo::test::LoadBytes(image));
     EXPECT_EQ(Text(model.frames), "1000-1010");

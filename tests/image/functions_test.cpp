@@ -122,7 +122,8 @@ TEST(ImageFunctions, EverySourceInOneSortedList) {
 }
 
 void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int width) {
-    for (int k = 0; k < width; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    for (int k = 0; k < width; ++k)
+        bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 // Relocated words of data that hold addresses of code start functions (a vtable); those
