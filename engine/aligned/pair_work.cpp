@@ -34,13 +34,15 @@ void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress
     const std::vector<std::uint32_t> starts1 = StartRvas(a), starts2 = StartRvas(b);
     OnBothSides(
         [&] {
-            w.l1 = ListCodeSection(w.s1->bytes, a.space, {starts1, a.codeTables, a.Relocations()},
-                                   progress);
+            w.l1 =
+                ListCodeSection(w.s1->bytes, a.space,
+                                {starts1, a.codeTables, a.Relocations(), a.codePointed}, progress);
             a.AddObjectStarts(w.l1);
         },
         [&] {
-            w.l2 = ListCodeSection(w.s2->bytes, b.space, {starts2, b.codeTables, b.Relocations()},
-                                   progress);
+            w.l2 =
+                ListCodeSection(w.s2->bytes, b.space,
+                                {starts2, b.codeTables, b.Relocations(), b.codePointed}, progress);
             b.AddObjectStarts(w.l2);
         });
     KeepItemCounts(w);

@@ -24,7 +24,8 @@ Listed List(std::vector<std::uint8_t> bytes, std::vector<std::uint32_t> starts =
     out.bytes = std::move(bytes);
     out.section = {out.bytes, kRva, false};
     const AddressSpace space{kBase, 0x10000, {}};
-    out.listing = ListCodeSection(out.section, space, {starts, tables, {relocs, widths}}, nullptr);
+    out.listing =
+        ListCodeSection(out.section, space, {starts, tables, {relocs, widths}, {}}, nullptr);
     return out;
 }
 
@@ -63,20 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
         // ret; CC CC CC; nop; lea esi,[esi+0] (7 bytes); push ebp
         ListingCase{"padding kinds make one run",
                     {0xC3, 0xCC, 0xCC, 0xCC, 0x90, 0x8D, 0xB4, 0x26, 0, 0, 0, 0, 0x55},
-                    {},
+                    {0x100C},
                     {},
                     {},
                     "ins@0+1 pad@1+11 ins@12+1"},
         ListingCase{"zero bytes: a run is padding, one byte an instruction",
                     {0xC3, 0, 0, 0, 0, 0x01, 0xC0},
-                    {},
+                    {0x1005},
                     {},
                     {},
                     "ins@0+1 pad@1+4 ins@5+2"},
         // A relocated word where an instruction would start is data, not code.
         ListingCase{"relocated word no instruction covers",
                     {0xC3, 0x00, 0x15, 0x40, 0x00, 0x55},
-                    {},
+                    {0x1005},
                     {0x1001},
                     {4},
                     "ins@0+1 word@1+4 ins@5+1"},
@@ -148,17 +149,40 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "ins@0+1 db@1+6 ins@7+1 ins@8+1",
                     {{0x1001, 6}}},
-        // 0F cut by the table; the table: 01, a relocated word, 02 03; then 0F, inc ebx
+        // 0F cut by the table; the table: 01, a relocated word, 02 03; then 0F and inc ebx,
+        // which nothing reaches: data too
         ListingCase{"a table's words are words, and its bytes join no others",
                     {0x0F, 0x01, 0x00, 0x10, 0x40, 0x00, 0x02, 0x03, 0x0F, 0xFF, 0xC3},
                     {},
                     {0x1002},
                     {4},
-                    "db@0+1 db@1+1 word@2+4 db@6+2 db@8+1 ins@9+2",
+                    "db@0+1 db@1+1 word@2+4 db@6+2 db@8+3",
                     {{0x1001, 7}}},
+        // ret; in al, 10h; ret: reached by nothing, and no compiler's code
+        ListingCase{"unreached bytes that read as system code are data",
+                    {0xC3, 0xE4, 0x10, 0xC3},
+                    {},
+                    {},
+                    {},
+                    "ins@0+1 db@1+3"},
+        // ret; inc eax; ret
+        ListingCase{"unreached bytes that read as code stay code",
+                    {0xC3, 0x40, 0xC3},
+                    {},
+                    {},
+                    {},
+                    "ins@0+1 ins@1+1 ins@2+1"},
+        // ret; a jump table's entry; its index table 00 01 04 04 (add [ecx], al; add al, 4);
+        // CC CC; the next function
+        ListingCase{"an index table behind a jump table is data",
+                    {0xC3, 0x00, 0x10, 0x40, 0x00, 0x00, 0x01, 0x04, 0x04, 0xCC, 0xCC, 0x55, 0xC3},
+                    {0x100B},
+                    {0x1001},
+                    {4},
+                    "ins@0+1 word@1+4 db@5+4 pad@9+2 ins@11+1 ins@12+1"},
         ListingCase{"bytes that are no instruction",
                     {0x0F, 0x0B, 0x0F, 0xFF, 0xC3},
-                    {},
+                    {0x1003},
                     {},
                     {},
                     "ins@0+2 db@2+1 ins@3+2"},

@@ -181,8 +181,8 @@ FunctionMatch MatchWithStarts(const std::vector<Code>& file1, const std::vector<
     std::vector<std::uint32_t> r1, r2;
     for (const NamedStart& s : s1) r1.push_back(s.rva);
     for (const NamedStart& s : s2) r2.push_back(s.rva);
-    const Listing l1 = ListCodeSection(section1, space, {r1, {}, {}}, nullptr);
-    const Listing l2 = ListCodeSection(section2, space, {r2, {}, {}}, nullptr);
+    const Listing l1 = ListCodeSection(section1, space, {r1, {}, {}, {}}, nullptr);
+    const Listing l2 = ListCodeSection(section2, space, {r2, {}, {}, {}}, nullptr);
     const std::vector<Function> f1 = SplitFunctions(l1, s1), f2 = SplitFunctions(l2, s2);
     DiffBudget budget{1u << 20, false};
     return MatchFunctions({l1, f1, section1, space}, {l2, f2, section2, space}, budget, nullptr);

@@ -34,7 +34,7 @@ TEST_P(SplitFunctionsAt, AnEndSplitsOnlyWhereNoJumpCrosses) {
         starts.push_back({kRva + offset, {}, {}});
     }
     const Listing listing =
-        ListCodeSection(section, space, {rvas, {}, {relocated, widths}}, nullptr);
+        ListCodeSection(section, space, {rvas, {}, {relocated, widths}, {}}, nullptr);
     std::vector<std::uint32_t> offsets;
     for (const Function& f : SplitFunctions(listing, starts)) offsets.push_back(f.rva - kRva);
     EXPECT_EQ(offsets, c.functionOffsets);
@@ -93,7 +93,7 @@ TEST(SplitFunctionsTables, ATableIsAUnitOfItsOwn) {
     const SectionBytes section{bytes, kRva, false};
     const AddressSpace space{0x400000, 0x10000, {}};
     const std::vector<RvaRange> tables = {{kRva + 1, 4}};
-    const Listing listing = ListCodeSection(section, space, {{}, tables, {}}, nullptr);
+    const Listing listing = ListCodeSection(section, space, {{}, tables, {}, {}}, nullptr);
     std::vector<std::string> units;
     for (const Function& f : SplitFunctions(listing, {}, tables))
         units.push_back(std::to_string(f.rva - kRva) + (f.table ? " table" : ""));

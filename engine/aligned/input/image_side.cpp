@@ -175,6 +175,9 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
         break;
     }
     side->AddRelocatedTargets();
+    std::sort(side->codePointed.begin(), side->codePointed.end());
+    side->codePointed.erase(std::unique(side->codePointed.begin(), side->codePointed.end()),
+                            side->codePointed.end());
     return side;
 }
 
@@ -192,8 +195,14 @@ void ImageSide::AddRelocatedTargets() {
             std::uint64_t value = 0;
             for (std::uint32_t b = width; b-- > 0;) value = value << 8 | s.bytes.bytes[pos + b];
             value += base;
-            if (space.Contains(value))
-                objectStarts.push_back(static_cast<std::uint32_t>(value - space.imageBase));
+            if (!space.Contains(value)) return;
+            const auto target = static_cast<std::uint32_t>(value - space.imageBase);
+            objectStarts.push_back(target);
+            const auto inCode = [this](std::uint32_t at) {
+                return std::any_of(codeRanges.begin(), codeRanges.end(),
+                                   [at](const RvaRange& r) { return r.Contains(at); });
+            };
+            if (inCode(target) && !inCode(rva)) codePointed.push_back(target);
             return;
         }
     };

@@ -43,9 +43,10 @@ struct ImageSide {
     std::vector<NamedStart> starts;
     std::vector<RvaRange> skipped;  // sorted, not overlapping
     std::vector<SideSection> sections;
-    std::vector<RvaRange> codeRanges;     // the code sections, sorted
-    std::vector<RvaRange> codeTables;     // data among the code (exception tables), sorted
-    std::vector<std::uint32_t> rvaWords;  // words of data that hold RVAs (the resource tree's)
+    std::vector<RvaRange> codeRanges;        // the code sections, sorted
+    std::vector<RvaRange> codeTables;        // data among the code (exception tables), sorted
+    std::vector<std::uint32_t> codePointed;  // code the relocated words of data point at, sorted
+    std::vector<std::uint32_t> rvaWords;     // words of data that hold RVAs (the resource tree's)
     // Places the code and the relocated words refer to, sorted; filled by the comparison
     // once the code is listed.
     std::vector<std::uint32_t> objectStarts;
@@ -56,7 +57,8 @@ struct ImageSide {
     }
     // Adds the targets of `listing`'s slots and of every relocated word to objectStarts.
     void AddObjectStarts(const Listing& listing);
-    // The relocated words' and the RVA words' targets; call once, after the sections are read.
+    // The relocated words' and the RVA words' targets (and, of the words of data, those in
+    // code into codePointed); call once, after the sections are read.
     void AddRelocatedTargets();
     void SortObjectStarts();
 };

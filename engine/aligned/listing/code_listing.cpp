@@ -7,6 +7,7 @@
 #include <queue>
 #include <utility>
 
+#include "engine/aligned/listing/plausible_code.h"
 #include "engine/aligned/parallel.h"
 #include "engine/decoder/decoder.h"
 #include "engine/decoder/vector_length.h"
@@ -461,6 +462,95 @@ Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
     return out;
 }
 
+// The places something reaches: known starts, call, branch and jump-table targets, addresses
+// code takes (an immediate; in 64-bit code a RIP-relative operand, as lea takes a callback's)
+// and the code relocated words of data point at. A 32-bit memory operand into code reads a
+// table there (a switch's index table), which reaches nothing.
+std::vector<std::uint32_t> ReachedPlaces(const Listing& listing, const CodeHints& hints,
+                                         bool is64) {
+    std::vector<std::uint32_t> reached(hints.starts.begin(), hints.starts.end());
+    reached.insert(reached.end(), listing.callTargets.begin(), listing.callTargets.end());
+    reached.insert(reached.end(), hints.pointed.begin(), hints.pointed.end());
+    for (const Slot& slot : listing.slots)
+        if (slot.role != SlotRole::Memory || is64) reached.push_back(slot.target);
+    SortAtOnce(reached);
+    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+    return reached;
+}
+
+// Bytes that nothing reaches and that follow code which does not go on, or data, are code
+// only when they read as code. A run of them is data when it holds bytes that are no
+// instruction or an instruction compilers do not write (PlausibleInstruction), or when it
+// runs into padding, data or the section's end without a jump, return or call at its end
+// (an index table behind a jump table reads as a row of adds).
+Listing UnreachedAsData(Listing listing, const SectionBytes& section, const AddressSpace& space,
+                        const CodeHints& hints) {
+    const std::vector<std::uint32_t> reached = ReachedPlaces(listing, hints, section.is64);
+    const auto isReached = [&](std::size_t i) {
+        return std::binary_search(reached.begin(), reached.end(), listing.items[i].rva);
+    };
+    const auto inTable = [&](std::size_t i) {
+        const std::uint32_t rva = listing.items[i].rva;
+        const auto it =
+            std::upper_bound(hints.tables.begin(), hints.tables.end(), rva,
+                             [](std::uint32_t value, const RvaRange& t) { return value < t.rva; });
+        return it != hints.tables.begin() && (it - 1)->Contains(rva);
+    };
+    const auto code = [&](std::size_t i) {
+        const ItemKind kind = listing.Kind(i);
+        return (kind == ItemKind::Instruction || kind == ItemKind::Vector ||
+                kind == ItemKind::Bytes) &&
+               !inTable(i);
+    };
+    const std::size_t n = listing.items.size();
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // item ranges listed as data
+    for (std::size_t i = 1; i < n;) {
+        const bool entry =
+            code(i) && !isReached(i) && (!code(i - 1) || listing.Terminator(listing.items[i - 1]));
+        if (!entry) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        bool data = false;
+        for (; j < n && code(j) && (j == i || !isReached(j)); ++j) {
+            const ItemKind kind = listing.Kind(j);
+            data = data || kind == ItemKind::Bytes ||
+                   (kind == ItemKind::Instruction &&
+                    !PlausibleInstruction(
+                        ItemText(section, space.imageBase, listing, listing.items[j])));
+        }
+        if (!data && (j == n || !isReached(j))) {
+            // Cut by padding, data or the end: code ends with a way out there.
+            const ListItem& last = listing.items[j - 1];
+            const std::string text = ItemText(section, space.imageBase, listing, last);
+            data = !listing.Terminator(last) && !text.starts_with("call ");
+        }
+        if (data) runs.emplace_back(i, j);
+        i = j;
+    }
+    if (runs.empty()) return listing;
+    Listing out;
+    out.sectionRva = listing.sectionRva;
+    out.sectionSize = listing.sectionSize;
+    out.Reserve(listing.items.size());
+    std::size_t copied = 0;
+    for (const auto& [first, last] : runs) {
+        out.AppendFrom(listing, copied, first);
+        const std::uint32_t begin = listing.items[first].rva;
+        const std::uint32_t end = listing.End(listing.items[last - 1]);
+        const RvaRange run{begin, end - begin};
+        const Listing relisted =
+            CodeLister(section, space, {hints.starts, {&run, 1}, hints.relocations, {}}, nullptr)
+                .Run(begin - section.rva, end - section.rva);
+        out.AppendFrom(relisted, 0, relisted.items.size());
+        copied = last;
+    }
+    out.AppendFrom(listing, copied, listing.items.size());
+    out.callTargets = std::move(listing.callTargets);
+    return out;
+}
+
 }  // namespace
 
 Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
@@ -506,7 +596,8 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
     std::sort(out.callTargets.begin(), out.callTargets.end());
     out.callTargets.erase(std::unique(out.callTargets.begin(), out.callTargets.end()),
                           out.callTargets.end());
-    return PaddingOnlyWhereItPads(std::move(out), section, space, hints);
+    return UnreachedAsData(PaddingOnlyWhereItPads(std::move(out), section, space, hints), section,
+                           space, hints);
 }
 
 std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,

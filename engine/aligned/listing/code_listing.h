@@ -30,9 +30,11 @@ struct CodeHints {
     std::span<const std::uint32_t> starts;  // known function starts, ascending
     std::span<const RvaRange> tables;       // data among the code, ascending, not overlapping
     RelocationView relocations;
+    std::span<const std::uint32_t> pointed;  // code that relocated words point at, ascending
 };
 
-// The bytes of `hints.tables` are listed as data: relocated words and blocks of bytes.
+// The bytes of `hints.tables` are listed as data: relocated words and blocks of bytes; and
+// so are the bytes nothing reaches that do not read as code (UnreachedAsData).
 Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
                         const CodeHints& hints, AlignedProgress* progress);
 
