@@ -65,7 +65,15 @@ constexpr std::uint64_t Packed(std::string_view word) {
     return packed;
 }
 
-// The width letter of a register name, 0 for any other word.
+bool IsHexNumber(std::string_view word) {
+    return word.size() >= 2 && word.back() == 'h' &&
+           std::all_of(word.begin(), word.end() - 1, IsHexDigit);
+}
+
+constexpr std::uint64_t kLooseSeed = 0x4C4F4F5345ull;
+
+}  // namespace
+
 char RegisterWidth(std::string_view word) {
     static const std::vector<std::pair<std::uint64_t, char>> sorted = [] {
         std::vector<std::pair<std::uint64_t, char>> names;
@@ -80,15 +88,6 @@ char RegisterWidth(std::string_view word) {
     const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair{packed, '\0'});
     return it != sorted.end() && it->first == packed ? it->second : '\0';
 }
-
-bool IsHexNumber(std::string_view word) {
-    return word.size() >= 2 && word.back() == 'h' &&
-           std::all_of(word.begin(), word.end() - 1, IsHexDigit);
-}
-
-constexpr std::uint64_t kLooseSeed = 0x4C4F4F5345ull;
-
-}  // namespace
 
 // The text between blanked words is hashed as it stands, each blanked word as its mark.
 std::uint64_t LooseKey(std::string_view text, const AddressSpace& space) {

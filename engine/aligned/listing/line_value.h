@@ -87,6 +87,10 @@ std::vector<TextWord> FindWords(std::string_view text);
 // The stack and frame pointers: esp, rsp, ebp, rbp (and their 16-bit names).
 bool IsStackRegister(std::string_view word);
 
+// What a register stands for in a loose value: a letter of its width ('q', 'd', 'w', 'b';
+// 'x', 'm' for vector registers), 0 for the stack pointer and any other word.
+char RegisterWidth(std::string_view word);
+
 // The role an address token plays: Branch for the first operand of a jump, call or loop.
 SlotRole RoleOf(std::string_view text, const HexToken& token);
 

@@ -32,10 +32,19 @@ const char* FunctionStatusName(FunctionStatus status) {
 }
 
 const char* OperandKindName(OperandKind kind) {
-    constexpr const char* kNames[] = {"call target",     "jump target", "reads",
-                                      "writes",          "address",     "pointer",
-                                      "import",          "constant",    "stack offset",
-                                      "field offset",    "register",    "relocation removed",
+    constexpr const char* kNames[] = {"call target",
+                                      "jump target",
+                                      "tail call",
+                                      "reads",
+                                      "writes",
+                                      "address",
+                                      "pointer",
+                                      "import",
+                                      "constant",
+                                      "stack offset",
+                                      "field offset",
+                                      "register",
+                                      "relocation removed",
                                       "relocation added"};
     return kNames[static_cast<std::size_t>(kind)];
 }

@@ -42,6 +42,7 @@ struct LineRange {
 enum class OperandKind : std::uint8_t {
     CallTarget,         // a call goes elsewhere
     JumpTarget,         // a jump goes elsewhere
+    TailCall,           // a jump to the start of a function goes to another one
     Reads,              // a memory operand refers to another place
     Writes,             // the same, where the instruction stores
     Address,            // an immediate or lea address
@@ -71,7 +72,7 @@ struct OperandChange {
 enum class ChangeClass : std::uint8_t {
     Logic,                // instructions or control flow differ (or lines are added, removed)
     Constants,            // numbers that are no addresses
-    Calls,                // call targets, imports
+    Calls,                // call targets, tail calls, imports
     Data,                 // the places the code reads, writes or takes the address of
     RegistersAndOffsets,  // the same instruction shapes, other registers or displacements
 };

@@ -15,6 +15,7 @@ const char* const kArrow = " \xE2\x86\x92 ";  // " → "
 constexpr ChangeClass kClassOf[] = {
     ChangeClass::Calls,                // call target
     ChangeClass::Logic,                // jump target: the control flow differs
+    ChangeClass::Calls,                // tail call
     ChangeClass::Data,                 // reads
     ChangeClass::Data,                 // writes
     ChangeClass::Data,                 // address
@@ -107,7 +108,10 @@ std::optional<OperandChange> NumberChange(const ExplainSide& side1, const TextWo
         } else if (const auto mapped = map.Translate(rva1); mapped && *mapped == rva2) {
             return std::nullopt;
         }
-        const OperandKind what = import1 && import2 ? OperandKind::Import : RoleKind(side1.text, a);
+        OperandKind what = import1 && import2 ? OperandKind::Import : RoleKind(side1.text, a);
+        if (what == OperandKind::JumpTarget && side1.names->StartsFunction(rva1) &&
+            side2.names->StartsFunction(rva2))
+            what = OperandKind::TailCall;
         // Equal names say nothing about where the two differ.
         if (place1 == place2)
             return OperandChange{what, std::string(text1), std::string(text2), true};
@@ -172,23 +176,21 @@ LinesDifference CompareLines(std::span<const ExplainSide> lines1,
     LinesDifference out;
     if (lines1.size() != lines2.size()) return out;
     std::vector<OperandChange> distinct;
-    bool looselyEqual = true;
     for (std::size_t k = 0; k < lines1.size(); ++k) {
         const auto changes = LineChanges(lines1[k], lines2[k], map);
         if (!changes) return out;
         for (const OperandChange& c : *changes)
             if (std::find(distinct.begin(), distinct.end(), c) == distinct.end())
                 distinct.push_back(c);
-        looselyEqual = looselyEqual && LooseKey(lines1[k].text, *lines1[k].space) ==
-                                           LooseKey(lines2[k].text, *lines2[k].space);
     }
-    if (!distinct.empty()) {
-        out.change = ChangeClass::RegistersAndOffsets;
-        for (const OperandChange& c : distinct)
-            out.change = std::min(out.change, kClassOf[static_cast<std::size_t>(c.what)]);
-        // Another register width, or the stack pointer for another register, is another shape.
-        if (out.change == ChangeClass::RegistersAndOffsets && !looselyEqual)
-            out.change = ChangeClass::Logic;
+    if (!distinct.empty()) out.change = ChangeClass::RegistersAndOffsets;
+    for (const OperandChange& c : distinct) {
+        // Another register width, or the stack pointer for another register, is another
+        // shape: the registers the loose values keep apart.
+        const bool otherShape =
+            c.what == OperandKind::Register && RegisterWidth(c.from) != RegisterWidth(c.to);
+        out.change = std::min(out.change, otherShape ? ChangeClass::Logic
+                                                     : kClassOf[static_cast<std::size_t>(c.what)]);
     }
     out.operands = std::move(distinct);
     return out;

@@ -3,6 +3,7 @@
 // kind: the kind, then each distinct change (at most three, then how many more):
 //   call target helper_a → helper_b        a call goes elsewhere
 //   jump target sub_401000+1Ch → ...       a jump goes elsewhere
+//   tail call helper_a → helper_b          a jump to a function's start goes to another one
 //   reads g_alpha → g_beta                 a memory operand refers to another place (writes:
 //                                          the instruction stores there)
 //   address g_table → g_other              an immediate or lea address
@@ -44,7 +45,8 @@ struct LinesDifference {
     // operands (their count, a mnemonic, an operand's size or kind).
     std::optional<std::vector<OperandChange>> operands;
     // Logic when the operands say nothing, else the first class of any change (ChangeClass's
-    // order); registers and offsets only where each pair's loose values are equal too.
+    // order); a register of another width, or the stack pointer for another register, is
+    // logic: registers and offsets only keeps each line's loose value.
     ChangeClass change = ChangeClass::Logic;
 };
 

@@ -34,6 +34,13 @@ std::optional<std::uint32_t> PlaceNames::FunctionStart(std::uint32_t rva) const 
     return f->rva;
 }
 
+bool PlaceNames::StartsFunction(std::uint32_t rva) const {
+    const auto it =
+        std::lower_bound(functions_.begin(), functions_.end(), rva,
+                         [](const NamedRange& f, std::uint32_t value) { return f.rva < value; });
+    return it != functions_.end() && it->rva == rva;
+}
+
 std::string PlaceNames::Describe(std::uint32_t rva) const {
     if (const NamedRange* f = Holding(rva)) return NameWithOffset(FunctionName(*f), rva - f->rva);
     if (lookup_ != nullptr) return lookup_->Describe(rva);

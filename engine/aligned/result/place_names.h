@@ -33,6 +33,8 @@ class PlaceNames {
     std::optional<std::uint32_t> FunctionStart(std::uint32_t rva) const;
     // The function's name, or sub_ and its VA.
     std::string FunctionName(const NamedRange& f) const;
+    // Whether a function starts at `rva`.
+    bool StartsFunction(std::uint32_t rva) const;
 
   private:
     const NamedRange* Holding(std::uint32_t rva) const;
