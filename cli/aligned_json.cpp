@@ -1,6 +1,10 @@
 // The aligned comparison as one JSON document. The names are a contract for scripts:
 // {"method": "aligned", "file1", "file2", "summary", "sections", "headers", "functions", "hunks",
-//  "tables", "notCompared"}.
+//  "tables", "notCompared"}. A function: name, rawName, file1 / file2 (its start, or null),
+// status, source, range1 / range2 ({start, end} or null), similarity, class, linesChanged.
+// A hunk: kind, explanation, operands (its operand changes {what, from, to}, or null),
+// function (where it lies), functionIndex, file1 / file2, lines1 / lines2 and each line's
+// kind beside them (lines1Kinds / lines2Kinds), context.
 
 #include <map>
 
@@ -27,26 +31,80 @@ void StringList(std::string& out, const std::vector<std::string>& lines) {
     out += ']';
 }
 
-void LineList(std::string& out, const LineStore& lines, LineRange range) {
-    out += '[';
-    for (std::uint32_t k = 0; k < range.count; ++k) {
-        if (k > 0) out += ", ";
-        AppendJsonString(out, lines[range.first + k]);
-    }
-    out += ']';
-}
-
-void OptionalVa(std::string& out, const std::optional<std::uint64_t>& va) {
-    out += va ? std::to_string(*va) : "null";
-}
-
-// A table change's side: null where the file holds nothing.
+// A text, null where it is empty (a table change's side the file lacks).
 void OptionalText(std::string& out, const std::string& text) {
     if (text.empty()) {
         out += "null";
     } else {
         AppendJsonString(out, text);
     }
+}
+
+// "key": [the lines], "keyKinds": [each one's kind].
+void LineList(std::string& out, const AlignedResult& result, const char* key, LineRange range) {
+    Key(out, key);
+    out += '[';
+    for (std::uint32_t k = 0; k < range.count; ++k) {
+        if (k > 0) out += ", ";
+        AppendJsonString(out, result.lines[range.first + k]);
+    }
+    out += "], \"";
+    out += key;
+    out += "Kinds\": [";
+    for (std::uint32_t k = 0; k < range.count; ++k) {
+        if (k > 0) out += ", ";
+        out += '"';
+        out += LineKindName(result.lineKinds[range.first + k]);
+        out += '"';
+    }
+    out += ']';
+}
+
+// {"start": VA, "end": VA}, or null where the file has no such function.
+void Range(std::string& out, const std::optional<std::uint64_t>& va, std::uint64_t end) {
+    if (!va) {
+        out += "null";
+        return;
+    }
+    out += "{\"start\": " + std::to_string(*va) + ", \"end\": " + std::to_string(end) + "}";
+}
+
+// A share in [0, 1] to four places, rounded down: 1 only when nothing changed.
+void Share(std::string& out, const ChangeScore& score) {
+    constexpr std::uint32_t kScale = 10000;
+    const std::uint32_t share = score.Similarity(kScale);
+    if (share == kScale) {
+        out += '1';
+        return;
+    }
+    std::string digits = std::to_string(kScale + share).substr(1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    out += "0." + digits;
+}
+
+// [{"what": "call target", "from": ..., "to": ...}, ...], or null.
+void Operands(std::string& out, const std::optional<std::vector<OperandChange>>& operands) {
+    if (!operands) {
+        out += "null";
+        return;
+    }
+    out += '[';
+    for (std::size_t k = 0; k < operands->size(); ++k) {
+        const OperandChange& c = (*operands)[k];
+        out += k == 0 ? "{" : ", {";
+        Key(out, "what");
+        AppendJsonString(out, OperandKindName(c.what));
+        out += ", \"from\": ";
+        AppendJsonString(out, c.from);
+        out += ", \"to\": ";
+        OptionalText(out, c.to);
+        out += '}';
+    }
+    out += ']';
+}
+
+void OptionalVa(std::string& out, const std::optional<std::uint64_t>& va) {
+    out += va ? std::to_string(*va) : "null";
 }
 
 void HeaderValue(std::string& out, const HeaderChange& h, const std::string& value) {
@@ -151,7 +209,21 @@ std::string AlignedJson(std::string_view path1, std::string_view path2,
         OptionalVa(out, f.va2);
         out += ", \"status\": \"";
         out += FunctionStatusName(f.status);
-        out += "\"}";
+        out += "\",\n   \"source\": ";
+        AppendJsonString(out, f.source);
+        out += ", \"range1\": ";
+        Range(out, f.va1, f.end1);
+        out += ", \"range2\": ";
+        Range(out, f.va2, f.end2);
+        out += ",\n   \"similarity\": ";
+        Share(out, f.score);
+        out += ", \"class\": ";
+        if (f.score.change) {
+            AppendJsonString(out, ChangeClassName(*f.score.change));
+        } else {
+            out += "null";
+        }
+        out += ", \"linesChanged\": " + std::to_string(f.score.linesChanged) + "}";
     }
     out += "],\n \"hunks\": [";
     for (std::size_t k = 0; k < result.hunks.size(); ++k) {
@@ -165,25 +237,29 @@ std::string AlignedJson(std::string_view path1, std::string_view path2,
         } else {
             out += "null";
         }
+        out += ", \"operands\": ";
+        Operands(out, h.operands);
         out += ", \"function\": ";
         AppendJsonString(out, h.where);
+        out += ", \"functionIndex\": ";
+        out += h.function ? std::to_string(*h.function) : "null";
         out += ",\n   \"file1\": ";
         Side(out, h.file1);
         out += ", \"file2\": ";
         Side(out, h.file2);
-        out += ",\n   \"lines1\": ";
-        LineList(out, result.lines, h.lines1);
-        out += ", \"lines2\": ";
-        LineList(out, result.lines, h.lines2);
+        out += ",\n   ";
+        LineList(out, result, "lines1", h.lines1);
+        out += ", ";
+        LineList(out, result, "lines2", h.lines2);
         if (!h.before1.empty() || !h.before2.empty() || !h.after1.empty() || !h.after2.empty()) {
-            out += ",\n   \"context\": {\"before1\": ";
-            LineList(out, result.lines, h.before1);
-            out += ", \"before2\": ";
-            LineList(out, result.lines, h.before2);
-            out += ", \"after1\": ";
-            LineList(out, result.lines, h.after1);
-            out += ", \"after2\": ";
-            LineList(out, result.lines, h.after2);
+            out += ",\n   \"context\": {";
+            LineList(out, result, "before1", h.before1);
+            out += ", ";
+            LineList(out, result, "before2", h.before2);
+            out += ", ";
+            LineList(out, result, "after1", h.after1);
+            out += ", ";
+            LineList(out, result, "after2", h.after2);
             out += '}';
         }
         out += '}';

@@ -1,7 +1,7 @@
 // ferlo-cli compare FILE1 FILE2 [--all | --section N:M] [--normal | --hard] [-o OUT] [--json]
 //           [--html OUT]
-//           (two folders: see cmd_compare_folders.cpp; --aligned [--context N]: see
-//           cmd_compare_aligned.cpp)
+//           (two folders: see cmd_compare_folders.cpp; --aligned [--context N] [--sort S]
+//           [--functions]: see cmd_compare_aligned.cpp)
 
 #include <chrono>
 #include <cstdint>
@@ -46,6 +46,8 @@ struct CompareCommand {
     std::vector<std::string> symbolDirs;
     std::string pdb1;
     std::string pdb2;
+    std::string sort;              // Aligned mode, two files: "size", "name" or "address"
+    bool functions = false;        // Aligned mode, two files: the function table only
     FolderCompareRequest folders;  // the options only folders take
 };
 
@@ -258,16 +260,40 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
     sub->add_option("--pdb2", command->pdb2,
                     "Aligned mode: File 2's PDB, used whether it matches File 2 or not")
         ->type_name("FILE");
+    CLI::Option* sort =
+        sub->add_option("--sort", command->sort,
+                        "Aligned mode, two files: functions and their hunks most changed first "
+                        "(size, the default), by name or by address")
+            ->type_name("size|name|address")
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    return aligned::FunctionOrderNamed(text) ? std::string()
+                                                             : "expected size, name or address";
+                },
+                ""));
+    CLI::Option* functions =
+        sub->add_flag("--functions", command->functions,
+                      "Aligned mode, two files: print the table of functions only")
+            ->excludes("--json");
+    sort->needs("--aligned");
+    functions->needs("--aligned");
     sub->callback([command, &exitStatus] {
         std::error_code error;
         if (!std::filesystem::is_directory(PathFromUtf8(command->file1), error) ||
             !std::filesystem::is_directory(PathFromUtf8(command->file2), error)) {
-            exitStatus =
-                command->aligned
-                    ? RunAlignedCompare({command->file1, command->file2, command->json,
-                                         command->out, command->context, command->html,
-                                         command->symbolDirs, command->pdb1, command->pdb2})
-                    : RunCompare(*command);
+            exitStatus = command->aligned
+                             ? RunAlignedCompare({command->file1, command->file2, command->json,
+                                                  command->out, command->context, command->html,
+                                                  command->symbolDirs, command->pdb1, command->pdb2,
+                                                  aligned::FunctionOrderNamed(command->sort)
+                                                      .value_or(aligned::FunctionOrder::Change),
+                                                  command->functions})
+                             : RunCompare(*command);
+            return;
+        }
+        if (!command->sort.empty() || command->functions) {
+            std::cerr << "ferlo-cli: --sort and --functions compare two files\n";
+            exitStatus = 2;
             return;
         }
         FolderCompareRequest request = command->folders;

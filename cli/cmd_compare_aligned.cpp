@@ -1,5 +1,6 @@
 // ferlo-cli compare --aligned FILE1 FILE2 [--json] [-o OUT] [--context N] [--html OUT]
-//           [--symbols DIR...] [--pdb1 FILE] [--pdb2 FILE]
+//           [--symbols DIR...] [--pdb1 FILE] [--pdb2 FILE] [--sort size|name|address]
+//           [--functions]
 // Exit status 0 same (build noise aside), 1 different, 2 could not compare.
 
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/aligned/parallel.h"
 #include "engine/foundation/loaded_file.h"
 #include "engine/report/aligned_text.h"
+#include "engine/report/function_table.h"
 #include "engine/report/html/report_files.h"
 
 namespace ferlo::cli {
@@ -37,6 +39,7 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
     }
     aligned::AlignedOptions options;
     options.context = request.context;
+    options.order = request.order;
     options.symbols = {SymbolSearchFor(request.symbolDirs, request.pdb1),
                        SymbolSearchFor(request.symbolDirs, request.pdb2)};
     const aligned::AlignedResult result = aligned::CompareAligned(*file1, *file2, options, nullptr);
@@ -51,19 +54,24 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
         return 2;
     }
     if (request.json) std::cout << AlignedJson(request.file1, request.file2, result);
+    const auto text = [&](std::ostream& out, std::string_view path1, std::string_view path2,
+                          std::string_view lineEnd) {
+        if (request.functionsOnly) {
+            for (const std::string& row : aligned::FunctionTable(result)) out << row << lineEnd;
+            return;
+        }
+        for (const std::string& piece : aligned::AlignedTextPieces(path1, path2, result, lineEnd))
+            out << piece;
+    };
     if (!request.out.empty()) {
         std::ofstream out(PathFromUtf8(request.out), std::ios::binary | std::ios::trunc);
-        for (const std::string& piece :
-             aligned::AlignedTextPieces(request.file1, request.file2, result, "\r\n"))
-            out << piece;
+        text(out, request.file1, request.file2, "\r\n");
         if (!out.flush()) {
             ReportFileError(request.out, "cannot write the export file");
             return 2;
         }
     } else if (!request.json) {
-        for (const std::string& piece : aligned::AlignedTextPieces(
-                 ForConsole(request.file1), ForConsole(request.file2), result, "\n"))
-            std::cout << piece;
+        text(std::cout, ForConsole(request.file1), ForConsole(request.file2), "\n");
     }
     return result.Same() ? 0 : 1;
 }

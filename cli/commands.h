@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/aligned/result/function_order.h"
+
 namespace ferlo::cli {
 
 void AddSectionsCommand(CLI::App& app, int& exitStatus);
@@ -25,6 +27,8 @@ struct AlignedCompareRequest {
     std::vector<std::string> symbolDirs;  // folders to look for the PDBs in
     std::string pdb1;                     // each file's PDB when given; empty to search
     std::string pdb2;
+    aligned::FunctionOrder order = aligned::FunctionOrder::Change;
+    bool functionsOnly = false;  // the text is the function table alone
 };
 int RunAlignedCompare(const AlignedCompareRequest& request);
 

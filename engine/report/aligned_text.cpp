@@ -4,7 +4,8 @@
 //   FILE2
 //
 //   Summary: 1 function changed, 0 added, 0 removed, 0 moved
-//   changed main (00401560, 00401560)
+//   status   lines  similarity  class  File 1    size 1  File 2    size 2  name
+//   changed      1        93 %  logic  00401560      54  00401560      73  main
 //   .rdata: 4 bytes changed
 //   header AddressOfEntryPoint: 4960 -> 4976
 //   ----------------------------------------------------------------------------------
@@ -23,6 +24,7 @@
 
 #include "engine/aligned/parallel.h"
 #include "engine/foundation/hex_text.h"
+#include "engine/report/function_table.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -88,12 +90,7 @@ void Summary(TextOut& out, const AlignedResult& result) {
              Counted(counts[0], counts[0] == 1 ? "function changed" : "functions changed") + ", " +
              Counted(counts[1], "added") + ", " + Counted(counts[2], "removed") + ", " +
              Counted(counts[3], "moved") + (result.Same() ? " (same)" : ""));
-    for (const FunctionChange& f : result.functions) {
-        const std::string va1 = f.va1 ? Hex(*f.va1) : "-";
-        const std::string va2 = f.va2 ? Hex(*f.va2) : "-";
-        out.Line(std::string(FunctionStatusName(f.status)) + " " + f.name + " (" + va1 + ", " +
-                 va2 + ")");
-    }
+    for (const std::string& row : FunctionTable(result)) out.Line(row);
     for (const SectionResult& s : result.sections) {
         if (s.status == SectionStatus::Same) continue;
         out.Line(s.name + ": " + s.Summary());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/aligned/tiny_program.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/json_value.h"
@@ -40,12 +42,47 @@ TEST_F(AlignedCli, SameBuildsExitZeroAndDifferentOnesOne) {
         << same.out;
     const CliRun differs = Run(Quoted(base_) + " " + Quoted(changed_));
     EXPECT_EQ(differs.status, 1);
+    // The summary, then the table of functions: mix's constant is one of its three lines.
+    EXPECT_NE(differs.out.find("Summary: 1 function changed, 0 added, 0 removed, 0 moved\n"
+                               "status   lines  similarity  class      File 1    size 1  File 2 "
+                               "   size 2  name\n"
+                               "changed      1        66 %  constants  00401040      11  00401040 "
+                               "     11  mix\n"),
+              std::string::npos)
+        << differs.out;
     // The hunk's header line, then the two sides: File 1 padded to 50, a TAB, File 2.
     const std::string hunk =
         "changed mix: File 1 00401040-00401045, File 2 00401040-00401045: constant 7F4A7C16h "
         "\xE2\x86\x92 7F4A7C15h\n"
         "00401040 push 7F4A7C16h                           \t00401040 push 7F4A7C15h\n";
     EXPECT_NE(differs.out.find(hunk), std::string::npos) << differs.out;
+}
+
+// --functions prints the table alone, --sort puts its rows (and the hunks) in another order.
+TEST_F(AlignedCli, FunctionsPrintsTheTableInTheOrderAskedFor) {
+    test::TinyProgram twice = test::BaseProgram();
+    twice.functions[4].ops[0].value = 1;  // mix: a constant
+    twice.functions[3].ops.insert(twice.functions[3].ops.begin(), 2,
+                                  {test::Op::Add, "", 9});  // read_alpha: two lines more
+    const fs::path changed = ferlo::test::WriteFile(dir_.Path() / "c.exe", test::BuildTiny(twice));
+    // The last word of each row below the heading.
+    const auto names = [](const std::string& out) {
+        std::istringstream rows(out);
+        std::string row, text;
+        std::getline(rows, row);
+        while (std::getline(rows, row)) text += row.substr(row.rfind(' ') + 1) + " ";
+        return text;
+    };
+    const CliRun bySize = Run("--functions " + Quoted(base_) + " " + Quoted(changed));
+    EXPECT_EQ(bySize.status, 1);
+    EXPECT_EQ(bySize.out.rfind("status ", 0), 0u) << bySize.out;
+    EXPECT_EQ(names(bySize.out), "read_alpha mix ");
+    const CliRun byName = Run("--functions --sort name " + Quoted(base_) + " " + Quoted(changed));
+    EXPECT_EQ(names(byName.out), "mix read_alpha ");
+    // The hunks follow the table's order.
+    const CliRun text = Run("--sort name " + Quoted(base_) + " " + Quoted(changed));
+    EXPECT_LT(text.out.find("\nchanged mix:"), text.out.find("\ninserted read_alpha:")) << text.out;
+    EXPECT_EQ(Run("--sort lines " + Quoted(base_) + " " + Quoted(changed)).status, 2);
 }
 
 TEST_F(AlignedCli, ExportFileHasTheTextWithCrLf) {
@@ -66,10 +103,25 @@ TEST_F(AlignedCli, JsonKeepsTheContractNames) {
         EXPECT_NE(doc->Find(key), nullptr) << key;
     const JsonValue& function = doc->Find("functions")->items.at(0);
     EXPECT_EQ(function.Find("name")->text, "mix");
+    EXPECT_EQ(function.Find("rawName")->text, "mix");
+    EXPECT_EQ(function.Find("source")->text, "export");
     EXPECT_EQ(function.Find("file1")->integer, 0x401040);
+    EXPECT_EQ(function.Find("range1")->Find("start")->integer, 0x401040);
+    EXPECT_EQ(function.Find("range2")->Find("end")->integer, 0x40104B);
     EXPECT_EQ(function.Find("status")->text, "changed");
+    EXPECT_EQ(function.Find("class")->text, "constants");
+    EXPECT_EQ(function.Find("linesChanged")->integer, 1);
+    EXPECT_NEAR(function.Find("similarity")->number, 0.6666, 1e-9);
     const JsonValue& hunk = doc->Find("hunks")->items.at(0);
     EXPECT_EQ(hunk.Find("kind")->text, "changed");
+    EXPECT_EQ(hunk.Find("functionIndex")->integer, 0);
+    ASSERT_EQ(hunk.Find("operands")->items.size(), 1u);
+    const JsonValue& operand = hunk.Find("operands")->items[0];
+    EXPECT_EQ(operand.Find("what")->text, "constant");
+    EXPECT_EQ(operand.Find("from")->text, "7F4A7C16h");
+    EXPECT_EQ(operand.Find("to")->text, "7F4A7C15h");
+    EXPECT_EQ(hunk.Find("lines1Kinds")->items.at(0).text, "instruction");
+    EXPECT_EQ(hunk.Find("context")->Find("after2Kinds")->items.at(0).text, "instruction");
     EXPECT_EQ(hunk.Find("file1")->Find("section")->text, ".text");
     EXPECT_EQ(hunk.Find("file1")->Find("start")->integer, 0x401040);
     EXPECT_EQ(hunk.Find("file1")->Find("end")->integer, 0x401045);

@@ -115,9 +115,8 @@ struct ChangeScore {
 };
 
 struct FunctionChange {
-    std::string name;  // its name, or sub_ and its VA
-    // The name as the file spells it; the same as `name` while names are shown as spelled.
-    std::string rawName;
+    std::string name;     // its name as a reader writes it (demangled), or sub_ and its VA
+    std::string rawName;  // the name as the file spells it
     // Where the name came from: "export", "symbol", ... as image::FunctionSourceName says;
     // "none" for sub_.
     std::string source;
