@@ -8,6 +8,7 @@
 
 #include "engine/aligned/align/item_counterparts.h"
 #include "engine/aligned/align/moved_data.h"
+#include "engine/aligned/listing/data_listing.h"
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/result/hunks.h"
 
@@ -19,6 +20,11 @@ namespace {
 // are do not keep the others waiting.
 constexpr std::size_t kRealignPieces = 256;
 constexpr std::size_t kStretchPieces = 256;
+// A data stretch with one side empty is aligned again with the stretch beside it when they
+// are this few aligned items apart, none of which tells where it stands (short blocks, runs
+// of zeros: alike in many places), and the two together are at most so long on each side.
+constexpr std::uint32_t kWeakApart = 4;
+constexpr std::uint32_t kMaxJoined = 64;
 
 MappedSection MapOf(const PairWork& w, const ImageSide& a, const ImageSide& b) {
     MappedSection m;
@@ -48,15 +54,44 @@ MappedSection MapOf(const PairWork& w, const ImageSide& a, const ImageSide& b) {
     return m;
 }
 
+// The data stretches with the one-sided stretches a few weak items beside them joined: an item
+// aligned with the wrong one of its like (a word of equal value, with another target) leaves
+// its counterpart inserted beside.
+std::vector<Stretch> JoinedAcrossWeakItems(const Listing& l1, std::vector<Stretch> stretches) {
+    const auto oneSided = [](const Stretch& s) {
+        return s.items1.begin == s.items1.end || s.items2.begin == s.items2.end;
+    };
+    std::vector<Stretch> out;
+    for (const Stretch& s : stretches) {
+        if (!out.empty()) {
+            Stretch& last = out.back();
+            const std::uint32_t from = last.items1.end, to = s.items1.begin;
+            bool weak = (oneSided(last) || oneSided(s)) && to - from <= kWeakApart &&
+                        s.items1.end - last.items1.begin <= kMaxJoined &&
+                        s.items2.end - last.items2.begin <= kMaxJoined;
+            for (std::uint32_t i = from; weak && i < to; ++i) weak = !TellsPlace(l1, i);
+            if (weak) {
+                last.items1.end = s.items1.end;
+                last.items2.end = s.items2.end;
+                continue;
+            }
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
 // The runs of items1 / items2 aligned again by resolved keys where they differ: wholly (a
-// function), or each differing stretch on its own (a data section); none when nothing differs.
+// function), or each differing stretch on its own, those a few weak items apart as one (a data
+// section); none when nothing differs.
 std::optional<std::vector<MatchedRun>> RealignRange(const Listing& l1, ItemRange items1,
                                                     const Listing& l2, ItemRange items2,
                                                     std::span<const MatchedRun> runs,
                                                     const AddressMap& map, bool wholly) {
     std::vector<Stretch> stretches = DifferingStretches(l1, items1, l2, items2, runs, map);
     if (stretches.empty()) return std::nullopt;
-    if (wholly) stretches = {{items1, items2}};
+    stretches = wholly ? std::vector<Stretch>{{items1, items2}}
+                       : JoinedAcrossWeakItems(l1, std::move(stretches));
     // The old runs with the stretches cut out (a pair inside a stretch on one side is inside
     // it on the other too) ...
     std::vector<MatchedRun> out;

@@ -90,6 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "deleted g_vt inserted g_vt2"}),
     CaseName<TwinCase>);
 
+// A pointer aligned at first with a new one of its like (relocated words are equal lines up
+// to their targets), the short run of zeros behind it with the new one's: the pointer's
+// counterpart, a few weak lines on, is found again, and the code reading it reads the same.
+TEST(DataPointers, APointerBesideNewOnesKeepsItsCounterpart) {
+    TinyProgram a = test::BaseProgram();
+    a.relocated = true;
+    a.functions[3].ops = {{Op::Load, "g_ptr"}, {Op::Ret}};
+    a.globals = {{"g_name1", 0x41424344, 4}, {"g_zeros", 0, 2},
+                 {"g_ptr", 0, 1, "g_beta"},  {"g_gap", 0, 1},
+                 {"g_name2", 0x45464748, 4}, {"g_beta", 5}};
+    TinyProgram b = a;
+    b.globals.insert(b.globals.begin() + 2, {{"g_new", 0, 1, "g_name1"}, {"g_new_gap", 0, 1}});
+    const AlignedResult r = Compare(a, b);
+    ASSERT_EQ(r.code, AlignedCode::Ok);
+    EXPECT_EQ(DataHunks(r), "inserted g_new");
+    EXPECT_TRUE(r.functions.empty());
+}
+
 std::string Functions(const AlignedResult& r) {
     std::string text;
     for (const FunctionChange& f : r.functions)

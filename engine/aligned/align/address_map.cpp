@@ -18,21 +18,12 @@ constexpr std::uint32_t kJustOutside = 16;
 // Work allowed per place for aligning the places behind a section's raw bytes.
 constexpr std::uint64_t kTailSteps = 256;
 
-// Data items shorter than this (but relocated words) say too little of where they stand to
-// place their neighbours by; so do runs of zeros.
-constexpr std::uint32_t kMinTelling = 8;
-
-bool Telling(const Listing& l, std::size_t item) {
-    if (l.Kind(item) == ItemKind::DataWord) return l.SlotCount(item) != 0;
-    return l.Length(item) >= kMinTelling && l.items[item].Key() != ZeroRunKey(l.Length(item));
-}
-
 // The last aligned item in [floor, item] that tells where it stands.
 std::optional<AlignedItem> TellingAtOrBefore(const ItemCounterparts& counterpart, const Listing& l,
                                              std::size_t item, std::size_t floor) {
     for (auto a = counterpart.AtOrBefore(item, floor); a;
          a = a->item > floor ? counterpart.AtOrBefore(a->item - 1, floor) : std::nullopt)
-        if (Telling(l, a->item)) return a;
+        if (TellsPlace(l, a->item)) return a;
     return std::nullopt;
 }
 
@@ -40,7 +31,7 @@ std::optional<AlignedItem> TellingAtOrBefore(const ItemCounterparts& counterpart
 std::optional<std::size_t> TellingAtOrAfter(const ItemCounterparts& counterpart, const Listing& l,
                                             std::size_t item, std::size_t end) {
     for (auto a = counterpart.AtOrAfter(item, end); a; a = counterpart.AtOrAfter(*a + 1, end))
-        if (Telling(l, *a)) return a;
+        if (TellsPlace(l, *a)) return a;
     return std::nullopt;
 }
 

@@ -270,6 +270,13 @@ Listing Joined(const SectionBytes& section, std::vector<Segment>& segments) {
 
 }  // namespace
 
+bool TellsPlace(const Listing& listing, std::size_t item) {
+    constexpr std::uint32_t kMinTelling = 8;
+    if (listing.Kind(item) == ItemKind::DataWord) return listing.SlotCount(item) != 0;
+    const std::uint32_t length = listing.Length(item);
+    return length >= kMinTelling && listing.items[item].Key() != ZeroRunKey(length);
+}
+
 Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
                         const DataContext& context, std::uint32_t pieceBytes) {
     // Large sections are listed in pieces at once, each from its own start. A piece's listing

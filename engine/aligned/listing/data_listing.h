@@ -31,6 +31,10 @@ inline std::uint64_t ZeroRunKey(std::uint32_t length) {
     return HashWord(0x5A45524Full, length);
 }
 
+// Whether a data item says where it stands well enough to place what lies around it: a
+// relocated word, or a block of 8 bytes or more that is no run of zeros (alike everywhere).
+bool TellsPlace(const Listing& listing, std::size_t item);
+
 // A large section is listed in pieces of about `pieceBytes` bytes at once (at most eight); the
 // listing is the same however it is cut.
 inline constexpr std::uint32_t kDataPieceBytes = 1u << 19;
