@@ -160,7 +160,7 @@ class CodeMap:
         if symbols:
             extents = self._from_symbols(symbols)
         elif self.image.runtime_functions():
-            extents, padded = [(None, b, e) for b, e, _, _ in self.image.runtime_functions()], False
+            extents, padded = self._from_runtime_functions(), False
         elif self.image.eh_frame_fdes():
             extents, padded = [(None, b, b + n) for b, n, _, _, _ in self.image.eh_frame_fdes()], \
                 False
@@ -189,6 +189,19 @@ class CodeMap:
                 flags, prologue, _ = self.image.unwind_info(unwind)
                 function.prologue = prologue
                 function.has_handler |= bool(flags & 7)  # handler, or chained to another
+
+    def _from_runtime_functions(self):
+        """Extents of .pdata entries; an entry whose unwind data chains to another's is a part
+        of the function before it (MSVC's epilogues and split-off code) when it follows that
+        within 16 bytes, otherwise left out."""
+        extents = []
+        for begin, end, unwind, _ in sorted(self.image.runtime_functions()):
+            if self.image.unwind_info(unwind)[0] & 4:
+                if extents and 0 <= begin - extents[-1][2] < 16:
+                    extents[-1] = (None, extents[-1][1], end)
+                continue
+            extents.append((None, begin, end))
+        return extents
 
     def _from_symbols(self, symbols):
         """Extents between one symbol (or call target) and the next; what lies behind

@@ -251,8 +251,8 @@ class Shift:
         if f.has_handler or self.delta > f.padding or self.at < f.start + max(f.prologue, 1):
             return False
         entries = t.entries(f)
-        if entries is None or (entries and entries[-1] > self.at):
-            return False  # the code moved holds a place something outside leads to
+        if entries is None or (entries and entries[-1] >= self.at):
+            return False  # the edit moves a place something outside leads to
         if t.relocated_in(self.at, self.at + self.removed):
             return False
         try:

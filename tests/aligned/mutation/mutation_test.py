@@ -61,7 +61,18 @@ def short_names(names, cxxfilt):
     return shortened
 
 
-def load(path, symbols_path, args):
+def short_paths(paths):
+    """Each path by its file name, or as many of its last parts as tell it from the others
+    ("ia32/7za.exe", "x64/7za.exe")."""
+    parts = 1
+    while True:
+        names = ["/".join(p.parts[-parts:]) for p in paths]
+        if len(set(names)) == len(names) or parts >= max(len(p.parts) for p in paths):
+            return names
+        parts += 1
+
+
+def load(path, name, symbols_path, args):
     names = None
     if symbols_path:
         names = [s.name for s in Image(symbols_path.read_bytes()).sections]
@@ -73,7 +84,7 @@ def load(path, symbols_path, args):
     renamed = short_names({f.name for f in code.functions}, shutil.which("c++filt"))
     for function in code.functions:
         function.name = renamed.get(function.name, function.name)
-    return Target(path.name, image, code)
+    return Target(name, image, code)
 
 
 def cases_of(target, kinds, per_kind):
@@ -204,10 +215,11 @@ def main():
     kinds = args.kinds.split(",")
 
     work_items = []
-    for given in args.input:
-        path, _, symbols = given.partition("=")
+    inputs = [given.partition("=") for given in args.input]
+    names = short_paths([pathlib.Path(path) for path, _, _ in inputs])
+    for (path, _, symbols), name in zip(inputs, names):
         path = pathlib.Path(path)
-        target = load(path, pathlib.Path(symbols) if symbols else None, args)
+        target = load(path, name, pathlib.Path(symbols) if symbols else None, args)
         work_items += [(case, target, path) for case in cases_of(target, kinds, args.per_kind)]
 
     results = []
