@@ -38,6 +38,8 @@ void ReadLsdas(ImageReader& reader);
 void ReadCodePointers(ImageReader& reader);
 // coff_symbol_reader.cpp: the COFF symbol table and its string table.
 void ReadCoffSymbols(ImageReader& reader);
+// resource_reader.cpp: the resource tree's three levels (type, name, language).
+void ReadResources(ImageReader& reader);
 // debug_reader.cpp
 void ReadDebugDirectory(ImageReader& reader);
 // function_starts.cpp: adds the entry point, code exports and function symbols to what the

@@ -35,6 +35,7 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadCodePointers(reader);
     detail::ReadCoffSymbols(reader);
     detail::ReadDebugDirectory(reader);
+    detail::ReadResources(reader);
     detail::CollectFunctionStarts(reader);
     return model;
 }

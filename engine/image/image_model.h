@@ -1,8 +1,8 @@
 #pragma once
 // What a PE32 / PE32+ image says about itself beyond its section table: the header fields
 // by name, the data directories, exports, imports, base relocations, function starts, COFF
-// symbols, the debug directory and the x64 unwind data. Built once from a LoadedFile by
-// ReadImageModel; plain data afterwards, safe to share between threads for reading.
+// symbols, the debug directory, the resources and the x64 unwind data. Built once from a LoadedFile
+// by ReadImageModel; plain data afterwards, safe to share between threads for reading.
 //
 // Every table of a hostile image may lie. Reading never fails as a whole: a table is cut
 // where it stops making sense and a line is added to `warnings`. Nothing is read outside
@@ -215,6 +215,18 @@ struct UnwindEntry {
     bool scopeTable = false;  // the data is a scope count, then begin, end, handler, target each
 };
 
+// One resource of the resource tree: its type, name and language (each an ID, or a name when
+// the tree names it: UTF-8, the ID 0 then) and where its data lies.
+struct ResourceEntry {
+    std::uint32_t typeId = 0;
+    std::uint32_t nameId = 0;
+    std::uint32_t languageId = 0;
+    std::string typeName, name, languageName;
+    std::uint32_t dataRva = 0;
+    std::uint32_t size = 0;
+    std::uint32_t codePage = 0;
+};
+
 struct DebugEntry {
     std::uint32_t type = 0;  // 2 CodeView, 12 VC feature, 13 POGO, 16 repro, ...
     std::uint32_t timeDateStamp = 0;
@@ -289,7 +301,8 @@ struct ImageModel {
     std::vector<DataTable> dataTables;  // sorted by rva, never overlapping
     std::vector<NamedSymbol> symbols;   // sorted by rva
     std::vector<DebugEntry> debug;
-    std::vector<UnwindEntry> unwind;  // x64 exception directory, in table order
+    std::vector<ResourceEntry> resources;  // in tree order: type, name, language
+    std::vector<UnwindEntry> unwind;       // x64 exception directory, in table order
     std::vector<std::uint32_t> unwindData;
     std::vector<std::string> warnings;
     PdbUse pdb;

@@ -129,6 +129,12 @@ PeBuilder& PeBuilder::Tls(std::uint32_t rva, TlsSpec table) {
                     [table = std::make_shared<const TlsSpec>(std::move(table)), rva, plus,
                      base](std::uint32_t) { return WriteTls(*table, rva, plus, base); });
 }
+PeBuilder& PeBuilder::Resources(std::uint32_t rva, ResourceSpec table) {
+    return AddTable(".rsrc", 2, rva,
+                    [table = std::make_shared<const ResourceSpec>(std::move(table)),
+                     rva](std::uint32_t) { return WriteResources(*table, rva); });
+}
+
 PeBuilder& PeBuilder::Debug(std::uint32_t rva, DebugSpec table) {
     return AddTable(".debug", 6, rva,
                     [table = std::make_shared<const DebugSpec>(std::move(table)), rva](

@@ -29,8 +29,8 @@
 // the table where a PE32 reader does not look); Lfanew(x) moves the NT headers anywhere;
 // Patch* overwrite any bytes of a built image.
 //
-// Data directories: Exports(rva, table), Imports, DelayImports, Relocations, Exceptions, Tls
-// and Debug each add a data section at `rva` holding the table so described
+// Data directories: Exports(rva, table), Imports, DelayImports, Relocations, Exceptions, Tls,
+// Debug and Resources each add a data section at `rva` holding the table so described
 // (pe_tables.h) and point the directory at it; Symbols(table) appends a COFF symbol table and
 // string table to the file and points the file header at them. Directory(index, rva, size)
 // writes a directory entry as given, over whatever a table put there; NumberOfRvaAndSizes
@@ -82,6 +82,7 @@ class PeBuilder {
     PeBuilder& Exceptions(std::uint32_t rva, ExceptionSpec table);
     PeBuilder& Tls(std::uint32_t rva, TlsSpec table);
     PeBuilder& Debug(std::uint32_t rva, DebugSpec table);
+    PeBuilder& Resources(std::uint32_t rva, ResourceSpec table);
     PeBuilder& Symbols(SymbolSpec table);
 
     // File offset of the section table as this builder lays it out.

@@ -239,6 +239,79 @@ TableBytes WriteDebug(const DebugSpec& table, std::uint32_t rva, std::uint32_t f
             table.directorySize.value_or(static_cast<std::uint32_t>(28 * table.entries.size()))};
 }
 
+TableBytes WriteResources(const ResourceSpec& table, std::uint32_t rva) {
+    using Key = ResourceSpec::Key;
+    const auto sameKey = [](const Key& a, const Key& b) {
+        return a.id == b.id && a.name == b.name;
+    };
+    // The tree: types, each with its names, each with its languages (indices of resources).
+    struct Name {
+        Key key;
+        std::vector<std::size_t> languages;
+    };
+    struct Type {
+        Key key;
+        std::vector<Name> names;
+    };
+    std::vector<Type> types;
+    for (std::size_t k = 0; k < table.resources.size(); ++k) {
+        const ResourceSpec::Resource& r = table.resources[k];
+        if (types.empty() || !sameKey(types.back().key, r.type)) types.push_back({r.type, {}});
+        std::vector<Name>& names = types.back().names;
+        if (names.empty() || !sameKey(names.back().key, r.name)) names.push_back({r.name, {}});
+        names.back().languages.push_back(k);
+    }
+    Writer w;
+    std::vector<std::pair<std::size_t, const Key*>> keys;  // entry offsets and their keys
+    const auto directory = [&](std::size_t count) {
+        const std::size_t at = w.Put(0, 12);
+        w.Put(0, 2);
+        w.Put(count, 2);  // all entries as IDs: a named one's bit is set below
+        w.PadTo(w.Size() + 8 * count);
+        return at;
+    };
+    std::vector<std::size_t> dataEntries(table.resources.size());
+    const std::size_t root = directory(types.size());
+    for (std::size_t t = 0; t < types.size(); ++t) {
+        const std::size_t names = directory(types[t].names.size());
+        keys.emplace_back(root + 16 + 8 * t, &types[t].key);
+        w.Set(root + 16 + 8 * t + 4, 0x80000000u | names, 4);
+        for (std::size_t n = 0; n < types[t].names.size(); ++n) {
+            const Name& name = types[t].names[n];
+            const std::size_t languages = directory(name.languages.size());
+            keys.emplace_back(names + 16 + 8 * n, &name.key);
+            w.Set(names + 16 + 8 * n + 4, 0x80000000u | languages, 4);
+            for (std::size_t l = 0; l < name.languages.size(); ++l) {
+                const std::size_t k = name.languages[l];
+                w.Set(languages + 16 + 8 * l, table.resources[k].language, 4);
+                dataEntries[k] = languages + 16 + 8 * l;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < table.resources.size(); ++k) {
+        const std::size_t entry = w.Put(0, 16);
+        w.Set(dataEntries[k] + 4, entry, 4);
+        dataEntries[k] = entry;
+    }
+    for (const auto& [entry, key] : keys) {
+        if (!key->name) {
+            w.Set(entry, key->id, 4);
+            continue;
+        }
+        w.Align(2);
+        w.Set(entry, 0x80000000u | w.Put(key->name->size(), 2), 4);
+        for (const char c : *key->name) w.Put(static_cast<std::uint8_t>(c), 2);
+    }
+    for (std::size_t k = 0; k < table.resources.size(); ++k) {
+        w.Align(8);
+        const std::size_t data = w.Raw(table.resources[k].data);
+        w.Set(dataEntries[k], At(rva, data), 4);
+        w.Set(dataEntries[k] + 4, table.resources[k].data.size(), 4);
+    }
+    const auto size = static_cast<std::uint32_t>(w.Size());
+    return {w.Take(), rva, size};
+}
+
 std::vector<std::uint8_t> RsdsRecord(const std::uint8_t (&guid)[16], std::uint32_t age,
                                      const std::string& pdbPath, bool terminated) {
     Writer w;

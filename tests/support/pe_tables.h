@@ -87,6 +87,20 @@ struct DebugSpec {
     std::optional<std::uint32_t> directorySize{};
 };
 
+struct ResourceSpec {
+    // An ID, or a name when `name` is set.
+    struct Key {
+        std::uint32_t id = 0;
+        std::optional<std::string> name{};  // ASCII, written as UTF-16
+    };
+    struct Resource {
+        Key type{}, name{};
+        std::uint32_t language = 0;
+        std::vector<std::uint8_t> data{};
+    };
+    std::vector<Resource> resources{};  // in tree order: resources of one type together
+};
+
 // An RSDS record for a CodeView entry's data.
 std::vector<std::uint8_t> RsdsRecord(const std::uint8_t (&guid)[16], std::uint32_t age,
                                      const std::string& pdbPath, bool terminated = true);
@@ -122,6 +136,9 @@ TableBytes WriteExceptions(const ExceptionSpec& table, std::uint32_t rva);
 TableBytes WriteTls(const TlsSpec& table, std::uint32_t rva, bool pe32Plus,
                     std::uint64_t imageBase);
 TableBytes WriteDebug(const DebugSpec& table, std::uint32_t rva, std::uint32_t fileOffset);
+// The tree's tables level by level (types, names, languages), the data entries, the names,
+// then the data.
+TableBytes WriteResources(const ResourceSpec& table, std::uint32_t rva);
 // The symbol records and the string table, placed at the end of the file.
 std::vector<std::uint8_t> WriteSymbols(const SymbolSpec& table);
 
