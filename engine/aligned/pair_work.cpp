@@ -55,8 +55,8 @@ void SplitCode(PairWork& w, const ImageSide& a, const ImageSide& b) {
 
 void MatchCode(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {
     DiffBudget budget = AlignmentBudget(w.l1.items.size(), w.l2.items.size(), false);
-    w.match = MatchFunctions({w.l1, w.f1, w.s1->bytes, a.space}, {w.l2, w.f2, w.s2->bytes, b.space},
-                             budget, progress);
+    w.match = MatchFunctions({w.l1, w.f1, w.s1->bytes, a.space, a.codePointers},
+                             {w.l2, w.f2, w.s2->bytes, b.space, b.codePointers}, budget, progress);
     w.beyondSense = budget.exhausted;
 }
 

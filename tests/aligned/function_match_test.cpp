@@ -97,8 +97,8 @@ TEST_P(MatchUnnamed, PairsTheSameSourceWhateverItsRegisters) {
     ASSERT_EQ(f1.size(), c.file1.size());
     ASSERT_EQ(f2.size(), c.file2.size());
     DiffBudget budget{1u << 20, false};
-    const FunctionMatch m =
-        MatchFunctions({l1, f1, section1, space}, {l2, f2, section2, space}, budget, nullptr);
+    const FunctionMatch m = MatchFunctions({l1, f1, section1, space, {}},
+                                           {l2, f2, section2, space, {}}, budget, nullptr);
     EXPECT_EQ(m.counterpart1, c.counterpart1);
 }
 
@@ -163,8 +163,11 @@ Code ThunkAt(std::uint32_t at, std::uint32_t to) {
             static_cast<std::uint8_t>(rel >> 24)};
 }
 
-// Functions only pointers reach, each a known start, as their vtables give them.
-FunctionMatch MatchWithStarts(const std::vector<Code>& file1, const std::vector<Code>& file2) {
+// Functions only pointers reach, each a known start, as their vtables give them; the
+// vtables' words as `pointers1` and `pointers2` give them.
+FunctionMatch MatchWithStarts(const std::vector<Code>& file1, const std::vector<Code>& file2,
+                              std::span<const CodePointer> pointers1 = {},
+                              std::span<const CodePointer> pointers2 = {}) {
     const AddressSpace space{0x400000, 0x10000, {}};
     const Code bytes1 = Section(file1), bytes2 = Section(file2);
     const SectionBytes section1{bytes1, kRva, false}, section2{bytes2, kRva, false};
@@ -185,7 +188,8 @@ FunctionMatch MatchWithStarts(const std::vector<Code>& file1, const std::vector<
     const Listing l2 = ListCodeSection(section2, space, {r2, {}, {}, {}}, nullptr);
     const std::vector<Function> f1 = SplitFunctions(l1, s1), f2 = SplitFunctions(l2, s2);
     DiffBudget budget{1u << 20, false};
-    return MatchFunctions({l1, f1, section1, space}, {l2, f2, section2, space}, budget, nullptr);
+    return MatchFunctions({l1, f1, section1, space, pointers1},
+                          {l2, f2, section2, space, pointers2}, budget, nullptr);
 }
 
 // Twins (equal code) are told apart by the functions they jump to, not by their order: the
@@ -193,6 +197,18 @@ FunctionMatch MatchWithStarts(const std::vector<Code>& file1, const std::vector<
 TEST(MatchTwins, ThunksArePairedByTheMethodTheyJumpTo) {
     const FunctionMatch m = MatchWithStarts({kOne, kMix, ThunkAt(0x30, 0x00), ThunkAt(0x40, 0x10)},
                                             {kOne, kMix, ThunkAt(0x30, 0x10), ThunkAt(0x40, 0x00)});
+    EXPECT_EQ(m.counterpart1, (std::vector<std::int32_t>{0, 1, 3, 2}));
+}
+
+// Twin destructors told apart by who points at them: each vtable's other method. The build
+// swapped the destructors, and each vtable points at its own.
+TEST(MatchTwins, DestructorsArePairedByTheirVtables) {
+    const std::vector<CodePointer> vtables1 = {
+        {0x5000, 0x1030}, {0x5004, 0x1000}, {0x5010, 0x1040}, {0x5014, 0x1010}};
+    const std::vector<CodePointer> vtables2 = {
+        {0x5000, 0x1040}, {0x5004, 0x1000}, {0x5010, 0x1030}, {0x5014, 0x1010}};
+    const FunctionMatch m =
+        MatchWithStarts({kOne, kMix, kTwo, kTwo}, {kOne, kMix, kTwo, kTwo}, vtables1, vtables2);
     EXPECT_EQ(m.counterpart1, (std::vector<std::int32_t>{0, 1, 3, 2}));
 }
 

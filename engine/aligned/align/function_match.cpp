@@ -108,6 +108,13 @@ class Matcher {
         exact2_.resize(f2_.size());
         loose1_.resize(f1_.size());
         loose2_.resize(f2_.size());
+        for (const auto& [side, byTarget] :
+             {std::pair{&side1, &byTarget1_}, std::pair{&side2, &byTarget2_}}) {
+            byTarget->assign(side->pointers.begin(), side->pointers.end());
+            std::sort(
+                byTarget->begin(), byTarget->end(),
+                [](const CodePointer& x, const CodePointer& y) { return x.target < y.target; });
+        }
     }
 
     // Each weaker round only when the stronger ones find nothing more.
@@ -117,7 +124,7 @@ class Matcher {
         for (;;) {
             Propagate();
             if (Cancelled()) break;
-            if (ByTargets() || ByHashes(true)) continue;
+            if (ByTargets(false) || ByTargets(true) || ByHashes(true)) continue;
             if (!ByNeighbours(Evidence::Exact) && !ByNeighbours(Evidence::Loose) && !Anywhere() &&
                 !ByDoubtfulCalls())
                 break;
@@ -181,9 +188,10 @@ class Matcher {
     }
 
     // What the calls and jumps of function `index` lead to, folded into its hash: the other
-    // functions (File 1's by their counterparts) and itself; none while one of those is
-    // unmatched. Jumps inside the function are its own blocks and stand for nothing.
-    std::optional<std::uint64_t> TargetsOf(bool first, std::size_t index) const {
+    // functions (File 1's by their counterparts) and itself; with `pointers`, who points at
+    // it too. None while one of those is unmatched. Jumps inside the function are its own
+    // blocks and stand for nothing.
+    std::optional<std::uint64_t> TargetsOf(bool first, std::size_t index, bool pointers) const {
         const Listing& listing = first ? l1_ : l2_;
         const std::span<const Function> functions = first ? f1_ : f2_;
         const std::vector<std::int32_t>& counterpart =
@@ -205,13 +213,51 @@ class Matcher {
                     HashWord(signature, first ? static_cast<std::size_t>(counterpart[t]) : t);
             }
         }
+        if (!pointers) return signature;
+        const std::optional<std::vector<std::uint64_t>> referrers = PointedFrom(first, index);
+        if (!referrers) return std::nullopt;
+        for (const std::uint64_t referrer : *referrers) signature = HashWord(signature, referrer);
         return signature;
     }
 
+    // Who points at function `index`: the slots beside each word that does (a vtable's other
+    // methods), by the functions they point at (File 1's by their counterparts); sorted.
+    // None while one of those is unmatched.
+    std::optional<std::vector<std::uint64_t>> PointedFrom(bool first, std::size_t index) const {
+        const CodeSide& side = first ? side1_ : side2_;
+        const std::vector<CodePointer>& byTarget = first ? byTarget1_ : byTarget2_;
+        const std::span<const Function> functions = first ? f1_ : f2_;
+        const std::vector<std::int32_t>& counterpart =
+            first ? match_.counterpart1 : match_.counterpart2;
+        const std::uint32_t width = side.section.is64 ? 8 : 4;
+        const std::uint32_t rva = functions[index].rva;
+        auto word = std::lower_bound(
+            byTarget.begin(), byTarget.end(), rva,
+            [](const CodePointer& p, std::uint32_t value) { return p.target < value; });
+        std::vector<std::uint64_t> referrers;
+        for (; word != byTarget.end() && word->target == rva; ++word) {
+            for (const bool after : {false, true}) {
+                const std::uint32_t place = after ? word->place + width : word->place - width;
+                const auto beside = std::lower_bound(
+                    side.pointers.begin(), side.pointers.end(), place,
+                    [](const CodePointer& p, std::uint32_t value) { return p.place < value; });
+                if (beside == side.pointers.end() || beside->place != place) continue;
+                const std::size_t t = StartAt(functions, beside->target);
+                if (t >= functions.size()) continue;
+                if (counterpart[t] < 0) return std::nullopt;
+                referrers.push_back(
+                    HashWord(after ? 1 : 0, first ? static_cast<std::size_t>(counterpart[t]) : t));
+            }
+        }
+        std::sort(referrers.begin(), referrers.end());
+        return referrers;
+    }
+
     // Twins (unmatched functions whose hash more than one has on a side) told apart by what
-    // they call and jump to: a thunk by the method it adjusts for, a wrapper by what it
-    // wraps. Signatures found once on each side are paired. Returns whether any was.
-    bool ByTargets() {
+    // they call and jump to (a thunk by the method it adjusts for, a wrapper by what it
+    // wraps), then with `pointers` also by who points at them (a destructor by its vtable's
+    // other methods). Signatures found once on each side are paired. Returns whether any was.
+    bool ByTargets(bool pointers) {
         std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> counts;
         for (std::size_t a = 0; a < f1_.size(); ++a)
             if (match_.counterpart1[a] < 0) ++counts[f1_[a].hash].first;
@@ -224,7 +270,7 @@ class Matcher {
         constexpr std::int64_t kNone = -1, kMany = -2;
         std::unordered_map<std::uint64_t, std::pair<std::int64_t, std::int64_t>> bySignature;
         const auto note = [&](bool first, std::size_t index) {
-            const std::optional<std::uint64_t> signature = TargetsOf(first, index);
+            const std::optional<std::uint64_t> signature = TargetsOf(first, index, pointers);
             if (!signature) return;
             auto [it, fresh] = bySignature.try_emplace(*signature, kNone, kNone);
             std::int64_t& slot = first ? it->second.first : it->second.second;
@@ -541,6 +587,7 @@ class Matcher {
     const Listing& l1_;
     const Listing& l2_;
     std::span<const Function> f1_, f2_;
+    std::vector<CodePointer> byTarget1_, byTarget2_;  // the sides' pointers, by target
     // Per function, once asked for: its exact and its loose values, sorted.
     std::vector<std::optional<std::vector<std::uint64_t>>> exact1_, exact2_, loose1_, loose2_;
     DiffBudget& budget_;

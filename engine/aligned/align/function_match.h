@@ -35,6 +35,7 @@ struct CodeSide {
     std::span<const Function> functions;
     const SectionBytes& section;
     const AddressSpace& space;
+    std::span<const CodePointer> pointers;  // by place: who points at the functions
 };
 
 FunctionMatch MatchFunctions(const CodeSide& side1, const CodeSide& side2, DiffBudget& budget,

@@ -202,7 +202,10 @@ void ImageSide::AddRelocatedTargets() {
                 return std::any_of(codeRanges.begin(), codeRanges.end(),
                                    [at](const RvaRange& r) { return r.Contains(at); });
             };
-            if (inCode(target) && !inCode(rva)) codePointed.push_back(target);
+            if (inCode(target) && !inCode(rva) && base == 0) {
+                codePointed.push_back(target);
+                codePointers.push_back({rva, target});
+            }
             return;
         }
     };

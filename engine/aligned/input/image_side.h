@@ -46,6 +46,7 @@ struct ImageSide {
     std::vector<RvaRange> codeRanges;        // the code sections, sorted
     std::vector<RvaRange> codeTables;        // data among the code (exception tables), sorted
     std::vector<std::uint32_t> codePointed;  // code the relocated words of data point at, sorted
+    std::vector<CodePointer> codePointers;   // those words, by place
     std::vector<std::uint32_t> rvaWords;     // words of data that hold RVAs (the resource tree's)
     // Places the code and the relocated words refer to, sorted; filled by the comparison
     // once the code is listed.

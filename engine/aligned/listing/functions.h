@@ -21,6 +21,13 @@ struct NamedStart {
     std::string_view source;  // where the name came from ("export", "symbol"): a static text
 };
 
+// A relocated word of data that holds an address of code: a vtable's or a callback table's
+// slot.
+struct CodePointer {
+    std::uint32_t place = 0;
+    std::uint32_t target = 0;
+};
+
 struct Function {
     std::uint32_t firstItem = 0;
     std::uint32_t endItem = 0;  // exclusive
