@@ -55,7 +55,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     ListAndAlign(work, *a, *b, progress);
     if (Cancelled(progress)) return WithCode(AlignedCode::Cancelled);
     AddressMap map = MapAddresses(work, *a, *b);
-    RealignAll(work, map);
+    RealignAll(work, *a, *b, map);
     if (Cancelled(progress)) return WithCode(AlignedCode::Cancelled);
     map = MapAddresses(work, *a, *b);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/aligned/align/gap_slide.h"
 #include "engine/aligned/align/moved_data.h"
 #include "engine/aligned/parallel.h"
 
@@ -67,6 +68,7 @@ void ListData(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgre
     KeepItemCounts(w);
     DiffBudget budget = AlignmentBudget(w.l1.items.size(), w.l2.items.size(), true);
     w.dataRuns = AlignSequences(AllKeys(w.l1), AllKeys(w.l2), budget);
+    SlideGapsToObjects(w.dataRuns, w.l1, a.objectStarts, w.l2, b.objectStarts);
     w.movedData = MovedDataRuns(w.l1, w.s1->bytes, w.l2, w.s2->bytes, w.dataRuns);
     w.beyondSense = budget.exhausted;
     if (progress != nullptr)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/aligned/align/gap_slide.h"
 #include "engine/aligned/align/item_counterparts.h"
 #include "engine/aligned/align/moved_data.h"
 #include "engine/aligned/listing/data_listing.h"
@@ -174,7 +175,7 @@ AddressMap MapAddresses(const PairWorks& work, const ImageSide& a, const ImageSi
     return map;
 }
 
-void RealignAll(PairWorks& work, const AddressMap& map) {
+void RealignAll(PairWorks& work, const ImageSide& a, const ImageSide& b, const AddressMap& map) {
     struct Task {
         PairWork* w;
         std::size_t begin, end;
@@ -198,6 +199,7 @@ void RealignAll(PairWorks& work, const AddressMap& map) {
         PairWork& w = *tasks[t].w;
         if (parts[t].data) {
             w.dataRuns = std::move(*parts[t].data);
+            SlideGapsToObjects(w.dataRuns, w.l1, a.objectStarts, w.l2, b.objectStarts);
             w.movedData = MovedDataRuns(w.l1, w.s1->bytes, w.l2, w.s2->bytes, w.dataRuns);
         }
         for (auto& [fa, runs] : parts[t].functions) w.match.runs[fa] = std::move(runs);

@@ -15,7 +15,8 @@ AddressMap MapAddresses(const PairWorks& work, const ImageSide& a, const ImageSi
 // Where lines of equal values point to different places, the alignment may have paired the
 // wrong ones of many alike (a switch's cases): those parts of every sensibly listed pair are
 // aligned again by what the lines refer to, data pairs whole, code pairs in pieces of
-// functions. Replaces the alignments only once all are done (`map` refers to the old ones).
-void RealignAll(PairWorks& work, const AddressMap& map);
+// functions. Replaces the alignments only once all are done (`map` refers to the old ones);
+// the data's gaps slid to the objects of `a` and `b` (SlideGapsToObjects).
+void RealignAll(PairWorks& work, const ImageSide& a, const ImageSide& b, const AddressMap& map);
 
 }  // namespace ferlo::aligned

@@ -115,6 +115,34 @@ std::string Functions(const AlignedResult& r) {
     return text;
 }
 
+// A 16-byte record of the shape GUIDs of one family have: the same first 12 bytes, then its
+// own; as four globals, the first named `name`.
+std::vector<test::TinyGlobal> Guid(const std::string& name, std::uint32_t own) {
+    return {{name, 0x23170F69}, {name + "_1", 0x278A40C1}, {name + "_2", 0}, {name + "_3", own}};
+}
+
+// A GUID inserted among GUIDs of its family: the alignment may pair the old one's first bytes
+// with the new one's (they are alike); the inserted lines slide to where they are a whole
+// object, and the code reading the old one reads the same.
+TEST(DataPointers, AnObjectInsertedAmongItsLikeIsTheNewOneWhole) {
+    TinyProgram a = test::BaseProgram();
+    a.functions[3].ops = {{Op::Load, "g_c"}, {Op::Ret}};
+    a.globals.clear();
+    for (const auto& [name, own] : {std::pair{"g_a", 0x00A00006u},
+                                    {"g_b", 0x00030006u},
+                                    {"g_c", 0x00830006u},
+                                    {"g_d", 0x00820006u}})
+        for (const test::TinyGlobal& g : Guid(name, own)) a.globals.push_back(g);
+    TinyProgram b = a;
+    const std::vector<test::TinyGlobal> inserted = Guid("g_new", 0x00840006u);
+    b.globals.insert(b.globals.begin() + 8, inserted.begin(), inserted.end());
+    b.functions[2].ops = {{Op::Load, "g_new"}, {Op::Ret}};
+    const AlignedResult r = Compare(a, b);
+    ASSERT_EQ(r.code, AlignedCode::Ok);
+    EXPECT_EQ(Functions(r), "helper_b:changed");
+    EXPECT_EQ(DataHunks(r), "inserted g_new");
+}
+
 struct AddressCase {
     const char* name;
     std::vector<test::TinyGlobal> globals1, globals2;
