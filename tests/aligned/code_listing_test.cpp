@@ -172,6 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     "ins@0+1 ins@1+1 ins@2+1"},
+        // ret; cmp eax, ecx; jae 0; nop dword ptr [eax]; loop head at 8: dec eax; jne 8; ret
+        ListingCase{"unreached code runs on through a loop head's alignment",
+                    {0xC3, 0x39, 0xC8, 0x73, 0xFB, 0x0F, 0x1F, 0x00, 0x48, 0x75, 0xFD, 0xC3},
+                    {},
+                    {},
+                    {},
+                    "ins@0+1 ins@1+2 ins@3+2 pad@5+3 ins@8+1 ins@9+2 ins@11+1"},
         // ret; a jump table's entry; its index table 00 01 04 04 (add [ecx], al; add al, 4);
         // CC CC; the next function
         ListingCase{"an index table behind a jump table is data",

@@ -511,9 +511,18 @@ Listing UnreachedAsData(Listing listing, const SectionBytes& section, const Addr
             ++i;
             continue;
         }
+        // The run goes on through padding that code falls into before a branch target (a loop
+        // head's alignment), not before a function.
+        const auto inRun = [&](std::size_t k) {
+            if (code(k)) return true;
+            if (listing.Kind(k) != ItemKind::Padding || !FallsInto(listing, k)) return false;
+            const std::uint32_t end = listing.End(listing.items[k]);
+            return !std::binary_search(hints.starts.begin(), hints.starts.end(), end) &&
+                   !std::binary_search(listing.callTargets.begin(), listing.callTargets.end(), end);
+        };
         std::size_t j = i;
         bool data = false;
-        for (; j < n && code(j) && (j == i || !isReached(j)); ++j) {
+        for (; j < n && inRun(j) && (j == i || !isReached(j)); ++j) {
             const ItemKind kind = listing.Kind(j);
             data = data || kind == ItemKind::Bytes ||
                    (kind == ItemKind::Instruction &&
