@@ -273,7 +273,7 @@ std::string AlignedJson(std::string_view path1, std::string_view path2,
         out += ", \"kind\": \"";
         out += TableChangeKindName(t.kind);
         out += "\", \"text\": ";
-        AppendJsonString(out, t.text);
+        AppendJsonString(out, t.Text());
         out += ", \"file1\": ";
         OptionalText(out, t.side1);
         out += ", \"file2\": ";

@@ -13,6 +13,7 @@
 #include "engine/aligned/tables/eh_frame_compare.h"
 #include "engine/aligned/tables/exception_compare.h"
 #include "engine/aligned/tables/table_compare.h"
+#include "engine/aligned/tables/uncompared.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -81,6 +82,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     JoinParts(parts, places, result);
     SummarizeSections(work, parts, places, *a, *b, result);
     result.headers = CompareHeaders(a->model, b->model);
+    result.notCompared = UncomparedParts(a->model, FileBytes(file1), b->model, FileBytes(file2));
     OrderFunctions(result, options.order);
     release.Wait();
     OnBothSides([&] { a.reset(); }, [&] { b.reset(); });

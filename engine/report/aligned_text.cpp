@@ -95,7 +95,7 @@ void Summary(TextOut& out, const AlignedResult& result) {
         if (s.status == SectionStatus::Same) continue;
         out.Line(s.name + ": " + s.Summary());
     }
-    for (const TableChange& t : result.tables) out.Line(t.text);
+    for (const TableChange& t : result.tables) out.Line(t.Text());
     for (const HeaderChange& h : result.headers)
         out.Line("header " + h.Description() + (h.noise ? " (build noise)" : ""));
     for (const NotCompared& n : result.notCompared)

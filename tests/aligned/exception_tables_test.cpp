@@ -92,7 +92,7 @@ TEST_P(ExceptionTables, EachChangeIsALineOfItsOwn) {
     ASSERT_EQ(r.code, AlignedCode::Ok);
     std::string lines, functions;
     for (const TableChange& t : r.tables)
-        if (t.table != TableKind::Exports) lines += (lines.empty() ? "" : "\n") + t.text;
+        if (t.table != TableKind::Exports) lines += (lines.empty() ? "" : "\n") + t.Text();
     for (const FunctionChange& f : r.functions)
         functions += (functions.empty() ? "" : " ") + f.name + ":" + FunctionStatusName(f.status);
     EXPECT_EQ(lines, c.lines);
@@ -166,7 +166,7 @@ TEST(ExceptionScopes, AreComparedScopeByScope) {
     const AlignedResult r = CompareAligned(*file1, *file2, {}, nullptr);
     std::string lines;
     for (const TableChange& t : r.tables)
-        if (t.table == TableKind::Exceptions) lines += (lines.empty() ? "" : "\n") + t.text;
+        if (t.table == TableKind::Exceptions) lines += (lines.empty() ? "" : "\n") + t.Text();
     EXPECT_EQ(lines,
               "unwind scope 1 of f: f (140001010)-f+5 (140001015), handler 1h, target g "
               "(140001020)" ARROW

@@ -116,7 +116,7 @@ std::vector<std::string> FrameLines(const FrameProgram& changed) {
     const AlignedResult r = CompareAligned(*file1, *file2, {}, nullptr);
     std::vector<std::string> lines;
     for (const TableChange& t : r.tables)
-        if (t.table == TableKind::EhFrame) lines.push_back(t.text);
+        if (t.table == TableKind::EhFrame) lines.push_back(t.Text());
     return lines;
 }
 

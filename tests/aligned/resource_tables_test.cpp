@@ -112,7 +112,7 @@ std::vector<std::string> ResourceLines(const std::vector<Resource>& changed) {
     const auto file2 = ferlo::test::LoadBytes(build(changed), "b.exe");
     const AlignedResult r = CompareAligned(*file1, *file2, {}, nullptr);
     std::vector<std::string> lines;
-    for (const TableChange& t : r.tables) lines.push_back(t.text);
+    for (const TableChange& t : r.tables) lines.push_back(t.Text());
     return lines;
 }
 

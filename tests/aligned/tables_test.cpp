@@ -51,7 +51,7 @@ TinyProgram Base() {
 
 std::string Lines(const AlignedResult& r) {
     std::string text;
-    for (const TableChange& t : r.tables) text += (text.empty() ? "" : "\n") + t.text;
+    for (const TableChange& t : r.tables) text += (text.empty() ? "" : "\n") + t.Text();
     return text;
 }
 
@@ -180,7 +180,7 @@ TEST_P(ExportEntries, AreComparedByWhatTheyReferTo) {
     std::string text;
     for (const TableChange& t :
          CompareExports({"a.dll", 1, c.entries1}, {"a.dll", 1, c.entries2}, frame))
-        text += (text.empty() ? "" : "\n") + t.text;
+        text += (text.empty() ? "" : "\n") + t.Text();
     EXPECT_EQ(text, c.lines);
 }
 

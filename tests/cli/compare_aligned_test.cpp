@@ -137,6 +137,35 @@ TEST_F(AlignedCli, JsonKeepsTheContractNames) {
     EXPECT_EQ(section(".data"), "same");
 }
 
+// A renamed export: its line in the text (exit 1, no function changed), and in --json a
+// "tables" entry, "tablesChanged", and how each section was compared.
+TEST_F(AlignedCli, TableChangesAreLinesAndJsonEntries) {
+    test::TinyProgram renamed = test::BaseProgram();
+    renamed.functions[1].exportName = "helper_x";
+    const fs::path file = ferlo::test::WriteFile(dir_.Path() / "c.exe", test::BuildTiny(renamed));
+    const CliRun text = Run(Quoted(base_) + " " + Quoted(file));
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.out.find("\n.edata: exports differ\nexport renamed: helper_a \xE2\x86\x92 "
+                            "helper_x\n"),
+              std::string::npos)
+        << text.out;
+    const CliRun run = Run("--json " + Quoted(base_) + " " + Quoted(file));
+    const auto doc = ferlo::test::ParseJson(run.out);
+    ASSERT_TRUE(doc) << run.out;
+    EXPECT_EQ(doc->Find("summary")->Find("tablesChanged")->integer, 1);
+    ASSERT_EQ(doc->Find("tables")->items.size(), 1u);
+    const JsonValue& change = doc->Find("tables")->items[0];
+    EXPECT_EQ(change.Find("table")->text, "exports");
+    EXPECT_EQ(change.Find("kind")->text, "changed");
+    EXPECT_EQ(change.Find("file1")->text, "helper_a");
+    EXPECT_EQ(change.Find("file2")->text, "helper_x");
+    EXPECT_EQ(doc->Find("notCompared")->items.size(), 0u);
+    for (const JsonValue& s : doc->Find("sections")->items)
+        EXPECT_EQ(s.Find("comparedBy")->text, s.Find("name")->text == ".text"    ? "code"
+                                              : s.Find("name")->text == ".edata" ? "exports"
+                                                                                 : "bytes");
+}
+
 TEST_F(AlignedCli, WhatCannotBeComparedExitsTwoWithAMessage) {
     const fs::path text = ferlo::test::WriteFile(dir_.Path() / "notes.txt", {'h', 'i', '\n'});
     const CliRun notImage = Run(Quoted(base_) + " " + Quoted(text));

@@ -58,9 +58,9 @@ class FunctionsByName {
     std::map<std::string, std::size_t, std::less<>> m_index;
 };
 
-// What differs without a hunk of its own: a section one file lacks, a header field changed
-// (build noise left out). Each becomes a one-row hunk, so that the panes, F8 and the export
-// show it like any other difference.
+// What differs without a hunk of its own: a section one file lacks, a table entry changed, a
+// header field changed (build noise left out). Each becomes a one-row hunk, so that the panes, F8
+// and the export show it like any other difference.
 struct Unhunked {
     std::string entry;        // its name in the list
     std::string left, right;  // its row's two sides
@@ -76,6 +76,14 @@ std::vector<Unhunked> UnhunkedChanges(const AlignedResult& result) {
             "section " + section.name + " " + aligned::SectionStatusName(section.status);
         changes.push_back(added ? Unhunked{text, {}, text, RowKind::Inserted}
                                 : Unhunked{text, text, {}, RowKind::Deleted});
+    }
+    constexpr RowKind kTableRows[] = {RowKind::Inserted, RowKind::Deleted, RowKind::Changed};
+    for (const aligned::TableChange& table : result.tables) {
+        const auto side = [&table](const std::string& value) {
+            return value.empty() ? std::string() : table.what + value;
+        };
+        changes.push_back({table.Text(), side(table.side1), side(table.side2),
+                           kTableRows[static_cast<std::size_t>(table.kind)]});
     }
     for (const aligned::HeaderChange& header : result.headers) {
         if (header.noise) continue;

@@ -93,6 +93,12 @@ std::string SectionResult::Summary() const {
     return comparedBy + " differ";
 }
 
+std::string TableChange::Text() const {
+    if (kind == TableChangeKind::Added) return what + side2;
+    if (kind == TableChangeKind::Removed) return what + side1;
+    return what + side1 + " \xE2\x86\x92 " + side2;
+}
+
 bool AlignedResult::Same() const {
     const bool sectionsSame = std::all_of(
         sections.begin(), sections.end(),

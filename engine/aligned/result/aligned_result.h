@@ -166,8 +166,11 @@ const char* TableChangeKindName(TableChangeKind kind);  // "added", "removed", "
 struct TableChange {
     TableKind table = TableKind::Exports;
     TableChangeKind kind = TableChangeKind::Changed;
-    std::string text;          // the whole line, printable
+    std::string what;          // "export renamed: ", "import added: ", "relocation removed at "
     std::string side1, side2;  // what each file holds there; empty where a file has nothing
+
+    // The whole line: `what` and the side that is there, or both with an arrow between.
+    std::string Text() const;
 };
 
 // A part of the image whose bytes differ and that is not compared, and why (debug records,

@@ -4,11 +4,7 @@
 #include "engine/foundation/printable_name.h"
 
 namespace ferlo::aligned {
-namespace {
-
-const char* const kArrow = " \xE2\x86\x92 ";  // " → "
-
-}  // namespace
+namespace {}  // namespace
 
 std::string PlaceText(const PlaceNames& names, std::uint64_t imageBase, std::uint32_t rva) {
     return PrintableName(names.Describe(rva)) + " (" + Hex(imageBase + rva, 8) + ")";
@@ -28,17 +24,17 @@ std::string TableFrame::Place2(std::uint32_t rva) const {
 }
 
 TableChange Added(TableKind table, std::string_view lead, std::string value2) {
-    return {table, TableChangeKind::Added, std::string(lead) + value2, {}, std::move(value2)};
+    return {table, TableChangeKind::Added, std::string(lead), {}, std::move(value2)};
 }
 
 TableChange Removed(TableKind table, std::string_view lead, std::string value1) {
-    return {table, TableChangeKind::Removed, std::string(lead) + value1, std::move(value1), {}};
+    return {table, TableChangeKind::Removed, std::string(lead), std::move(value1), {}};
 }
 
 TableChange Changed(TableKind table, std::string_view lead, std::string value1,
                     std::string value2) {
-    return {table, TableChangeKind::Changed, std::string(lead) + value1 + kArrow + value2,
-            std::move(value1), std::move(value2)};
+    return {table, TableChangeKind::Changed, std::string(lead), std::move(value1),
+            std::move(value2)};
 }
 
 }  // namespace ferlo::aligned

@@ -45,7 +45,7 @@ std::vector<std::string> SectionItems(const AlignedResult& result) {
 // "export renamed: ferlo_add → ferlo_plus", "import added: KERNEL32.dll!Sleep"
 std::vector<std::string> TableItems(const AlignedResult& result) {
     std::vector<std::string> items;
-    for (const TableChange& t : result.tables) items.push_back(t.text);
+    for (const TableChange& t : result.tables) items.push_back(t.Text());
     return items;
 }
 

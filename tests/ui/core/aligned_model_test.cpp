@@ -51,7 +51,8 @@ FunctionChange Function(std::string name, std::optional<std::uint64_t> va1,
 }
 
 // main changed in two hunks (the second one side longer), a data hunk, sub_401200 moved,
-// helper added; .rsrc removed; one header field changed, another one only by build noise.
+// helper added; .rsrc removed; an import added; one header field changed, another one only by
+// build noise.
 struct Sample {
     Sample() {
         AlignedHunk a =
@@ -81,6 +82,8 @@ struct Sample {
                            {".rsrc", SectionStatus::Removed, false, 0, false, "", false}};
         result.headers = {{"CheckSum", "1", "2", true, true},
                           {"MajorImageVersion", "1", "2", true, false}};
+        result.tables = {{aligned::TableKind::Imports, aligned::TableChangeKind::Added,
+                          "import added: ", "", "KERNEL32.dll!Sleep"}};
         model = AlignedModel(result, left, right, Layout(0x400000), Layout(0x10000000));
     }
     AlignedResult result;
@@ -98,6 +101,7 @@ TEST(AlignedModel, EachHunkIsAHeaderRowAndItsLinesWithTheShorterSideFilled) {
         RowKind::HunkHeader, RowKind::Moved,                        // sub_401200
         RowKind::HunkHeader, RowKind::Inserted, RowKind::Inserted,  // helper
         RowKind::Deleted,                                           // .rsrc removed
+        RowKind::Inserted,                                          // import added
         RowKind::Changed};                                          // MajorImageVersion
     ASSERT_EQ(model.RowCount(), kinds.size());
     for (std::size_t row = 0; row < kinds.size(); ++row)
@@ -114,12 +118,15 @@ TEST(AlignedModel, EachHunkIsAHeaderRowAndItsLinesWithTheShorterSideFilled) {
     EXPECT_EQ(model.SideKind(10, Side::Left), LineKind::Filler);
     EXPECT_EQ(model.Text(12, Side::Left), "section .rsrc removed");
     EXPECT_EQ(model.SideKind(12, Side::Right), LineKind::Filler);
-    EXPECT_EQ(model.Text(13, Side::Left), "header MajorImageVersion: 00000001");
-    EXPECT_EQ(model.Text(13, Side::Right), "header MajorImageVersion: 00000002");
+    EXPECT_EQ(model.SideKind(13, Side::Left), LineKind::Filler);
+    EXPECT_EQ(model.Text(13, Side::Right), "import added: KERNEL32.dll!Sleep");
+    EXPECT_EQ(model.Text(14, Side::Left), "header MajorImageVersion: 00000001");
+    EXPECT_EQ(model.Text(14, Side::Right), "header MajorImageVersion: 00000002");
 
     const std::vector<std::pair<std::size_t, RowKind>> hunks{
-        {0, RowKind::Changed},  {2, RowKind::Changed},  {5, RowKind::Changed}, {7, RowKind::Moved},
-        {9, RowKind::Inserted}, {12, RowKind::Deleted}, {13, RowKind::Changed}};
+        {0, RowKind::Changed},   {2, RowKind::Changed},  {5, RowKind::Changed},
+        {7, RowKind::Moved},     {9, RowKind::Inserted}, {12, RowKind::Deleted},
+        {13, RowKind::Inserted}, {14, RowKind::Changed}};
     ASSERT_EQ(model.Hunks().size(), hunks.size());
     for (std::size_t h = 0; h < hunks.size(); ++h) {
         EXPECT_EQ(model.Hunks()[h].first, hunks[h].first);
@@ -132,9 +139,13 @@ TEST(AlignedModel, TheListNamesFunctionsAndOtherHunksThenWhatHasNoHunkOfItsOwn) 
     const Sample sample;
     const ResultModel& model = sample.model;
     const std::vector<std::pair<std::string, std::optional<std::size_t>>> entries{
-        {"changed main", 0},          {"changed .data+4", 2},
-        {"moved sub_401200", 3},      {"added helper", 4},
-        {"section .rsrc removed", 5}, {"header MajorImageVersion: 00000001 -> 00000002", 6}};
+        {"changed main", 0},
+        {"changed .data+4", 2},
+        {"moved sub_401200", 3},
+        {"added helper", 4},
+        {"section .rsrc removed", 5},
+        {"import added: KERNEL32.dll!Sleep", 6},
+        {"header MajorImageVersion: 00000001 -> 00000002", 7}};
     ASSERT_EQ(model.Entries().size(), entries.size());
     for (std::size_t e = 0; e < entries.size(); ++e) {
         EXPECT_EQ(model.EntryText(e), entries[e].first);
@@ -151,12 +162,12 @@ TEST(AlignedModel, F8WalksTheHunksAndGoToFindsEitherFilesVa) {
     const ResultModel& model = sample.model;
     std::size_t row = 0;
     std::vector<std::size_t> walk;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         const HunkStep step = *StepHunk(model, row, Direction::Forward);
         walk.push_back(step.hunk);
         row = model.Hunks()[step.hunk].first;
     }
-    EXPECT_EQ(walk, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 0}));
+    EXPECT_EQ(walk, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7, 0}));
 
     struct Case {
         std::uint64_t address;
