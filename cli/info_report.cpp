@@ -332,9 +332,11 @@ void PrintInfoSymbols(std::ostream& out, const ImageModel& model) {
                                       : "data",
                          std::string(s.name)});
     }
+    // The names only the function starts hold: a PDB's and Go's.
     for (const image::FunctionStart& f : model.functions) {
-        if (f.source == image::FunctionSource::Pdb)
-            lines.push_back({f.rva, "pdb", std::string(f.name.value_or(""))});
+        if (f.name &&
+            (f.source == image::FunctionSource::Pdb || f.source == image::FunctionSource::Go))
+            lines.push_back({f.rva, image::FunctionSourceName(f.source), std::string(*f.name)});
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const Line& a, const Line& b) { return a.rva < b.rva; });

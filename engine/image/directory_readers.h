@@ -45,5 +45,8 @@ void ReadDebugDirectory(ImageReader& reader);
 // function_starts.cpp: adds the entry point, code exports and function symbols to what the
 // exception and TLS readers found, then sorts and merges.
 void CollectFunctionStarts(ImageReader& reader);
+// go_functions.cpp: a Go program's function table, its functions' names, starts and ends
+// added to model.functions (after CollectFunctionStarts, which it keeps in order).
+void ReadGoFunctions(ImageReader& reader);
 
 }  // namespace ferlo::image::detail

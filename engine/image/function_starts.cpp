@@ -13,12 +13,7 @@ namespace ferlo::image {
 namespace {
 
 constexpr std::array<const char*, kFunctionSourceCount> kSourceNames{
-    "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "pointer"};
-
-bool InCode(const ImageModel& model, std::uint32_t rva, std::size_t& spanHint) {
-    const std::optional<std::size_t> section = detail::SectionOfRva(model, rva, spanHint);
-    return section && model.sections[*section].executable;
-}
+    "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "go", "pointer"};
 
 // The merge order of a start: rva, then source, then named before unnamed.
 std::uint64_t OrderKey(std::uint32_t rva, FunctionSource source, bool named) {

@@ -37,6 +37,7 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadDebugDirectory(reader);
     detail::ReadResources(reader);
     detail::CollectFunctionStarts(reader);
+    detail::ReadGoFunctions(reader);
     return model;
 }
 

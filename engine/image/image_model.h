@@ -130,8 +130,9 @@ struct RelocationTable {
     std::size_t FirstAtOrAfter(std::uint32_t rva) const;
 };
 
-// Pointer: a relocated word of data, or of a constructor list, that holds an address of code
-// no frame (pdata, eh_frame) places inside a function.
+// Go: a Go program's function table (its pclntab). Pointer: a relocated word of data, or of
+// a constructor list, that holds an address of code no frame (pdata, eh_frame) places inside
+// a function.
 enum class FunctionSource : std::uint8_t {
     Entry,
     Export,
@@ -140,18 +141,19 @@ enum class FunctionSource : std::uint8_t {
     Symbol,
     EhFrame,
     Pdb,
+    Go,
     Pointer
 };
-inline constexpr std::size_t kFunctionSourceCount = 8;
-// "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "pointer"
+inline constexpr std::size_t kFunctionSourceCount = 9;
+// "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "go", "pointer"
 const char* FunctionSourceName(FunctionSource source);
 
 // A known start of code. One record per (rva, source); sorted by rva, then source.
 struct FunctionStart {
     std::uint32_t rva = 0;
     FunctionSource source = FunctionSource::Entry;
-    std::optional<std::string_view> name;  // an export's, a symbol's or a PDB's; else none
-    std::uint32_t endRva = 0;  // exclusive end when known (pdata, a PDB's length), else 0
+    std::optional<std::string_view> name;  // an export's, a symbol's, a PDB's or Go's; else none
+    std::uint32_t endRva = 0;  // exclusive end when known (pdata, a PDB's length, Go), else 0
 };
 
 // One FDE of .eh_frame: the code it describes, and its language-specific data area (the C++

@@ -20,6 +20,8 @@ namespace ferlo::image::detail {
 // order mostly stays in one section.
 std::optional<std::size_t> SectionOfRva(const ImageModel& model, std::uint32_t rva,
                                         std::size_t& spanHint);
+// Whether `rva` lies in an executable section; `spanHint` as for SectionOfRva.
+bool InCode(const ImageModel& model, std::uint32_t rva, std::size_t& spanHint);
 
 // Where an RVA's bytes lie in the file, and how many follow it there contiguously (to the
 // end of its section's raw data, of the headers, or of the file).

@@ -62,6 +62,11 @@ std::optional<std::size_t> SectionOfRva(const ImageModel& model, std::uint32_t r
     return spans[spanHint].section;
 }
 
+bool InCode(const ImageModel& model, std::uint32_t rva, std::size_t& spanHint) {
+    const std::optional<std::size_t> section = SectionOfRva(model, rva, spanHint);
+    return section && model.sections[*section].executable;
+}
+
 std::optional<RawPlace> FindRawPlace(const ImageModel& model, std::uint32_t rva,
                                      std::size_t& spanHint) {
     const std::uint32_t firstSection =

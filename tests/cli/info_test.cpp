@@ -132,6 +132,20 @@ TEST(CliInfo, TextAndSymbolsForms) {
     EXPECT_EQ(RunCli("info /nonexistent/file.exe").status, 2);
 }
 
+TEST(CliInfo, AGoProgramWithoutSymbolsListsGosNames) {
+    if (!FERLO_HAVE_GO_FIXTURES) GTEST_SKIP() << "no go";
+    const std::filesystem::path exe =
+        std::filesystem::path(FERLO_GO_FIXTURES_DIR) / "go32_stripped.exe";
+    const CliRun text = RunCli("info " + Quoted(exe));
+    EXPECT_NE(text.out.find(", go "), std::string::npos) << text.out;
+    const CliRun symbols = RunCli("info --symbols " + Quoted(exe));
+    ASSERT_EQ(symbols.status, 0);
+    for (const char* line :
+         {"  go      main.main\n", "  go      main.(*square).area\n", "  import  kernel32.dll!"}) {
+        EXPECT_NE(symbols.out.find(line), std::string::npos) << line << "\n" << symbols.out;
+    }
+}
+
 TEST(CliInfo, AHostileImageGivesItsWarningsAndEscapedNames) {
     using ferlo::test::Bytes;
     using ferlo::test::PeBuilder;
