@@ -62,14 +62,16 @@ def short_names(names, cxxfilt):
 
 
 def short_paths(paths):
-    """Each path by its file name, or as many of its last parts as tell it from the others
-    ("ia32/7za.exe", "x64/7za.exe")."""
-    parts = 1
-    while True:
-        names = ["/".join(p.parts[-parts:]) for p in paths]
-        if len(set(names)) == len(names) or parts >= max(len(p.parts) for p in paths):
-            return names
-        parts += 1
+    """Each path by its file name, or by as many of its last parts as tell it from the other
+    paths ("ia32/7za.exe", "x64/7za.exe")."""
+    names = []
+    for path in paths:
+        parts = 1
+        while parts < len(path.parts) and any(
+                other != path and other.parts[-parts:] == path.parts[-parts:] for other in paths):
+            parts += 1
+        names.append("/".join(path.parts[-parts:]))
+    return names
 
 
 def load(path, name, symbols_path, args):
