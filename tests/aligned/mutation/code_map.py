@@ -173,7 +173,7 @@ class CodeMap:
             if section is None or not section.code or self.at(begin) is None:
                 continue  # objdump's linear walk does not start an instruction there
             limit = extents[i + 1][0] if i + 1 < len(extents) else section.rva + section.vsize
-            limit = min(limit, section.rva + section.vsize)
+            limit = min(limit, section.rva + section.vsize, end if padded else limit)
             end = self._code_end(begin, min(end, limit), limit, padded)
             if end is None:
                 continue
