@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,7 +44,10 @@ struct Agreement {
 
 // Each of `names` through c++filt (its options in `filtOptions`) and DemangleItanium.
 Agreement Compare(const std::set<std::string>& names, const std::string& filtOptions) {
-    const fs::path input = fs::temp_directory_path() / "ferlo_demangle_oracle.txt";
+    // A name of its own, so that test runs at once (two build trees) never share the file.
+    const fs::path input =
+        fs::temp_directory_path() /
+        ("ferlo_demangle_oracle_" + std::to_string(std::random_device{}()) + ".txt");
     {
         std::ofstream file(input);
         for (const std::string& name : names) file << name << "\n";
