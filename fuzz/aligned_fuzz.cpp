@@ -4,12 +4,16 @@
 // Input: one options byte, a 16-bit split, then the bytes. Options: bit 0 File 2 is File 1
 // patched by the remaining bytes taken as (16-bit offset, value) triples instead of the
 // remaining bytes themselves; bit 1 the bytes go into an image's .text section (bit 2: a
-// PE32+ image) with a relocation table made of the split's low bits.
+// PE32+ image) with a relocation table made of the split's low bits; bit 3 with it, the
+// export, import, resource, exception, debug and delay-import directories point into that
+// code too, each at an offset its first twelve bytes give, so the tables the comparison reads
+// and compares come straight from the input.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -28,9 +32,13 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     Put16(b, at + 2, v >> 16);
 }
 
+// The directories bit 3 points into the code.
+constexpr std::uint32_t kTableDirectories[] = {0, 1, 2, 3, 6, 13};
+
 // Headers, a .text section holding `code` at RVA 0x1000 and a .reloc section of one block
-// with one HIGHLOW / DIR64 entry per 16 bytes of code.
-std::vector<std::uint8_t> Image(std::span<const std::uint8_t> code, bool pe32Plus) {
+// with one HIGHLOW / DIR64 entry per 16 bytes of code; `tables`: the directories above point
+// into the code.
+std::vector<std::uint8_t> Image(std::span<const std::uint8_t> code, bool pe32Plus, bool tables) {
     constexpr std::size_t kNt = 0x80, kHeaders = 0x200;
     const std::size_t optional = pe32Plus ? 240 : 224;
     const std::size_t table = kNt + 24 + optional;
@@ -64,6 +72,14 @@ std::vector<std::uint8_t> Image(std::span<const std::uint8_t> code, bool pe32Plu
     Put32(b, kNt + 24 + (pe32Plus ? 108 : 92), 16);
     Put32(b, directories + 5 * 8, 0x1000 + ((codeSize + 0xFFF) & ~0xFFFu));
     Put32(b, directories + 5 * 8 + 4, relocSize);
+    if (tables && codeSize >= 2 * std::size(kTableDirectories)) {
+        for (std::size_t k = 0; k < std::size(kTableDirectories); ++k) {
+            const std::uint32_t offset =
+                (code[2 * k] | std::uint32_t{code[2 * k + 1]} << 8) % codeSize;
+            Put32(b, directories + 8 * kTableDirectories[k], 0x1000 + offset);
+            Put32(b, directories + 8 * kTableDirectories[k] + 4, codeSize - offset);
+        }
+    }
     const std::uint32_t relocRva = 0x1000 + ((codeSize + 0xFFF) & ~0xFFFu);
     const struct {
         const char* name;
@@ -104,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       : std::vector<std::uint8_t>(
                             rest.begin() + static_cast<std::ptrdiff_t>(length1), rest.end());
     if (options & 2) {
-        bytes1 = Image(bytes1, (options & 4) != 0);
-        bytes2 = Image(bytes2, (options & 4) != 0);
+        bytes1 = Image(bytes1, (options & 4) != 0, (options & 8) != 0);
+        bytes2 = Image(bytes2, (options & 4) != 0, (options & 8) != 0);
     }
     const auto file1 = ferlo::fuzz::MakeFile(bytes1);
     const auto file2 = ferlo::fuzz::MakeFile(bytes2);
