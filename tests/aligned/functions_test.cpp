@@ -16,6 +16,7 @@ struct SplitCase {
     std::vector<std::uint32_t> starts;  // offsets of known starts
     std::vector<std::uint32_t> functionOffsets;
     std::vector<std::uint32_t> relocations{};  // offsets of relocated 32-bit words
+    std::uint32_t firstEnd = 0;                // offset of the first start's known end; 0: none
 };
 
 class SplitFunctionsAt : public ::testing::TestWithParam<SplitCase> {};
@@ -31,7 +32,8 @@ TEST_P(SplitFunctionsAt, AnEndSplitsOnlyWhereNoJumpCrosses) {
     std::vector<NamedStart> starts;
     for (const std::uint32_t offset : c.starts) {
         rvas.push_back(kRva + offset);
-        starts.push_back({kRva + offset, {}, {}});
+        starts.push_back(
+            {kRva + offset, {}, {}, starts.empty() && c.firstEnd ? kRva + c.firstEnd : 0});
     }
     const Listing listing =
         ListCodeSection(section, space, {rvas, {}, {relocated, widths}, {}}, nullptr);
@@ -66,6 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {0xEB, 0x04, 0xCC, 0xCC, 0xCC, 0xCC, 0x40, 0x75, 0xFD, 0xC3},
                   {0, 6},
                   {0, 6}},
+        // call 6; inc eax; 6: inc eax; ret: a call target opens a function, unless it lies
+        // inside a known start's extent (Go's duffcopy, called in its middle)
+        SplitCase{"a call target", {0xE8, 0x01, 0, 0, 0, 0x40, 0x40, 0xC3}, {0}, {0, 6}},
+        SplitCase{"a call target inside a known extent",
+                  {0xE8, 0x01, 0, 0, 0, 0x40, 0x40, 0xC3},
+                  {0},
+                  {0},
+                  {},
+                  8},
+        SplitCase{"a call target behind a known extent",
+                  {0xE8, 0x01, 0, 0, 0, 0x40, 0x40, 0xC3},
+                  {0},
+                  {0, 6},
+                  {},
+                  6},
         // inc eax; ret; dec eax; ret: functions laid end to end
         SplitCase{"a return without padding behind it", {0x40, 0xC3, 0x48, 0xC3}, {}, {0, 2}},
         // je 3; ret; 3: dec eax; ret

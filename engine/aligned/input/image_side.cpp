@@ -105,16 +105,24 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
     for (const image::FunctionStart& start : m.functions)
         side->starts.push_back(
             {start.rva, std::string(start.name.value_or(std::string_view())),
-             start.name ? image::FunctionSourceName(start.source) : std::string_view()});
-    // One start per RVA, a named one first.
+             start.name ? image::FunctionSourceName(start.source) : std::string_view(),
+             start.endRva});
+    // One start per RVA, a named one first, with the furthest end any of them knows.
     std::stable_sort(side->starts.begin(), side->starts.end(),
                      [](const NamedStart& a, const NamedStart& b) {
                          return a.rva != b.rva ? a.rva < b.rva : !a.name.empty() && b.name.empty();
                      });
-    side->starts.erase(
-        std::unique(side->starts.begin(), side->starts.end(),
-                    [](const NamedStart& a, const NamedStart& b) { return a.rva == b.rva; }),
-        side->starts.end());
+    std::vector<NamedStart>& starts = side->starts;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (kept != 0 && starts[kept - 1].rva == starts[i].rva) {
+            starts[kept - 1].endRva = std::max(starts[kept - 1].endRva, starts[i].endRva);
+        } else {
+            if (kept != i) starts[kept] = std::move(starts[i]);
+            ++kept;
+        }
+    }
+    starts.resize(kept);
     // The starts are the model's as the comparison takes them: nothing reads the model's again.
     side->model.functions = {};
     std::vector<RvaRange> skipped;

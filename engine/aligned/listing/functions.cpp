@@ -86,8 +86,18 @@ bool Branches(const Listing& listing, const ListItem& item, bool back) {
     return slot.role == SlotRole::Branch && (!back || slot.target < item.rva);
 }
 
-// The openings among items [begin, end) of `listing`.
+// Per start: the furthest end of it and the starts before it (0 where none is known).
+std::vector<std::uint32_t> Reach(std::span<const NamedStart> starts) {
+    std::vector<std::uint32_t> reach(starts.size(), 0);
+    std::uint32_t furthest = 0;
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        reach[k] = furthest = std::max(furthest, starts[k].endRva);
+    return reach;
+}
+
+// The openings among items [begin, end) of `listing`; `reach` as Reach(starts) gives it.
 std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart> starts,
+                              std::span<const std::uint32_t> reach,
                               std::span<const RvaRange> tables, std::uint32_t begin,
                               std::uint32_t end) {
     const std::vector<ListItem>& items = listing.items;
@@ -110,15 +120,19 @@ std::vector<Opening> Openings(const Listing& listing, std::span<const NamedStart
         const std::uint32_t rva = items[i].rva;
         Opening o{i, SIZE_MAX, false};
         bool begins = i == 0;
+        bool known = false;
         while (nextStart < starts.size() && starts[nextStart].rva <= rva) {
             if (starts[nextStart].rva == rva) {
-                begins = true;
+                known = true;
                 if (o.name == SIZE_MAX || starts[o.name].name.empty()) o.name = nextStart;
             }
             ++nextStart;
         }
+        // Inside a known function's extent a call target opens none.
+        const bool inside = !known && nextStart > 0 && rva < reach[nextStart - 1];
+        begins = begins || known;
         while (nextCall < listing.callTargets.size() && listing.callTargets[nextCall] <= rva) {
-            begins = begins || listing.callTargets[nextCall] == rva;
+            begins = begins || (listing.callTargets[nextCall] == rva && !inside);
             ++nextCall;
         }
         // A table's first item, and whatever follows a table, open units of their own.
@@ -163,8 +177,9 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
     std::sort(hard.begin(), hard.end());
     // The items that open a function, found in pieces of the listing at once.
     std::vector<std::vector<Opening>> found(kPieces);
+    const std::vector<std::uint32_t> reach = Reach(starts);
     InPieces(items.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
-        found[part] = Openings(listing, starts, tables, static_cast<std::uint32_t>(first),
+        found[part] = Openings(listing, starts, reach, tables, static_cast<std::uint32_t>(first),
                                static_cast<std::uint32_t>(last));
     });
     std::vector<bool> soft;  // per function: opened only by the end of the code before it

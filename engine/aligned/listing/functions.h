@@ -2,8 +2,10 @@
 // A code listing cut into functions: at known starts (entry, exports, exception directory,
 // TLS, symbols), at direct call targets, at the edges of the tables among the code, and
 // behind code which does not go on (a return, a call and a jump back, or any end with
-// padding behind it) where no jump of the function crosses. Each function carries the hash
-// of its address-free item sequence.
+// padding behind it) where no jump of the function crosses. A call target inside a known
+// start's extent (where a table of whole functions gives its end) opens none: a call into
+// the middle of a function (Go's duffcopy) is no function of its own. Each function carries
+// the hash of its address-free item sequence.
 
 #include <cstdint>
 #include <span>
@@ -17,8 +19,9 @@ namespace ferlo::aligned {
 
 struct NamedStart {
     std::uint32_t rva = 0;
-    std::string name;         // empty when the start has none
-    std::string_view source;  // where the name came from ("export", "symbol"): a static text
+    std::string name;          // empty when the start has none
+    std::string_view source;   // where the name came from ("export", "symbol"): a static text
+    std::uint32_t endRva = 0;  // exclusive end, when a table of whole functions gives it
 };
 
 // A relocated word of data that holds an address of code: a vtable's or a callback table's
