@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -154,6 +155,30 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "relocation removed at read_alpha+1 (00401031)", false, "helper_a:moved"}),
     CaseName<TableCase>);
+
+// An MSVC DLL keeps its exports in .rdata, among data the listing compares by bytes (the
+// directory skipped there): an export renamed is a line, and the result differs.
+TEST(TableChanges, AnExportRenamedInsideRdataIsALine) {
+    const auto inRdata = [](const TinyProgram& p) {
+        std::vector<std::uint8_t> image = test::BuildTiny(p);
+        const std::string from(".edata\0\0", 8), to(".rdata\0\0", 8);
+        const auto at = std::search(image.begin(), image.end(), from.begin(), from.end());
+        std::copy(to.begin(), to.end(), at);
+        return ferlo::test::LoadBytes(image);
+    };
+    const TinyProgram base = Base();
+    TinyProgram renamed = base;
+    Named(renamed, "helper_a").exportName = "helper_x";
+    const auto file1 = inRdata(base), file2 = inRdata(renamed);
+    const AlignedResult r = CompareAligned(*file1, *file2, {}, nullptr);
+    EXPECT_EQ(Lines(r), "export renamed: helper_a" ARROW "helper_x");
+    EXPECT_FALSE(r.Same());
+    for (const SectionResult& s : r.sections) {
+        if (s.name == ".rdata") {
+            EXPECT_EQ(s.comparedBy, "bytes");
+        }
+    }
+}
 
 #undef ARROW
 

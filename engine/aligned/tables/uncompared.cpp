@@ -41,13 +41,13 @@ std::string BuildRecordsDiffer(const image::ImageModel& m1, ByteSpan f1,
     return types;
 }
 
-// A directory's bytes when no section holds them: by RVA in the headers, or (the
-// certificate's) by file offset.
+// A directory's bytes that no comparison reads: the certificate's by file offset, the bound
+// imports' wherever they lie (the listing skips them), any other's in the headers.
 ByteSpan DirectoryBytes(const image::ImageModel& m, ByteSpan file, std::uint32_t index) {
     const image::DataDirectory& d = m.directories[index];
     if (!d.present || d.size == 0) return {};
     if (index == image::DirCertificate) return ClampedSubspan(file, d.rva, d.size);
-    if (m.SectionOfRva(d.rva)) return {};
+    if (index != image::DirBoundImport && m.SectionOfRva(d.rva)) return {};
     const std::optional<std::uint32_t> offset = m.RvaToOffset(d.rva);
     return offset ? ClampedSubspan(file, *offset, d.size) : ByteSpan{};
 }
