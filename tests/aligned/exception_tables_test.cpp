@@ -147,6 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "unwind range of g: 6h bytes" ARROW "Eh bytes"}),
     CaseName<ExceptionCase>);
 
+// Handler data that is a number is itself, also where it falls among the code that moved.
+TEST(ExceptionTables, ANumberAsHandlerDataIsItselfWhereverTheCodeMoved) {
+    const auto number = [](Spec& s, const Rvas& r) { Entry(s, r, "f").handlerData = {0x1011}; };
+    const X64Program a{.tweak = number};
+    const X64Program b{.order = {"main", "added", "f", "g", "handler_a", "handler_b"},
+                       .tweak = number};
+    const auto file1 = ferlo::test::LoadBytes(Build(a), "a.exe");
+    const auto file2 = ferlo::test::LoadBytes(Build(b), "b.exe");
+    const AlignedResult r = CompareAligned(*file1, *file2, {}, nullptr);
+    for (const TableChange& t : r.tables) EXPECT_NE(t.table, TableKind::Exceptions) << t.Text();
+}
+
 // A scope table's scopes compared by their addresses' counterparts: one of f's scopes now
 // jumps to main instead of g, while every function moved.
 TEST(ExceptionScopes, AreComparedScopeByScope) {

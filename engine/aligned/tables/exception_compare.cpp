@@ -94,9 +94,11 @@ class EntryComparer {
             return;
         }
         if (!a.scopeTable) {
-            // An RVA of code (a funclet) by its counterpart; one of data (a C++ FuncInfo, an
-            // LSDA) is compared where that data lies, with its section's bytes.
-            if ((InCode(d1[0]) || !m1_.SectionOfRva(d1[0])) && !SameWord(d1[0], d2[0]))
+            // A number, or an RVA: equal is equal (a number may fall among the code); an RVA
+            // of code (a funclet) by its counterpart; one of data (a C++ FuncInfo, an LSDA) is
+            // compared where that data lies, with its section's bytes.
+            const bool data = m1_.SectionOfRva(d1[0]) && !InCode(d1[0]);
+            if (d1[0] != d2[0] && !data && !SameWord(d1[0], d2[0]))
                 Change("unwind handler data of ", Word(d1[0], true), Word(d2[0], false));
             return;
         }
