@@ -1,9 +1,9 @@
 // Code that only pointers reach: virtual methods (vtables), callbacks (tables of function
 // pointers), static constructors (mingw's __CTOR_LIST__). The relocation table says which
 // words hold addresses; a relocated word of a data section that holds an address of code is
-// a function start, unless a frame (.pdata, .eh_frame) places the address inside a function
-// (a jump table's case, an exception handler's block). Relocated words among the code are
-// jump tables; only those of a constructor list (an all-ones word, the functions, a zero
+// a function start, unless a frame (.pdata, .eh_frame) or Go's table places the address
+// inside a function (a jump table's case, an exception handler's block). Relocated words among the
+// code are jump tables; only those of a constructor list (an all-ones word, the functions, a zero
 // word) are function starts, and the list is a data table.
 //
 // One pass over the relocations and one over the code's words.
@@ -27,8 +27,10 @@ namespace {
 // The frames' code ranges, to tell an address inside a function from one at its start.
 class FrameRanges {
   public:
-    explicit FrameRanges(const std::vector<ImageReader::CodeStart>& starts) {
-        for (const ImageReader::CodeStart& s : starts)
+    explicit FrameRanges(ImageReader& reader) {
+        for (const ImageReader::CodeStart& s : reader.CodeStarts())
+            if (s.endRva > s.rva) ranges_.push_back({s.rva, s.endRva});
+        for (const FunctionStart& s : reader.NamedStarts())
             if (s.endRva > s.rva) ranges_.push_back({s.rva, s.endRva});
         std::sort(ranges_.begin(), ranges_.end());
         std::uint32_t reach = 0;
@@ -56,7 +58,7 @@ class PointerReader {
           model_(reader.Model()),
           width_(reader.PointerSize()),
           ones_(width_ == 8 ? ~std::uint64_t{0} : 0xFFFFFFFFu),
-          frames_(reader.CodeStarts()) {}
+          frames_(reader) {}
 
     void Run() {
         const RelocationTable& relocations = model_.relocations;

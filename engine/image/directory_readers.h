@@ -33,6 +33,9 @@ void ReadTlsCallbacks(ImageReader& reader);
 void ReadEhFrame(ImageReader& reader);
 // lsda_reader.cpp: the extent of each frame's LSDA, into model.dataTables.
 void ReadLsdas(ImageReader& reader);
+// go_functions.cpp: a Go program's function table, its functions' names, starts and ends
+// into the reader's named starts; after the symbols (runtime.pclntab names its place).
+void ReadGoFunctions(ImageReader& reader);
 // code_pointers.cpp: the constructor lists among the code into model.dataTables, and the
 // code their entries and the relocated words of data point at as function starts.
 void ReadCodePointers(ImageReader& reader);
@@ -43,10 +46,7 @@ void ReadResources(ImageReader& reader);
 // debug_reader.cpp
 void ReadDebugDirectory(ImageReader& reader);
 // function_starts.cpp: adds the entry point, code exports and function symbols to what the
-// exception and TLS readers found, then sorts and merges.
+// exception, TLS and Go readers found, then sorts and merges.
 void CollectFunctionStarts(ImageReader& reader);
-// go_functions.cpp: a Go program's function table, its functions' names, starts and ends
-// added to model.functions (after CollectFunctionStarts, which it keeps in order).
-void ReadGoFunctions(ImageReader& reader);
 
 }  // namespace ferlo::image::detail

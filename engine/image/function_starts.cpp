@@ -55,11 +55,15 @@ void CollectFunctionStarts(ImageReader& reader) {
         }
     }
 
+    // Go's, in address order already.
+    const std::vector<FunctionStart>& named = reader.NamedStarts();
+
     std::vector<FunctionStart>& out = model.functions;
-    out.reserve(code.size() + exports.size() + symbols.size());
+    out.reserve(code.size() + exports.size() + symbols.size() + named.size());
     std::size_t c = 0;
     std::size_t e = 0;
     std::size_t s = 0;
+    std::size_t n = 0;
     constexpr std::uint64_t kDone = ~std::uint64_t{0};
     std::uint64_t last = kDone;  // (rva, source) of the record written last
     for (;;) {
@@ -72,7 +76,10 @@ void CollectFunctionStarts(ImageReader& reader) {
         const std::uint64_t symbolKey = s < symbols.size() ? OrderKey(model.symbols[symbols[s]].rva,
                                                                       FunctionSource::Symbol, true)
                                                            : kDone;
-        const std::uint64_t key = std::min({codeKey, exportKey, symbolKey});
+        const std::uint64_t namedKey =
+            n < named.size() ? OrderKey(named[n].rva, named[n].source, named[n].name.has_value())
+                             : kDone;
+        const std::uint64_t key = std::min({codeKey, exportKey, symbolKey, namedKey});
         if (key == kDone) break;
         // One record per (rva, source): the first of several, a named one when there is one.
         const bool duplicate = last != kDone && key >> 8 == last >> 8;
@@ -85,6 +92,9 @@ void CollectFunctionStarts(ImageReader& reader) {
             const ExportEntry& entry = model.exports.entries[exports[e].second];
             if (!duplicate) out.push_back({entry.rva, FunctionSource::Export, entry.name, 0});
             ++e;
+        } else if (key == namedKey) {
+            if (!duplicate) out.push_back(named[n]);
+            ++n;
         } else {
             const NamedSymbol& symbol = model.symbols[symbols[s]];
             if (!duplicate) out.push_back({symbol.rva, FunctionSource::Symbol, symbol.name, 0});

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "engine/image/directory_readers.h"
-#include "engine/image/sort_by_key.h"
 
 namespace ferlo::image::detail {
 
@@ -220,7 +219,7 @@ void ReadGoFunctions(ImageReader& reader) {
         if (textRva + start > 0xFFFFFFFFu) return std::nullopt;
         return static_cast<std::uint32_t>(textRva + start);
     };
-    std::vector<FunctionStart> starts;
+    std::vector<FunctionStart>& starts = reader.NamedStarts();
     starts.reserve(static_cast<std::size_t>(t.count));
     std::uint64_t unnamed = 0;
     std::uint64_t outside = 0;
@@ -260,10 +259,6 @@ void ReadGoFunctions(ImageReader& reader) {
         reader.Warn(
             where + ": " + std::to_string(unnamed) +
             " functions whose record disagrees or whose name lies outside the names; left unnamed");
-    model.functions.insert(model.functions.end(), starts.begin(), starts.end());
-    StableSortByKey(model.functions, [](const FunctionStart& f) {
-        return std::uint64_t{f.rva} << 8 | static_cast<std::uint8_t>(f.source);
-    });
 }
 
 }  // namespace ferlo::image::detail

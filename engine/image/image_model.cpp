@@ -32,12 +32,12 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadTlsCallbacks(reader);
     detail::ReadEhFrame(reader);
     detail::ReadLsdas(reader);
-    detail::ReadCodePointers(reader);
     detail::ReadCoffSymbols(reader);
+    detail::ReadGoFunctions(reader);
+    detail::ReadCodePointers(reader);
     detail::ReadDebugDirectory(reader);
     detail::ReadResources(reader);
     detail::CollectFunctionStarts(reader);
-    detail::ReadGoFunctions(reader);
     return model;
 }
 

@@ -131,8 +131,8 @@ struct RelocationTable {
 };
 
 // Go: a Go program's function table (its pclntab). Pointer: a relocated word of data, or of
-// a constructor list, that holds an address of code no frame (pdata, eh_frame) places inside
-// a function.
+// a constructor list, that holds an address of code no frame (pdata, eh_frame) nor Go's table
+// places inside a function.
 enum class FunctionSource : std::uint8_t {
     Entry,
     Export,

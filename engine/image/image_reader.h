@@ -93,6 +93,9 @@ class ImageReader {
         FunctionSource source;
     };
     std::vector<CodeStart>& CodeStarts() { return codeStarts_; }
+    // Named starts with their ends from a table of whole functions (Go's), in address order;
+    // CollectFunctionStarts merges them in too.
+    std::vector<FunctionStart>& NamedStarts() { return namedStarts_; }
 
     static constexpr std::uint64_t kMaxNameLength = 0x10000;
 
@@ -107,6 +110,7 @@ class ImageReader {
     std::uint64_t nameBudget_;
     bool budgetWarned_ = false;
     std::vector<CodeStart> codeStarts_;
+    std::vector<FunctionStart> namedStarts_;
 };
 
 }  // namespace ferlo::image::detail

@@ -187,6 +187,20 @@ TEST(GoFunctions, ATextBaseOfZeroIsTakenFromTheModuleData) {
     EXPECT_TRUE(HasWarning(lost, "has no text base")) << Warnings(lost);
 }
 
+TEST(GoFunctions, APointerIntoAGoFunctionIsNoStartOfItsOwn) {
+    // Relocated words of .data: one at main.main, one into its middle (a switch's case).
+    std::vector<std::uint8_t> data(0x100, 0);
+    Put32(data, 0, kImageBase + 0x1040);
+    Put32(data, 4, kImageBase + 0x1050);
+    const ImageModel model = ModelOf(
+        ImageWith(TableBytes({.functions = kThree, .endRva = 0x1180}), data)
+            .Relocations(0x8000, {.blocks = {{.page = kDataRva, .entries = {0x3000, 0x3004}}}}));
+    std::vector<std::uint32_t> pointers;
+    for (const FunctionStart& f : model.functions)
+        if (f.source == FunctionSource::Pointer) pointers.push_back(f.rva);
+    EXPECT_EQ(pointers, std::vector<std::uint32_t>{0x1040}) << Warnings(model);
+}
+
 TEST(GoFunctions, TheTablesLiesAreCutAndWarnedOf) {
     struct Case {
         const char* what;
