@@ -344,8 +344,40 @@ bool AddressMap::SameSlots(const Listing& l1, const ListItem& x, const Listing& 
     if (l1.SlotCount(x) == 0) return true;
     const std::span<const Slot> slots1 = l1.SlotsOf(x), slots2 = l2.SlotsOf(y);
     for (std::size_t s = 0; s < slots1.size(); ++s)
-        if (!SameTarget(slots1[s], slots2[s])) return false;
+        if (!SameTarget(slots1[s], slots2[s]) &&
+            (slots1[s].role == SlotRole::Branch || slots1[s].import || slots2[s].import ||
+             !EndOfUsedObject(l1, static_cast<std::size_t>(&x - l1.items.data()), slots1[s].target,
+                              slots2[s].target)))
+            return false;
     return true;
+}
+
+bool AddressMap::EndOfUsedObject(const Listing& l1, std::size_t item, std::uint32_t rva1,
+                                 std::uint32_t rva2) const {
+    const auto code = std::find_if(sections_.begin(), sections_.end(), [&](const MappedSection& s) {
+        return s.listing1 == &l1 && !s.functions1.empty();
+    });
+    if (code == sections_.end()) return false;
+    const std::size_t f = FunctionOfItem(code->functions1, static_cast<std::uint32_t>(item));
+    if (f >= code->functions1.size()) return false;
+    const Function& function = code->functions1[f];
+    // The nearest place before rva1 the function refers to other than through a branch.
+    std::optional<std::uint32_t> used;
+    for (std::size_t i = function.firstItem; i < function.endItem; ++i)
+        for (const Slot& slot : l1.SlotsOf(i))
+            if (slot.role != SlotRole::Branch && !slot.import && slot.target < rva1 &&
+                (!used || slot.target > *used))
+                used = slot.target;
+    if (!used) return false;
+    // No other object between the one used and the place: it is that object's end.
+    const auto data = std::find_if(sections_.begin(), sections_.end(), [&](const MappedSection& s) {
+        return *used - s.rva1 < s.size1 && rva1 - s.rva1 <= s.size1;
+    });
+    if (data == sections_.end()) return false;
+    const auto after = std::upper_bound(data->objects1.begin(), data->objects1.end(), *used);
+    if (after != data->objects1.end() && *after < rva1) return false;
+    const std::optional<std::uint32_t> mapped = Translate(*used);
+    return mapped && rva2 - *mapped == rva1 - *used;
 }
 
 }  // namespace ferlo::aligned

@@ -98,6 +98,13 @@ class AddressMap {
     // (a loop's pointer set one element before its table). A change of the data before an
     // object moves what the nearest aligned item says, not the object.
     bool ReckonedAlike(std::uint32_t rva1, std::uint32_t rva2) const;
+    // Whether a place of File 1 that an item of a function refers to stands at `rva2` as the
+    // end of an object the same function refers to: the nearest such object before it, with
+    // no other place referred to between them (a loop's end pointer, one past its table). The
+    // place right behind an object is also where the next object starts; the function's use
+    // of the object says which of the two the code means.
+    bool EndOfUsedObject(const Listing& l1, std::size_t item, std::uint32_t rva1,
+                         std::uint32_t rva2) const;
     std::vector<MappedSection> sections_;
 };
 
