@@ -3,7 +3,6 @@
 //           [--functions]
 // Exit status 0 same (build noise aside), 1 different, 2 could not compare.
 
-#include <fstream>
 #include <iostream>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,6 +16,7 @@
 #include "engine/aligned/aligned_compare.h"
 #include "engine/aligned/parallel.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/foundation/replaced_file.h"
 #include "engine/report/aligned_text.h"
 #include "engine/report/function_table.h"
 #include "engine/report/html/report_files.h"
@@ -64,9 +64,11 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
             out << piece;
     };
     if (!request.out.empty()) {
-        std::ofstream out(PathFromUtf8(request.out), std::ios::binary | std::ios::trunc);
-        text(out, request.file1, request.file2, "\r\n");
-        if (!out.flush()) {
+        const auto write = [&](std::ostream& out) {
+            text(out, request.file1, request.file2, "\r\n");
+            return out.good();
+        };
+        if (!ReplaceFile(PathFromUtf8(request.out), write)) {
             ReportFileError(request.out, "cannot write the export file");
             return 2;
         }

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -27,6 +26,7 @@
 #include "cli/progress_bar.h"
 #include "engine/folder/folder_pairing.h"
 #include "engine/folder/folder_scan.h"
+#include "engine/foundation/replaced_file.h"
 #include "engine/report/html/index_page.h"
 #include "engine/report/html/report_files.h"
 #include "engine/report/report.h"
@@ -273,12 +273,11 @@ bool WriteIndex(const FolderCompareRequest& request, const FolderRun& run,
         rows.push_back({run.Pair(k).relative, folder::PairStatusText(row.outcome.status),
                         folder::PairStatusKey(row.outcome.status), row.outcome.summary, row.href});
     }
-    std::ofstream out(PathFromUtf8(request.html) / "index.html",
-                      std::ios::binary | std::ios::trunc);
-    return out &&
-           html::WriteIndexPage(
-               out, {request.dir1, request.dir2, MethodName(request.method), {TotalsText(totals)}},
-               rows);
+    return ReplaceFile(PathFromUtf8(request.html) / "index.html", [&](std::ostream& out) {
+        return html::WriteIndexPage(
+            out, {request.dir1, request.dir2, MethodName(request.method), {TotalsText(totals)}},
+            rows);
+    });
 }
 
 }  // namespace

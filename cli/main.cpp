@@ -1,10 +1,22 @@
 // ferlo-cli: the command-line client of the comparison engine.
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
 
 #include "cli/commands.h"
 #include "cli/process_text.h"
 #include "ferlo_version.h"
+
+namespace {
+
+// Output cut short (a full disk, a device that refuses it) is trouble, never a result.
+bool StandardOutputWritten() {
+    std::cout.flush();
+    return std::cout.good() && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const ferlo::cli::Utf8Arguments arguments(argc, argv);
@@ -26,6 +38,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
+    }
+    if (!StandardOutputWritten()) {
+        std::cerr << "ferlo-cli: cannot write to standard output\n";
+        return 2;
     }
     return exitStatus;
 }

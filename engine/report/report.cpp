@@ -1,11 +1,11 @@
 #include "engine/report/report.h"
 
 #include <algorithm>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
+#include "engine/foundation/replaced_file.h"
 #include "engine/foundation/worker_threads.h"
 
 namespace ferlo {
@@ -106,11 +106,9 @@ bool WriteExport(std::ostream& out, std::string_view path1, std::string_view pat
 
 bool WriteExportFile(const std::filesystem::path& out, std::string_view path1,
                      std::string_view path2, LineList lines1, LineList lines2) {
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    if (!WriteExport(file, path1, path2, lines1, lines2, "\r\n")) return false;
-    file.close();
-    return !file.fail();
+    return ReplaceFile(out, [&](std::ostream& file) {
+        return WriteExport(file, path1, path2, lines1, lines2, "\r\n");
+    });
 }
 
 }  // namespace ferlo

@@ -126,6 +126,35 @@ TEST_F(CliCompare, TroubleGoesToStderrWithExitTwo) {
     }
 }
 
+// A full disk on standard output is trouble: exit 2 and a message, never the status of a
+// complete run.
+TEST_F(CliCompare, OutputThatCannotBeWrittenExitsTwo) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const std::string pair = Quoted(plain_) + " " + Quoted(changed_);
+    for (const std::string& args :
+         {"compare " + pair, "compare --json " + pair, "compare --aligned " + pair,
+          "compare " + Quoted(same_) + " " + Quoted(plain_), "info --json " + Quoted(changed_),
+          "sections " + Quoted(changed_)}) {
+        const CliRun run = RunCli(args + " >/dev/full");
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_EQ(run.err, "ferlo-cli: cannot write to standard output\n") << args;
+    }
+}
+
+// -o and --html replace an existing file whole, through a temporary file that does not stay.
+TEST_F(CliCompare, OutputFilesReplaceTheOldOneWhole) {
+    const std::string pair = Quoted(plain_) + " " + Quoted(changed_);
+    for (const char* option : {"-o", "--html", "--aligned -o", "--aligned --html"}) {
+        const test::TempDir outDir;
+        const fs::path out = outDir.Path() / "result";
+        test::WriteFile(out, Bytes(1 << 20, 'x'));
+        const CliRun run = RunCli("compare " + pair + " " + option + " " + Quoted(out));
+        EXPECT_LE(run.status, 1) << option;
+        EXPECT_LT(fs::file_size(out), 1u << 20) << option;
+        EXPECT_EQ(std::distance(fs::directory_iterator(outDir.Path()), {}), 1) << option;
+    }
+}
+
 TEST_F(CliCompare, ModesAndSectionChoice) {
     const std::string pair = Quoted(plain_) + " " + Quoted(changed_);
     EXPECT_EQ(RunCli("compare --hard " + Quoted(plain_) + " " + Quoted(longer_)).status, 0);

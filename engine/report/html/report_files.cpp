@@ -1,11 +1,11 @@
 #include "engine/report/html/report_files.h"
 
 #include <cctype>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/folder/pair_summary.h"
+#include "engine/foundation/replaced_file.h"
 #include "engine/report/html/aligned_page.h"
 #include "engine/report/html/listing_page.h"
 
@@ -14,8 +14,6 @@ namespace ferlo::html {
 bool WriteListingReport(const std::filesystem::path& out, std::string_view path1,
                         std::string_view path2, bool hard, LineList lines1, LineList lines2,
                         std::string_view backHref) {
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
     PageHead head{.title = "Comparison",
                   .path1 = path1,
                   .path2 = path2,
@@ -25,7 +23,8 @@ bool WriteListingReport(const std::filesystem::path& out, std::string_view path1
                   .lists = {}};
     if (!lines1.empty())
         head.summary.push_back(folder::ListingSummary(folder::CountListing(lines1)));
-    return WriteListingPage(file, head, lines1, lines2);
+    return ReplaceFile(
+        out, [&](std::ostream& file) { return WriteListingPage(file, head, lines1, lines2); });
 }
 
 namespace {
@@ -77,7 +76,6 @@ bool WriteAlignedReport(const std::filesystem::path& out, std::string_view path1
     const std::vector<std::size_t> pages = SplitIntoPages(result);
     std::size_t before = 0;
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        std::ofstream file(PagePath(out, k), std::ios::binary | std::ios::trunc);
         const PagePart part{
             .index = k,
             .count = pages.size(),
@@ -85,7 +83,10 @@ bool WriteAlignedReport(const std::filesystem::path& out, std::string_view path1
             .blocks = pages[k],
             .previous = k == 0 ? std::string() : PageLink(PagePath(out, k - 1)),
             .next = k + 1 == pages.size() ? std::string() : PageLink(PagePath(out, k + 1))};
-        if (!file || !WriteAlignedPage(file, head, result, part)) return false;
+        const auto page = [&](std::ostream& file) {
+            return WriteAlignedPage(file, head, result, part);
+        };
+        if (!ReplaceFile(PagePath(out, k), page)) return false;
         before += pages[k];
     }
     return true;
