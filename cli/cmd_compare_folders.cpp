@@ -26,6 +26,7 @@
 #include "cli/progress_bar.h"
 #include "engine/folder/folder_pairing.h"
 #include "engine/folder/folder_scan.h"
+#include "engine/foundation/printable_name.h"
 #include "engine/foundation/replaced_file.h"
 #include "engine/report/html/index_page.h"
 #include "engine/report/html/report_files.h"
@@ -143,7 +144,7 @@ class FolderRun {
 
 std::string TextRow(const std::string& relative, const folder::PairOutcome& outcome) {
     std::string line = PadToWidth(folder::PairStatusText(outcome.status), kStatusWidth);
-    line += relative;
+    line += PrintableText(relative);
     if (!outcome.summary.empty()) line += "  " + outcome.summary;
     return line + "\n";
 }

@@ -19,7 +19,11 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
                 continue;
             }
         }
-        if (c == '"' || c == '\\') {
+        if (c >= 0x80) {  // a byte of no well-formed sequence: U+DC80..U+DCFF, as it was
+            out += "\\uDC";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        } else if (c == '"' || c == '\\') {
             out.push_back('\\');
             out.push_back(static_cast<char>(c));
         } else if (c >= 0x20 && c < 0x7F) {

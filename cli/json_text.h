@@ -7,9 +7,10 @@
 namespace ferlo::cli {
 
 // Appends `bytes` as a JSON string literal. Well-formed UTF-8 (paths) stays as it is; '"' and
-// '\' are escaped; every byte below 0x20, 0x7F, and every byte that is not part of a
-// well-formed UTF-8 sequence (raw section names) becomes \u00NN, so any byte string gives
-// valid JSON.
+// '\' are escaped; every byte below 0x20 and 0x7F becomes \u00NN; a byte 0xNN that is not part
+// of a well-formed UTF-8 sequence (raw section names, odd file names) becomes \uDCNN, a lone
+// surrogate no text holds, so "\xFF" and "\u00FF" (ÿ) stay apart and any byte string gives
+// JSON a reader can turn back into the same bytes.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
 }  // namespace ferlo::cli

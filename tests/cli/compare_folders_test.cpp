@@ -201,6 +201,27 @@ TEST_F(FolderCli, HtmlReportEscapesEveryNameFromTheFiles) {
     EXPECT_TRUE(hostileShown);
 }
 
+// A name is bytes: a newline or an escape sequence in it must not forge a row or reach the
+// terminal, and a byte that is no UTF-8 must not read as the character of the same number.
+TEST_F(FolderCli, OddNamesAreEscapedInTheTableAndKeptApartInJson) {
+    Both("forged\nidentical                 x.exe", Code(0x90), Code(0x90));
+    Both("\x1B[2Jesc.exe", Code(0x90), Code(0x90));
+    Both("\xFF.exe", Code(0x90), Code(0x90));
+    Both("\xC3\xBF.exe", Code(0x90), Code(0x90));  // "ÿ.exe" in UTF-8
+    const std::string table = Run("--normal").out;
+    EXPECT_NE(table.find("identical                 forged\\x0Aidentical"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("identical                 \\x1B[2Jesc.exe\n"), std::string::npos);
+    EXPECT_NE(table.find("identical                 \\xFF.exe\n"), std::string::npos);
+    EXPECT_NE(table.find("identical                 \xC3\xBF.exe\n"), std::string::npos);
+    EXPECT_EQ(table.find('\x1B'), std::string::npos);
+
+    const std::string json = Run("--normal --json").out;
+    EXPECT_NE(json.find(R"("path": "\uDCFF.exe")"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"path\": \"\xC3\xBF.exe\""), std::string::npos);
+    EXPECT_NE(json.find(R"("path": "\u001B[2Jesc.exe")"), std::string::npos);
+}
+
 TEST_F(FolderCli, HtmlOfOnePairIsOneFile) {
     const fs::path page = dir_.Path() / "pair.html";
     const CliRun run = RunCli("compare --html " + Quoted(page) + " " +

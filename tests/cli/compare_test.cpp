@@ -85,12 +85,13 @@ TEST_F(CliCompare, JsonCarriesPathsCodeAndPairs) {
 
 TEST_F(CliCompare, JsonEscapesQuotesBackslashesControlCharactersAndBytesThatAreNoUtf8) {
     // A path is bytes: UTF-8 ("\xC3\xBC") stays, a lone byte beyond ASCII ("\xFF", or a lead
-    // byte without its follower) is escaped so that the document stays valid JSON.
+    // byte without its follower) is escaped as \uDCNN so that the document stays valid JSON and no
+    // other name reads the same.
     const std::string odd =
         Write("odd \"quoted\" \\ \t \xC3\xBC \xFF \xC3.exe", Code(Bytes(256, 0x90)));
     const CliRun run = RunCli("compare --json " + Quoted(odd) + " " + Quoted(plain_));
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("odd \\\"quoted\\\" \\\\ \\u0009 \xC3\xBC \\u00FF \\u00C3.exe\""),
+    EXPECT_NE(run.out.find("odd \\\"quoted\\\" \\\\ \\u0009 \xC3\xBC \\uDCFF \\uDCC3.exe\""),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\"message\": \"No difference found.\", \"pairs\": []"),

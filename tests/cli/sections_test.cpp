@@ -142,7 +142,7 @@ TEST_F(CliSectionsDamaged, EscapesRawSectionNames) {
         "names.exe", test::PeBuilder::Pe32().AddSection({.name = name, .bytes = {1}}).Build());
     EXPECT_NE(RunCli("sections " + Quoted(path)).out.find("a\"\\\\\\x01\\xFF  "),
               std::string::npos);
-    EXPECT_NE(RunCli("sections --json " + Quoted(path)).out.find(R"("name": "a\"\\\u0001\u00FF")"),
+    EXPECT_NE(RunCli("sections --json " + Quoted(path)).out.find(R"("name": "a\"\\\u0001\uDCFF")"),
               std::string::npos);
 }
 

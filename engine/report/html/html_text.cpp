@@ -1,22 +1,11 @@
 #include "engine/report/html/html_text.h"
 
-#include <cstdint>
-
-#include "engine/foundation/utf8.h"
+#include "engine/foundation/printable_name.h"
 
 namespace ferlo::html {
 
 void AppendText(std::string& out, std::string_view bytes) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        const auto c = static_cast<std::uint8_t>(bytes[pos]);
-        if (c >= 0x80) {
-            if (const std::size_t length = Utf8SequenceLength(bytes, pos)) {
-                out.append(bytes.substr(pos, length));
-                pos += length;
-                continue;
-            }
-        }
+    for (const char c : PrintableText(bytes)) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -34,15 +23,8 @@ void AppendText(std::string& out, std::string_view bytes) {
                 out += "&#39;";
                 break;
             default:
-                if ((c >= 0x20 && c < 0x7F) || c == '\t') {
-                    out.push_back(static_cast<char>(c));
-                } else {
-                    out += "\\x";
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 0xF]);
-                }
+                out.push_back(c);
         }
-        ++pos;
     }
 }
 
