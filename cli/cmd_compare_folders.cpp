@@ -105,9 +105,9 @@ class FolderRun {
         const folder::FolderFile& file1 = scan1_.files[*pair.first];
         const folder::FolderFile& file2 = scan2_.files[*pair.second];
         const bool pages = !request_.html.empty();
-        folder::PairComparison result =
-            folder::ComparePair({file1.path, file2.path, file1.size, file2.size},
-                                {request_.method, request_.context, pages});
+        folder::PairComparison result = folder::ComparePair(
+            {file1.path, file2.path, file1.size, file2.size, file1.identity, file2.identity},
+            {request_.method, request_.context, pages});
         PairRow row{std::move(result.outcome), {}};
         if (pages && row.outcome.status == PairStatus::Differs) {
             std::string href = PageName(index, pair.relative);

@@ -28,9 +28,10 @@ PairOutcome Outcome(PairStatus status, bool differs, std::string summary) {
 }
 
 // A read failure of a non-empty file; an empty one stands for itself.
-std::unique_ptr<LoadedFile> Read(const std::filesystem::path& path, std::uint64_t size) {
+std::unique_ptr<LoadedFile> Read(const std::filesystem::path& path, std::uint64_t size,
+                                 const std::optional<FileIdentity>& identity) {
     if (size == 0) return std::make_unique<LoadedFile>();
-    return LoadFile(path);
+    return LoadFile(path, identity);
 }
 
 PairComparison CompareListings(std::unique_ptr<LoadedFile> file1, std::unique_ptr<LoadedFile> file2,
@@ -93,8 +94,8 @@ PairOutcome OneSided(bool first) {
 }
 
 PairComparison ComparePair(const PairInputs& files, const PairOptions& options) {
-    std::unique_ptr<LoadedFile> file1 = Read(files.path1, files.size1);
-    std::unique_ptr<LoadedFile> file2 = Read(files.path2, files.size2);
+    std::unique_ptr<LoadedFile> file1 = Read(files.path1, files.size1, files.identity1);
+    std::unique_ptr<LoadedFile> file2 = Read(files.path2, files.size2, files.identity2);
     const bool unread1 = files.size1 != 0 && file1->length == 0;
     if (unread1 || (files.size2 != 0 && file2->length == 0)) {
         const std::u8string path = (unread1 ? files.path1 : files.path2).u8string();

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/aligned/result/aligned_result.h"
 #include "engine/folder/pair_status.h"
+#include "engine/foundation/file_identity.h"
 #include "engine/same_offset/result_lines.h"
 
 namespace ferlo::folder {
@@ -38,10 +40,15 @@ struct PairInputs {
     std::filesystem::path path2;
     std::uint64_t size1 = 0;  // as the walk found them: an empty file is read as no bytes
     std::uint64_t size2 = 0;
+    // The files the walk saw: a path that names another file by the time it is read (a
+    // link swapped meanwhile) is not read. Nothing: read whatever the path names.
+    std::optional<FileIdentity> identity1;
+    std::optional<FileIdentity> identity2;
 };
 
-// Reads both files and compares them; never fails as a whole (a file that cannot be read
-// gives PairStatus::Unreadable and a summary naming it).
+// Reads both files (each opened once) and compares them; never fails as a whole (a file
+// that cannot be read, or is no longer the one the walk saw, gives PairStatus::Unreadable
+// and a summary naming it).
 PairComparison ComparePair(const PairInputs& files, const PairOptions& options);
 
 // The outcome of a file that only one folder holds (`first`: the first one).

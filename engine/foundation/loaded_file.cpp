@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/foundation/byte_reader.h"
+#include "engine/foundation/file_identity.h"
 #include "engine/foundation/pe_layout.h"
 
 #ifdef _WIN32
@@ -42,6 +43,8 @@ class OpenedFile {
     // True when the file is open, regular, and its size is from 1 byte to below 4 GiB.
     bool Usable() const { return usable_; }
     std::uint32_t Size() const { return size_; }
+    // What was opened, whatever path named it (nothing when the system cannot tell).
+    const std::optional<FileIdentity>& Identity() const { return identity_; }
     // Reads exactly Size() bytes from the start into `out`; false on any short read.
     bool ReadAll(std::uint8_t* out) const;
     // Maps the whole file read-only; nullptr on failure.
@@ -55,6 +58,7 @@ class OpenedFile {
 #endif
     std::uint32_t size_ = 0;
     bool usable_ = false;
+    std::optional<FileIdentity> identity_;
 };
 
 #ifdef _WIN32
@@ -66,6 +70,7 @@ OpenedFile::OpenedFile(const std::filesystem::path& path) {
                           FILE_ATTRIBUTE_ARCHIVE, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) return;
     if (GetFileType(handle_) != FILE_TYPE_DISK) return;
+    identity_ = IdentityOfHandle(handle_);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_, &size)) return;
     if (size.QuadPart <= 0 || static_cast<std::uint64_t>(size.QuadPart) > kMaxFileSize) return;
@@ -106,6 +111,8 @@ OpenedFile::OpenedFile(const std::filesystem::path& path) {
     if (fd_ < 0) return;
     struct stat info {};
     if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    identity_ = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                             static_cast<std::uint64_t>(info.st_ino)};
     if (info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > kMaxFileSize) return;
     size_ = static_cast<std::uint32_t>(info.st_size);
     usable_ = true;
@@ -246,11 +253,17 @@ const char* FileKindName(std::int32_t kind) {
 // and faster than mapping + copying, at 1 MiB and at 100 MiB. A file cut short by another
 // process while it is read also fails the read instead of faulting on a vanished page.
 std::unique_ptr<LoadedFile> LoadFile(const std::filesystem::path& path) {
+    return LoadFile(path, std::nullopt);
+}
+
+std::unique_ptr<LoadedFile> LoadFile(const std::filesystem::path& path,
+                                     const std::optional<FileIdentity>& expected) {
     auto file = std::make_unique<LoadedFile>();
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) return file;
     const OpenedFile opened(path);
     if (!opened.Usable()) return file;
+    if (expected && opened.Identity() != expected) return file;
     // Not value-initialised: every byte is read over. No memory is refused like no file.
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[opened.Size()]);
     if (!buffer) return file;

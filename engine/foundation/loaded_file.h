@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "engine/foundation/file_identity.h"
 
 namespace ferlo {
 
@@ -47,6 +50,12 @@ const char* FileKindName(std::int32_t kind);
 // Never null; success is length != 0. Files that cannot be read, empty files and files of
 // 4 GiB or more (the length is a 32-bit count) all give length 0, kind -1 and an empty path.
 std::unique_ptr<LoadedFile> LoadFile(const std::filesystem::path& path);
+
+// As above, and the file opened must be `expected` (when given): a path swapped for another
+// file since `expected` was taken gives length 0. The file is opened once and checked
+// through the open handle, so nothing else is read under that name.
+std::unique_ptr<LoadedFile> LoadFile(const std::filesystem::path& path,
+                                     const std::optional<FileIdentity>& expected);
 
 // A read-only view of a whole file (a memory mapping); released by the destructor.
 class MappedView {

@@ -77,6 +77,7 @@ TEST(ScanFolder, LinksStayInsideTheFolderAndNeverLoop) {
     fs::create_symlink("self", root / "self");                           // loops on itself
     fs::create_symlink("missing", root / "dangling");                    // leads nowhere
     fs::create_symlink("sub/deep/b.txt", root / "b-link.txt");           // inside: followed
+    fs::create_directory_symlink("sub", root / "again");                 // listed already
     ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);                 // never opened
 
     const FolderScan scan = ScanFolder(root, {});
@@ -86,6 +87,7 @@ TEST(ScanFolder, LinksStayInsideTheFolderAndNeverLoop) {
     for (const SkippedEntry& entry : scan.skipped)
         skipped.emplace_back(entry.relative, entry.reason);
     EXPECT_EQ(skipped, (std::vector<std::pair<std::string, SkipReason>>{
+                           {"again", SkipReason::LinkSeen},
                            {"dangling", SkipReason::LinkDangling},
                            {"out", SkipReason::LinkOutside},
                            {"pipe", SkipReason::NotRegular},
@@ -118,10 +120,82 @@ TEST(ScanFolder, AnUnreadableSubfolderIsSkippedAndTheWalkGoesOn) {
     EXPECT_EQ(scan.skipped[0].reason, SkipReason::Unreadable);
 }
 
+// Each level's two links lead to the next level: walked by path, level n is reached 2^n
+// times; walked by identity, once.
+TEST(ScanFolder, TwoLinksToOneFolderWalkItOnce) {
+    constexpr int kLevels = 18;
+    test::TempDir dir;
+    const auto level = [&](int n) { return dir.Path() / "hidden" / ("d" + std::to_string(n)); };
+    for (int n = 0; n < kLevels; ++n) {
+        fs::create_directories(level(n));
+        WriteText(level(n) / "f.txt", "f");
+        if (n + 1 == kLevels) continue;
+        const fs::path next = "../d" + std::to_string(n + 1);
+        fs::create_directory_symlink(next, level(n) / "a");
+        fs::create_directory_symlink(next, level(n) / "b");
+    }
+    fs::create_directory_symlink(level(0), dir.Path() / "start");
+
+    // With the real folders left out, only the links lead to them: "a" walks, "b" is listed.
+    const FolderScan scan = ScanFolder(dir.Path(), {.include = {}, .exclude = {"hidden"}});
+    ASSERT_EQ(scan.files.size(), std::size_t{kLevels});
+    ASSERT_EQ(scan.skipped.size(), std::size_t{kLevels - 1});
+    std::string prefix = "start/";
+    for (int n = 0; n < kLevels; ++n, prefix += "a/") {
+        EXPECT_EQ(scan.files[static_cast<std::size_t>(kLevels - 1 - n)].relative, prefix + "f.txt");
+        if (n + 1 == kLevels) continue;
+        const SkippedEntry& seen = scan.skipped[static_cast<std::size_t>(kLevels - 2 - n)];
+        EXPECT_EQ(seen.relative, prefix + "b");
+        EXPECT_EQ(seen.reason, SkipReason::LinkSeen);
+    }
+}
+
+TEST(ScanFolder, DeepFoldersAreWalkedToTheBottom) {
+    constexpr int kLevels = 1000;  // "d/" each: the whole path stays under PATH_MAX
+    test::TempDir dir;
+    fs::path deep = dir.Path();
+    for (int n = 0; n < kLevels; ++n) deep /= "d";
+    fs::create_directories(deep);
+    WriteText(deep / "bottom.txt", "b");
+    std::string relative;
+    for (int n = 0; n < kLevels; ++n) relative += "d/";
+    const FolderScan scan = ScanFolder(dir.Path(), {});
+    EXPECT_EQ(Relatives(scan), std::vector<std::string>{relative + "bottom.txt"});
+    EXPECT_TRUE(scan.skipped.empty());
+}
+
+// A link the walk saw inside the folder, pointed outside before the pair is read: the read
+// must not take whatever the path names by then.
+TEST(ComparePair, AFileSwappedAfterTheWalkIsNotRead) {
+    test::TempDir dir;
+    const fs::path root = dir.Path() / "root";
+    fs::create_directories(root);
+    WriteText(root / "inside.txt", "inside");
+    WriteText(dir.Path() / "outside.txt", "outside");
+    fs::create_symlink("inside.txt", root / "swapped.txt");
+    const FolderScan scan = ScanFolder(root, {});
+    ASSERT_EQ(Relatives(scan), (std::vector<std::string>{"inside.txt", "swapped.txt"}));
+    const FolderFile& inside = scan.files[0];
+    const FolderFile& link = scan.files[1];
+    const auto compare = [&] {
+        return ComparePair(
+                   {inside.path, link.path, inside.size, link.size, inside.identity, link.identity},
+                   {})
+            .outcome;
+    };
+    EXPECT_EQ(compare().summary, "identical") << "unchanged: read as scanned";
+
+    fs::remove(root / "swapped.txt");
+    fs::create_symlink(dir.Path() / "outside.txt", root / "swapped.txt");
+    const PairOutcome swapped = compare();
+    EXPECT_EQ(swapped.status, PairStatus::Unreadable);
+    EXPECT_NE(swapped.summary.find("swapped.txt"), std::string::npos);
+}
+
 TEST(PairByPath, EveryFileOnceInPathOrderWithItsSides) {
     FolderScan first, second;
-    first.files = {{"a", {}, 0}, {"c", {}, 0}};
-    second.files = {{"b", {}, 0}, {"c", {}, 0}};
+    first.files = {{"a", {}, 0, {}}, {"c", {}, 0, {}}};
+    second.files = {{"b", {}, 0, {}}, {"c", {}, 0, {}}};
     const std::vector<FilePair> pairs = PairByPath(first, second);
     ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[0].relative, "a");
@@ -235,7 +309,7 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
     for (const Case& c : cases) {
         for (const Method method : {Method::Normal, Method::Aligned}) {
             const PairComparison result =
-                ComparePair({a, c.path2, fs::file_size(a), fs::file_size(c.path2)},
+                ComparePair({a, c.path2, fs::file_size(a), fs::file_size(c.path2), {}, {}},
                             {.method = method, .context = 0, .keepDetail = true});
             const bool aligned = method == Method::Aligned;
             EXPECT_EQ(result.outcome.status, c.status) << c.path2 << " aligned " << aligned;
@@ -249,7 +323,8 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
         }
     }
     const auto notPe = [&](const fs::path& p1, const fs::path& p2) {
-        return ComparePair({p1, p2, fs::file_size(p1), fs::file_size(p2)}, {.method = Method::Hard})
+        return ComparePair({p1, p2, fs::file_size(p1), fs::file_size(p2), {}, {}},
+                           {.method = Method::Hard})
             .outcome;
     };
     EXPECT_EQ(notPe(text1, text1).summary, "identical");
@@ -260,7 +335,7 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
 
     // The walk saw a file that can no longer be read (gone, or closed to us).
     const PairOutcome gone =
-        ComparePair({a, dir.Path() / "gone.exe", fs::file_size(a), 10}, {}).outcome;
+        ComparePair({a, dir.Path() / "gone.exe", fs::file_size(a), 10, {}, {}}, {}).outcome;
     EXPECT_EQ(gone.status, PairStatus::Unreadable);
     EXPECT_NE(gone.summary.find("gone.exe"), std::string::npos);
 }
