@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -110,6 +111,15 @@ std::string Listing(const std::vector<std::uint8_t>& bytes, std::uint64_t addres
 
 std::optional<std::vector<std::uint8_t>> ReadRange(const DisasmOptions& options,
                                                    std::string& error) {
+    // A pipe would block and a device reads as empty or without end: files only.
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(PathFromUtf8(options.file), status)) {
+        error =
+            ForConsole(options.file) + (std::filesystem::exists(PathFromUtf8(options.file), status)
+                                            ? ": not a regular file"
+                                            : ": cannot open");
+        return std::nullopt;
+    }
     std::ifstream file(PathFromUtf8(options.file), std::ios::binary);
     if (!file) {
         error = ForConsole(options.file) + ": cannot open";

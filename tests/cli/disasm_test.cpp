@@ -3,6 +3,7 @@
 // base set), stepped as the comparison's listing steps.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -153,6 +154,9 @@ TEST(DisasmCli, BadInputIsRefusedWithExitStatus2) {
     const std::string missing = Quoted(dir.Path() / "missing.bin");
     const std::string path = Quoted(test::WriteFile(
         dir.Path() / "small.bin", {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
+    const std::filesystem::path fifoPath = dir.Path() / "pipe";
+    ASSERT_EQ(mkfifo(fifoPath.c_str(), 0600), 0);  // would block a reader with no writer
+    const std::string fifo = Quoted(fifoPath);
     const struct {
         std::string arguments;
         std::string input;
@@ -172,6 +176,9 @@ TEST(DisasmCli, BadInputIsRefusedWithExitStatus2) {
         {"--arch 32 --file " + path + " --offset 4 --length 7", ""},
         {"--arch 32 --file " + path + " --length -1", ""},
         {"--arch 32 --each", "90\n0F 0\n90\n"},
+        {"--arch 32 --file /dev/zero", ""},
+        {"--arch 32 --file " + fifo, ""},
+        {"--arch 32 --file " + Quoted(dir.Path()), ""},
     };
     for (const auto& c : cases) {
         const CliRun run = RunDisasm(c.arguments, c.input);
