@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reading and the crash-safe replacement of a file.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +14,15 @@ struct FileText {
     std::string bytes;  // empty when the file does not exist
 };
 
-// The file's bytes; nothing when it exists but cannot be read.
+// Largest settings file read: more is no settings file of ours.
+inline constexpr std::uintmax_t SettingsFileLimit = std::uintmax_t{1} << 20;
+
+// The file's bytes; nothing when it exists but cannot be read, or is no regular file (a pipe
+// would block, a device never ends) or is larger than SettingsFileLimit.
 std::optional<FileText> ReadWholeFile(const std::filesystem::path& path);
+
+// False for a file that is read-only or that this process may not write.
+bool CanWriteFile(const std::filesystem::path& path);
 
 // Writes the bytes to a new file beside the target, flushes it to disk and renames it over the
 // target (the target of a symbolic link, when it is one). The target is either the old file or

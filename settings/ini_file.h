@@ -12,7 +12,9 @@ namespace ferlo {
 inline constexpr std::size_t IniValueLimit = 4095;
 
 // One INI file, created for one load or one save. Section and key names match without regard to
-// ASCII letter case; everything else in the file is left as it was. Text is UTF-8.
+// ASCII letter case; everything else in the file is left as it was. Text is UTF-8, or UTF-16LE
+// behind its byte order mark and then written back so. Only a regular file of at most
+// SettingsFileLimit bytes is read; one that cannot be read or written is left alone.
 class CIniFile {
   public:
     explicit CIniFile(std::filesystem::path path);

@@ -83,4 +83,34 @@ std::size_t Utf8PrefixForUnits(std::string_view text, std::size_t maxUnits) {
     return pos;
 }
 
+std::string Utf8FromUnits(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        char32_t value = units[k];
+        if (value >= 0xD800 && value < 0xDC00 && k + 1 < units.size() && units[k + 1] >= 0xDC00 &&
+            units[k + 1] < 0xE000) {
+            value = 0x10000 + ((value - 0xD800) << 10) + (char32_t{units[++k]} - 0xDC00);
+        } else if (value >= 0xD800 && value < 0xE000) {
+            value = 0xFFFD;
+        }
+        if (value < 0x80) {
+            out.push_back(static_cast<char>(value));
+        } else if (value < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (value >> 6)));
+            out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+        } else if (value < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (value >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (value >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+        }
+    }
+    return out;
+}
+
 }  // namespace ferlo

@@ -14,6 +14,9 @@ bool IsValidUtf8(std::string_view text);
 // one unit of its own value.
 std::u16string Utf16Units(std::string_view text, std::size_t maxUnits = std::u16string::npos);
 
+// UTF-8 of UTF-16 units; a surrogate without its partner becomes U+FFFD.
+std::string Utf8FromUnits(std::u16string_view units);
+
 // Length in bytes of the longest prefix of the text that holds at most maxUnits UTF-16 units,
 // never cutting a sequence.
 std::size_t Utf8PrefixForUnits(std::string_view text, std::size_t maxUnits);
