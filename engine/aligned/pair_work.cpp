@@ -50,8 +50,15 @@ void ListCode(PairWork& w, ImageSide& a, ImageSide& b, AlignedProgress* progress
 }
 
 void SplitCode(PairWork& w, const ImageSide& a, const ImageSide& b) {
-    OnBothSides([&] { w.f1 = SplitFunctions(w.l1, a.starts, a.codeTables); },
-                [&] { w.f2 = SplitFunctions(w.l2, b.starts, b.codeTables); });
+    OnBothSides(
+        [&] {
+            w.f1 = SplitFunctions(w.l1, a.starts, a.codeTables);
+            a.NameThunks(w.f1, w.l1);
+        },
+        [&] {
+            w.f2 = SplitFunctions(w.l2, b.starts, b.codeTables);
+            b.NameThunks(w.f2, w.l2);
+        });
 }
 
 void MatchCode(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgress* progress) {

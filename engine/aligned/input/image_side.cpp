@@ -86,6 +86,18 @@ std::vector<RvaRange> Merged(std::vector<RvaRange> ranges) {
 
 }  // namespace
 
+void ImageSide::NameThunks(std::vector<Function>& functions, const Listing& listing) const {
+    for (Function& f : functions) {
+        if (!f.name.empty() || f.table) continue;
+        const std::optional<std::uint32_t> slot = ThunkSlot(listing, f);
+        if (!slot) continue;
+        const image::Place place = lookup->Find(*slot);
+        if (place.kind != image::PlaceKind::Import || place.offset != 0) continue;
+        f.name = std::string(place.name) + " (thunk)";
+        f.source = "import";
+    }
+}
+
 std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
                                          const image::SymbolSearch& symbols) {
     auto side = std::make_unique<ImageSide>();

@@ -56,6 +56,9 @@ struct ImageSide {
     DataContext Data() const {
         return {Relocations(), skipped, objectStarts, codeRanges, rvaWords};
     }
+    // Names the unnamed import thunks of `functions` (cut out of `listing`) by their import:
+    // "KERNEL32.dll!CreateFileW (thunk)", source "import".
+    void NameThunks(std::vector<Function>& functions, const Listing& listing) const;
     // Adds the targets of `listing`'s slots and of every relocated word to objectStarts.
     void AddObjectStarts(const Listing& listing);
     // The relocated words' and the RVA words' targets (and, of the words of data, those in

@@ -224,6 +224,21 @@ std::vector<Function> SplitFunctions(const Listing& listing, std::span<const Nam
     return merged;
 }
 
+std::optional<std::uint32_t> ThunkSlot(const Listing& listing, const Function& function) {
+    std::optional<std::uint32_t> slot;
+    for (std::uint32_t i = function.firstItem; i < function.endItem; ++i) {
+        if (IsFiller(listing.Kind(i))) continue;
+        const ListItem& item = listing.items[i];
+        if (slot || listing.Kind(i) != ItemKind::Instruction || !listing.Terminator(item) ||
+            listing.Returns(item) || listing.SlotCount(i) != 1)
+            return std::nullopt;
+        const Slot& s = listing.SlotsOf(i)[0];
+        if (!s.import || s.role != SlotRole::Memory) return std::nullopt;
+        slot = s.target;
+    }
+    return slot;
+}
+
 std::size_t FunctionOfItem(std::span<const Function> functions, std::uint32_t item) {
     const auto it = std::upper_bound(
         functions.begin(), functions.end(), item,

@@ -8,6 +8,7 @@
 // the hash of its address-free item sequence.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ struct Function {
 // data among the code as the listing was given it; each is one unit of its own.
 std::vector<Function> SplitFunctions(const Listing& listing, std::span<const NamedStart> starts,
                                      std::span<const RvaRange> tables = {});
+
+// The IAT slot a function jumps through when its code is that one jump and nothing else (an
+// import thunk); none otherwise.
+std::optional<std::uint32_t> ThunkSlot(const Listing& listing, const Function& function);
 
 // Index of the function holding item `item`; functions.size() when none does.
 std::size_t FunctionOfItem(std::span<const Function> functions, std::uint32_t item);
