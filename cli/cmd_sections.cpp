@@ -32,7 +32,7 @@ std::vector<SectionHeader> UsableSections(const LoadedFile& file) {
 
 void PrintText(const LoadedFile& file, const std::vector<SectionHeader>& sections) {
     std::cout << "Kind: " << FileKindName(file.kind) << "\n";
-    if (file.kind != KindPE32 && file.kind != KindPE32Plus) return;
+    if (!IsPEKind(file.kind)) return;
     const std::uint32_t declared = DeclaredSectionCount(file);
     std::cout << "Sections: " << sections.size();
     if (declared != sections.size()) {

@@ -68,8 +68,7 @@ std::uint64_t NoiseFreeLength(const image::ImageModel& model) {
 }
 
 bool OnlyBuildNoiseDiffers(const LoadedFile& file1, const LoadedFile& file2) {
-    if (file1.kind != file2.kind || (file1.kind != KindPE32 && file1.kind != KindPE32Plus))
-        return false;
+    if (file1.kind != file2.kind || !IsPEKind(file1.kind)) return false;
     const image::ImageModel model1 = image::ReadImageModel(file1);
     const image::ImageModel model2 = image::ReadImageModel(file2);
     const std::uint64_t length = NoiseFreeLength(model1);

@@ -13,10 +13,6 @@ namespace ferlo::folder {
 
 namespace {
 
-bool IsPe(const LoadedFile& file) {
-    return file.kind == KindPE32 || file.kind == KindPE32Plus;
-}
-
 bool SameBytes(const LoadedFile& file1, const LoadedFile& file2) {
     return file1.length == file2.length &&
            (file1.length == 0 ||
@@ -104,7 +100,7 @@ PairComparison ComparePair(const PairInputs& files, const PairOptions& options) 
                 {}};
     }
     const bool same = SameBytes(*file1, *file2);
-    if (!IsPe(*file1) && !IsPe(*file2))
+    if (!IsPEKind(file1->kind) && !IsPEKind(file2->kind))
         return {Outcome(PairStatus::NotPe, !same, same ? "identical" : "differs"), {}};
     if (same) return {Outcome(PairStatus::Identical, false, ""), {}};
     if (OnlyBuildNoiseDiffers(*file1, *file2))

@@ -30,6 +30,11 @@ enum FileKind : std::int32_t {
     KindPSD = 12,
 };
 
+// True for the kinds the comparisons and the image model read: PE32 and PE32+ images.
+constexpr bool IsPEKind(std::int32_t kind) {
+    return kind == KindPE32 || kind == KindPE32Plus;
+}
+
 struct LoadedFile {
     std::filesystem::path path;             // set only when the read succeeded
     std::uint32_t length = 0;               // 0: not loaded

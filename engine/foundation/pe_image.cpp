@@ -10,13 +10,9 @@ namespace ferlo {
 
 namespace {
 
-bool IsPEKind(const LoadedFile& file) {
-    return file.kind == KindPE32 || file.kind == KindPE32Plus;
-}
-
 // e_lfanew of a PE32 / PE32+ image.
 std::optional<std::uint32_t> NtOffset(const LoadedFile& file) {
-    if (!IsPEKind(file)) return std::nullopt;
+    if (!IsPEKind(file.kind)) return std::nullopt;
     return ReadU32(FileBytes(file), pe::e_lfanew);
 }
 

@@ -9,7 +9,7 @@ namespace ferlo::image {
 ImageModel ReadImageModel(const LoadedFile& file) {
     ImageModel model;
     model.fileLength = file.length;
-    if (file.kind != KindPE32 && file.kind != KindPE32Plus) {
+    if (!IsPEKind(file.kind)) {
         model.warnings.push_back(std::string("not a PE32 / PE32+ image (") +
                                  FileKindName(file.kind) + ")");
         return model;

@@ -13,10 +13,6 @@ namespace ferlo {
 
 namespace {
 
-bool IsComparableKind(std::int32_t kind) {
-    return kind == KindPE32 || kind == KindPE32Plus;
-}
-
 // The file's bytes from the section's first byte to the end of the file: the section's own
 // bytes and whatever follows them, into which the last listed instruction may run.
 ByteSpan BytesToEndOfFile(const LoadedFile& file, const SectionHeader& header) {
@@ -121,7 +117,7 @@ std::int32_t Run(CompareJob& job) {
         return CmpEmptyFile;
     }
     const std::int32_t kind = job.file1->kind;
-    if (!IsComparableKind(kind) || job.file2->kind != kind) return CmpDifferentFileType;
+    if (!IsPEKind(kind) || job.file2->kind != kind) return CmpDifferentFileType;
     ThreadBudget budget(job.threads != 0 ? job.threads : DefaultThreadCount());
     struct BudgetInUse {
         CompareJob& job;

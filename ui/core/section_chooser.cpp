@@ -34,7 +34,7 @@ bool IsUtf8(std::string_view text) {
 }
 
 bool SameImageKind(const LoadedFile& file1, const LoadedFile& file2) {
-    return (file1.kind == KindPE32 || file1.kind == KindPE32Plus) && file1.kind == file2.kind;
+    return IsPEKind(file1.kind) && file1.kind == file2.kind;
 }
 
 std::vector<SectionRow> RowsOf(const LoadedFile& file) {
