@@ -1,6 +1,6 @@
 #include "settings/page_lines.h"
 
-#include "settings/utf8.h"
+#include "engine/foundation/utf8.h"
 
 namespace ferlo {
 
@@ -36,7 +36,7 @@ bool PageLines::EndLine() {
     std::string_view line(m_line);
     line = line.substr(0, line.find('\0'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (IsValidUtf8(line)) m_page.append(line);
+    if (IsWellFormedUtf8(line)) m_page.append(line);
     m_line.clear();
     ++m_lineCount;
     return m_lineLimit == 0 || m_lineCount <= m_lineLimit;

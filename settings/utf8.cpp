@@ -2,41 +2,27 @@
 
 #include <cstdint>
 
+#include "engine/foundation/utf8.h"
+
 namespace ferlo {
 namespace {
 
 struct CodePoint {
     char32_t value;
     std::size_t length;  // bytes taken
-    bool valid;
 };
 
 // The sequence starting at pos; an invalid one takes a single byte and stands for that byte.
 CodePoint DecodeAt(std::string_view text, std::size_t pos) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[pos + i]); };
     const std::uint8_t lead = byte(0);
-    const CodePoint invalid{lead, 1, false};
-    if (lead < 0x80) return {lead, 1, true};
-
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u, minimum = 0x10000;
-    } else {
-        return invalid;
-    }
-    if (text.size() - pos < length) return invalid;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return invalid;
-        value = (value << 6) | (byte(i) & 0x3Fu);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return invalid;
-    return {value, length, true};
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t length = Utf8SequenceLength(text, pos);
+    if (length == 0) return {lead, 1};
+    // The lead byte keeps 7 - length value bits, each further byte 6.
+    char32_t value = lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (byte(i) & 0x3Fu);
+    return {value, length};
 }
 
 std::size_t UnitCount(char32_t value) {
@@ -44,15 +30,6 @@ std::size_t UnitCount(char32_t value) {
 }
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const CodePoint cp = DecodeAt(text, pos);
-        if (!cp.valid) return false;
-        pos += cp.length;
-    }
-    return true;
-}
 
 std::u16string Utf16Units(std::string_view text, std::size_t maxUnits) {
     std::u16string units;

@@ -1,14 +1,12 @@
 #pragma once
-// The few UTF-8 facts the settings need: validity, and the UTF-16 units a text stands for.
+// The UTF-16 units a UTF-8 text stands for, as the settings count them (engine/foundation/utf8.h
+// tells well-formed text from other bytes).
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace ferlo {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text);
 
 // The first maxUnits UTF-16 units of the text. A byte that starts no valid sequence stands for
 // one unit of its own value.

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 well-formedness, for writers that keep well-formed text and escape the other bytes.
+// UTF-8 well-formedness: for writers that keep well-formed text and escape the other bytes,
+// and for readers that take only well-formed text.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,20 @@ inline std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
         if ((at(k) & 0xC0) != 0x80) return 0;
     }
     return length;
+}
+
+// True when every byte of `text` is ASCII or part of a well-formed sequence.
+inline bool IsWellFormedUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (static_cast<std::uint8_t>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(text, pos);
+        if (length == 0) return false;
+        pos += length;
+    }
+    return true;
 }
 
 }  // namespace ferlo

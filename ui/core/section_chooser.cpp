@@ -20,19 +20,6 @@ std::string Hex8(std::uint32_t value) {
     return text;
 }
 
-bool IsUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (static_cast<std::uint8_t>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        const std::size_t length = Utf8SequenceLength(text, pos);
-        if (length == 0) return false;
-        pos += length;
-    }
-    return true;
-}
-
 bool SameImageKind(const LoadedFile& file1, const LoadedFile& file2) {
     return IsPEKind(file1.kind) && file1.kind == file2.kind;
 }
@@ -56,7 +43,7 @@ std::string SectionNameText(const std::uint8_t (&name)[8]) {
         zero == nullptr ? sizeof name
                         : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - name);
     std::string text(reinterpret_cast<const char*>(name), length);
-    return IsUtf8(text) ? text : std::string();
+    return IsWellFormedUtf8(text) ? text : std::string();
 }
 
 SectionRow SectionRowCells(const SectionHeader& header) {
