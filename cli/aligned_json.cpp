@@ -10,6 +10,7 @@
 
 #include "cli/aligned_report.h"
 #include "cli/json_text.h"
+#include "engine/aligned/result/result_counts.h"
 
 namespace ferlo::cli {
 namespace {
@@ -123,14 +124,13 @@ void Side(std::string& out, const HunkSide& side) {
 }
 
 void Summary(std::string& out, const AlignedResult& result) {
-    std::size_t counts[4] = {};
-    for (const FunctionChange& f : result.functions) ++counts[static_cast<std::size_t>(f.status)];
+    const ResultCounts counts = CountResult(result);
     out += "{\"same\": ";
     out += result.Same() ? "true" : "false";
-    out += ", \"functionsChanged\": " + std::to_string(counts[0]);
-    out += ", \"functionsAdded\": " + std::to_string(counts[1]);
-    out += ", \"functionsRemoved\": " + std::to_string(counts[2]);
-    out += ", \"functionsMoved\": " + std::to_string(counts[3]);
+    out += ", \"functionsChanged\": " + std::to_string(counts.Functions(FunctionStatus::Changed));
+    out += ", \"functionsAdded\": " + std::to_string(counts.Functions(FunctionStatus::Added));
+    out += ", \"functionsRemoved\": " + std::to_string(counts.Functions(FunctionStatus::Removed));
+    out += ", \"functionsMoved\": " + std::to_string(counts.Functions(FunctionStatus::Moved));
     std::vector<std::string> added, removed;
     std::string bytes = "{";
     for (const SectionResult& s : result.sections) {
@@ -148,10 +148,8 @@ void Summary(std::string& out, const AlignedResult& result) {
     StringList(out, added);
     out += ", \"sectionsRemoved\": ";
     StringList(out, removed);
-    std::size_t noise = 0;
-    for (const HeaderChange& h : result.headers) noise += h.noise ? 1 : 0;
-    out += ", \"headersChanged\": " + std::to_string(result.headers.size() - noise);
-    out += ", \"noiseChanged\": " + std::to_string(noise);
+    out += ", \"headersChanged\": " + std::to_string(counts.headers);
+    out += ", \"noiseChanged\": " + std::to_string(counts.noise);
     out += ", \"tablesChanged\": " + std::to_string(result.tables.size()) + "}";
 }
 

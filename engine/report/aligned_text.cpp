@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/aligned/parallel.h"
+#include "engine/aligned/result/result_counts.h"
 #include "engine/foundation/hex_text.h"
 #include "engine/report/function_table.h"
 
@@ -84,12 +85,14 @@ std::string Counted(std::size_t n, const char* what) {
 }
 
 void Summary(TextOut& out, const AlignedResult& result) {
-    std::size_t counts[4] = {};
-    for (const FunctionChange& f : result.functions) ++counts[static_cast<std::size_t>(f.status)];
-    out.Line("Summary: " +
-             Counted(counts[0], counts[0] == 1 ? "function changed" : "functions changed") + ", " +
-             Counted(counts[1], "added") + ", " + Counted(counts[2], "removed") + ", " +
-             Counted(counts[3], "moved") + (result.Same() ? " (same)" : ""));
+    const ResultCounts counts = CountResult(result);
+    const std::size_t changed = counts.Functions(FunctionStatus::Changed);
+    out.Line(
+        "Summary: " + Counted(changed, changed == 1 ? "function changed" : "functions changed") +
+        ", " + Counted(counts.Functions(FunctionStatus::Added), "added") + ", " +
+        Counted(counts.Functions(FunctionStatus::Removed), "removed") + ", " +
+        Counted(counts.Functions(FunctionStatus::Moved), "moved") +
+        (result.Same() ? " (same)" : ""));
     for (const std::string& row : FunctionTable(result)) out.Line(row);
     for (const SectionResult& s : result.sections) {
         if (s.status == SectionStatus::Same) continue;
