@@ -1,30 +1,35 @@
 // Fuzz target for the instruction decoder. Input: one byte of mode (bit 0: 64-bit code, bit 1:
-// the extended instruction set), eight bytes of address, then the instruction bytes, which are
-// copied into an allocation of exactly their size, so that AddressSanitizer stops any read at or
-// past readLimit.
+// the extended instruction set, bits 2-3: the bytes start behind a C5, C4 or 62 escape, so that
+// the VEX and EVEX prefixes get their share of the runs), eight bytes of address, then the
+// instruction bytes, which are copied into an allocation of exactly their size, so that
+// AddressSanitizer stops any read at or past readLimit.
 //
 // Checked: the result is -1, 0 or a length 1..15 within readLimit; the same call gives the
 // same result and text again (also with architecture 32 for 0); a cut-off call leaves the text
 // alone; a positive result decodes the same from exactly its own bytes and is cut off one byte
-// short of them; the text is terminated within 66 bytes and uses only the characters instruction
-// texts are made of.
+// short of them; the text is terminated within 66 bytes (the extended set: within the field)
+// and uses only the characters instruction texts are made of.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/decoder/decoder.h"
 
 namespace {
 
-constexpr std::size_t kMaxText = 65;
+constexpr std::size_t kMaxBaseText = 65;
+constexpr std::size_t kMaxExtendedText = sizeof(ferlo::DecoderRecord{}.instructionText) - 1;
+constexpr std::uint8_t kEscapes[4] = {0, 0xC5, 0xC4, 0x62};
 
 bool IsTextCharacter(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) return true;
-    // Upper case beyond the hex digits: r8L .. r15L, prefetchNTA, prefetchT0 .. T2.
-    constexpr char kOthers[] = " []+-*,:()?_LNT";
+    // Upper case beyond the hex digits: r8L .. r15L, prefetchNTA, prefetchT0 .. T2; braces:
+    // EVEX's opmask, broadcast and rounding.
+    constexpr char kOthers[] = " []+-*,:()?_LNT{}";
     return std::memchr(kOthers, c, sizeof kOthers - 1) != nullptr;
 }
 
@@ -57,8 +62,8 @@ Decoded Decode(const std::uint8_t* bytes, std::size_t size, std::uint32_t archit
     return decoded;
 }
 
-void CheckText(const char* text) {
-    const void* end = std::memchr(text, '\0', kMaxText + 1);
+void CheckText(const char* text, std::size_t maxText) {
+    const void* end = std::memchr(text, '\0', maxText + 1);
     Require(end != nullptr);
     for (const char* c = text; c != end; ++c) Require(IsTextCharacter(*c));
 }
@@ -73,13 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto set = (data[0] & 2) ? ferlo::InstructionSet::Extended : ferlo::InstructionSet::Base;
     std::uint64_t address = 0;
     for (std::size_t i = 1; i < 9; ++i) address = address << 8 | data[i];
-    const std::uint8_t* bytes = data + 9;
-    const std::size_t count = size - 9;
+    std::vector<std::uint8_t> input;
+    if (const std::uint8_t escape = kEscapes[(data[0] >> 2) & 3u]) input.push_back(escape);
+    input.insert(input.end(), data + 9, data + size);
+    const std::uint8_t* bytes = input.data();
+    const std::size_t count = input.size();
+    const std::size_t maxText =
+        set == ferlo::InstructionSet::Extended ? kMaxExtendedText : kMaxBaseText;
 
     const Decoded first = Decode(bytes, count, architecture, set, address, '\x7F');
     Require(first.result >= -1 && first.result <= 15);
     Require(first.result <= static_cast<std::int64_t>(count));
-    if (first.result > 0) CheckText(first.text);
+    if (first.result > 0) CheckText(first.text, maxText);
 
     const Decoded again = Decode(bytes, count, sameArchitecture, set, address, '\x01');
     Require(again.result == first.result);

@@ -20,6 +20,13 @@ class ByteReader {
         return true;
     }
 
+    // The next byte, not taken.
+    bool Peek(std::uint8_t& value) const {
+        if (position_ >= end_) return false;
+        value = bytes_[position_];
+        return true;
+    }
+
     // Reads a little-endian value of 1, 2, 4 or 8 bytes.
     bool Take(std::uint32_t size, std::uint64_t& value) {
         if (size > end_ - position_) return false;

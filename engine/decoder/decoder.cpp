@@ -1,6 +1,7 @@
-// DecodeInstruction: the decoding stages. Prefixes, then the opcode map and its selectors,
-// then ModRM / SIB / displacement and the immediates, each byte through the bounded reader;
-// the text writer then turns the instruction into text.
+// DecodeInstruction: the decoding stages. Prefixes (and in the extended set the VEX prefix),
+// then the opcode map and its selectors, then ModRM / SIB / displacement and the
+// immediates, each byte through the bounded reader; the text writer then turns the
+// instruction into text.
 
 #include "engine/decoder/decoder.h"
 
@@ -9,6 +10,7 @@
 #include "engine/decoder/byte_reader.h"
 #include "engine/decoder/instruction.h"
 #include "engine/decoder/text_writer.h"
+#include "engine/decoder/vector_rules.h"
 
 namespace ferlo {
 namespace {
@@ -50,6 +52,10 @@ constexpr auto kPrefixTable = MakePrefixTable();
 // Selectors chain at most this deep (map cell, prefix, instruction set, group, register form by
 // rm, REX.W).
 constexpr int kMaxSelectorDepth = 6;
+
+// The VEX maps by VEX.m-mmmm; null: no map.
+constexpr const decoder::OpcodeMap* kVexMaps[32] = {nullptr, &decoder::kVexMap0F,
+                                                    &decoder::kVexMap0F38, &decoder::kVexMap0F3A};
 
 // The mandatory-prefix column: the last of F2 / F3, else 66, else none.
 unsigned PrefixColumn(const Instruction& ins) {
@@ -143,6 +149,9 @@ class Decoder {
                     break;
             }
         }
+        ins_.addressSize =
+            ins_.is64 ? (ins_.prefixAddressSize ? 32 : 64) : (ins_.prefixAddressSize ? 16 : 32);
+        if (ins_.extended && (b == 0xC4 || b == 0xC5) && IsVectorPrefix()) return ReadVex(b, cell);
         ins_.opcode = b;
         cell = &decoder::kOneByteMap[b];
         if (cell->kind == Kind::Escape0F) {
@@ -161,8 +170,54 @@ class Decoder {
                 cell = &map->column[column][b];
             }
         }
-        ins_.addressSize =
-            ins_.is64 ? (ins_.prefixAddressSize ? 32 : 64) : (ins_.prefixAddressSize ? 16 : 32);
+        return true;
+    }
+
+    // Whether C4 or C5 starts a VEX prefix: always in 64-bit code; in 32-bit code when the
+    // next byte's top bits are 11, which as les's or lds's ModRM byte would be a register form
+    // (these take memory only).
+    bool IsVectorPrefix() const {
+        std::uint8_t next = 0;
+        return ins_.is64 || (in_.Peek(next) && (next & 0xC0) == 0xC0);
+    }
+
+    // No 66, F2, F3, LOCK or REX before a VEX prefix.
+    bool PrefixesAllowVector() const {
+        return !ins_.prefixOperandSize && !ins_.prefixRep && !ins_.prefixRepne &&
+               !ins_.prefixLock && ins_.rex == 0;
+    }
+
+    // The inverted register bits R, X, B of VEX, as a REX prefix holds them; 32-bit code has
+    // eight registers and ignores them.
+    void SetRegisterBits(std::uint8_t inverted) {
+        if (ins_.is64) ins_.rex = static_cast<std::uint8_t>(ins_.rex | ((~inverted >> 5) & 7u));
+    }
+
+    // C5: R vvvv L pp, map 0F. C4: R X B m-mmmm, then W vvvv L pp.
+    bool ReadVex(std::uint8_t escape, const Entry*& cell) {
+        if (!PrefixesAllowVector()) return Invalid();
+        ins_.encoding = decoder::Encoding::Vex;
+        std::uint8_t p0 = 0, p1 = 0;
+        if (!in_.Next(p0)) return Fail();
+        unsigned map = 1;
+        if (escape == 0xC5) {
+            p1 = p0;
+            SetRegisterBits(static_cast<std::uint8_t>(p0 | 0x60));
+        } else {
+            if (!in_.Next(p1)) return Fail();
+            SetRegisterBits(p0);
+            map = p0 & 0x1Fu;
+            if ((p1 & 0x80) != 0) ins_.rex = static_cast<std::uint8_t>(ins_.rex | 8u);
+        }
+        ins_.vvvv = static_cast<std::uint8_t>((~p1 >> 3) & 15u);
+        ins_.vectorLength = static_cast<std::uint8_t>((p1 >> 2) & 1u);
+        return ReadVectorOpcode(kVexMaps[map], p1 & 3u, cell);
+    }
+
+    bool ReadVectorOpcode(const decoder::OpcodeMap* map, unsigned pp, const Entry*& cell) {
+        if (map == nullptr) return Invalid();
+        if (!in_.Next(ins_.opcode)) return Fail();
+        cell = &map->column[pp][ins_.opcode];
         return true;
     }
 
@@ -176,6 +231,7 @@ class Decoder {
     // Follows the selectors from the map cell to the instruction's cell.
     bool Resolve(const Entry* cell) {
         ins_.marks = cell->marks;
+        ins_.rules = cell->rules;
         ins_.ops = cell->op;
         for (int depth = 0; depth < kMaxSelectorDepth; ++depth) {
             if (InvalidInMode(ins_, ins_.marks)) return Invalid();
@@ -222,11 +278,15 @@ class Decoder {
                 case Kind::BySet:
                     index = ins_.extended ? 1u : 0u;
                     break;
+                case Kind::ByLength:
+                    index = ins_.vectorLength;
+                    break;
                 default:
                     return Invalid();  // failures and escapes out of place
             }
             cell = &cell->next[index];
             ins_.marks = static_cast<std::uint16_t>(ins_.marks | cell->marks);
+            ins_.rules = static_cast<std::uint16_t>(ins_.rules | cell->rules);
             if (cell->op[0] != Op::None) ins_.ops = cell->op;
         }
         return Invalid();
@@ -257,15 +317,20 @@ class Decoder {
             if (!registerForm && (ins_.marks & decoder::kRegisterOnly) != 0) return Invalid();
         }
         ins_.operandSize = OperandSize(ins_, ins_.marks);
+        if (ins_.Vector() && !decoder::VectorRulesHold(ins_)) return Invalid();
         if (ins_.hasModrm && ins_.Mod() != 3 && !ReadMemoryOperand()) return false;
+        if (ins_.Vector() && !decoder::VectorAddressHolds(ins_)) return Invalid();
         unsigned immCount = 0;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const decoder::OperandInfo& info = decoder::InfoOf(ins_.ops[i]);
             std::uint32_t size = 0;
             switch (info.loc) {
                 case Loc::Imm:
                     size =
                         decoder::kImmRules[info.extra][decoder::SizeIndex(ins_.operandSize)].bytes;
+                    break;
+                case Loc::Is4:
+                    size = 1;
                     break;
                 case Loc::Rel:
                     size = decoder::RelBytes(static_cast<decoder::RelForm>(info.extra),

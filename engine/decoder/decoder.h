@@ -8,7 +8,10 @@ namespace ferlo {
 // The instructions the decoder knows. Base: the general-purpose, x87, MMX, SSE to SSE4.2, AES,
 // PCLMULQDQ and system instructions, as the Normal and Hard listings show them. Extended: also
 // the later instructions of the same opcode maps (tzcnt, lzcnt, ADX, SHA, CET, RDRAND, ...),
-// some of them in bytes that the base set reads as older instructions (F3 0F BC: bsf, tzcnt).
+// some of them in bytes that the base set reads as older instructions (F3 0F BC: bsf, tzcnt),
+// and the VEX encoded ones (AVX, AVX2, FMA, F16C, BMI1/BMI2, AVX-VNNI, GFNI, VAES, VPCLMULQDQ,
+// the opmask and AMX tile instructions). In 32-bit code C4 and C5 stay les and lds unless the
+// next byte's top two bits are set.
 enum class InstructionSet : std::uint32_t { Base, Extended };
 
 struct DecoderRecord {
@@ -17,7 +20,9 @@ struct DecoderRecord {
     std::uint32_t readLimit = 0;       // bytes that may be read from instructionPointer on
     std::uint32_t architecture = 0;    // 64: x86-64 code; 0 (or 32): 32-bit code
     InstructionSet instructionSet = InstructionSet::Base;
-    char instructionText[80] = {};  // ASCII, zero-terminated, at most 65 characters
+    // ASCII, zero-terminated: at most 65 characters in the base set; the extended set's vector
+    // instructions use the whole field (at most 79).
+    char instructionText[80] = {};
 };
 
 // Returns the instruction's length (1..15), -1 when the bytes are no instruction,

@@ -7,6 +7,9 @@
 
 namespace ferlo::decoder {
 
+// How the instruction is encoded: legacy (with the 0F maps' escapes) or VEX (C4 / C5).
+enum class Encoding : std::uint8_t { Legacy, Vex };
+
 struct Instruction {
     const Entry* entry = nullptr;  // the instruction's cell
     const Op* ops = nullptr;       // its operand codes (from the cell or a selector above it)
@@ -33,6 +36,11 @@ struct Instruction {
     bool prefixOperandSize = false;  // 66, unless consumed as a mandatory prefix
     bool prefixAddressSize = false;  // 67
     std::uint8_t lastRepPrefix = 0;  // F2 or F3, whichever came last, or 0
+    // VEX. R, X, B and W go into `rex` as a REX prefix would hold them.
+    Encoding encoding = Encoding::Legacy;
+    std::uint16_t rules = 0;        // the VectorRule bits of the cell and its selectors
+    std::uint8_t vectorLength = 0;  // 0, 1: 128, 256 bits
+    std::uint8_t vvvv = 0;          // vvvv as a number: 1111 is 0
 
     unsigned Mod() const { return modrm >> 6; }
     unsigned RegField() const { return (modrm >> 3) & 7u; }
@@ -41,6 +49,9 @@ struct Instruction {
     bool RexR() const { return (rex & 4u) != 0; }
     bool RexX() const { return (rex & 2u) != 0; }
     bool RexB() const { return (rex & 1u) != 0; }
+    bool Vector() const { return encoding != Encoding::Legacy; }
+    // The register vvvv names: 32-bit code ignores its top bit.
+    unsigned VvvvRegister() const { return is64 ? vvvv : vvvv & 7u; }
 };
 
 }  // namespace ferlo::decoder

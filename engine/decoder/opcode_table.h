@@ -9,6 +9,10 @@
 // The maps hold both instruction sets of decoder.h: a cell marked ext() is an instruction of the
 // extended set only (no instruction in the base set), and where the base set reads the same
 // bytes as another instruction a BySet selector holds both readings.
+//
+// The VEX maps (extended set only) are the same kind of table, one per map, one column per
+// VEX.pp; their cells carry rules of their own (which W and vector lengths encode the
+// instruction) in Entry::rules.
 
 #include <cstdint>
 
@@ -33,6 +37,7 @@ enum class Kind : std::uint8_t {
     ByAddressSize,  // next[0..2] for 16 / 32 / 64
     ByPrefix,       // next[column]: none, 66, F3, F2 (see PrefixColumn in decoder.cpp)
     BySet,          // next[0] in the base instruction set, next[1] in the extended set
+    ByLength,       // next[0..1] for vector length 128 / 256 (VEX.L)
 };
 
 // Marks of the manual's opcode maps, and the few that this decoder adds.
@@ -53,12 +58,23 @@ enum Mark : std::uint16_t {
     kNoPrefix = 1 << 13,        // NP: fails after 66, F2 or F3
 };
 
+// Rules of the VEX cells.
+enum VectorRule : std::uint16_t {
+    kW0 = 1 << 0,  // VEX.W must be 0
+    kW1 = 1 << 1,  // ... must be 1
+    // The vector lengths that encode the instruction; none named: both.
+    kL128 = 1 << 2,
+    kL256 = 1 << 3,
+    kLengthIgnored = 1 << 4,  // LIG: a scalar instruction, any length
+};
+
 struct Entry {
     const char* name = nullptr;
     const Entry* next = nullptr;
-    Op op[3] = {Op::None, Op::None, Op::None};
+    Op op[4] = {Op::None, Op::None, Op::None, Op::None};
     Kind kind = Kind::Invalid;
     std::uint16_t marks = 0;
+    std::uint16_t rules = 0;  // VectorRule
 
     constexpr Entry With(std::uint16_t mark) const {
         Entry e = *this;
@@ -77,9 +93,21 @@ struct Entry {
     constexpr Entry mp() const { return With(kMandatoryPrefix); }
     constexpr Entry ext() const { return With(kExtension); }
     constexpr Entry np() const { return With(kNoPrefix); }
+
+    constexpr Entry Rule(std::uint16_t rule) const {
+        Entry e = *this;
+        e.rules = static_cast<std::uint16_t>(e.rules | rule);
+        return e;
+    }
+    constexpr Entry w0() const { return Rule(kW0); }
+    constexpr Entry w1() const { return Rule(kW1); }
+    constexpr Entry l128() const { return Rule(kL128); }
+    constexpr Entry l256() const { return Rule(kL256); }
+    constexpr Entry lig() const { return Rule(kLengthIgnored); }
 };
 
-constexpr Entry Make(Kind kind, const char* name, const Entry* next, Op a, Op b, Op c) {
+constexpr Entry Make(Kind kind, const char* name, const Entry* next, Op a, Op b, Op c,
+                     Op d = Op::None) {
     Entry e;
     e.kind = kind;
     e.name = name;
@@ -87,11 +115,12 @@ constexpr Entry Make(Kind kind, const char* name, const Entry* next, Op a, Op b,
     e.op[0] = a;
     e.op[1] = b;
     e.op[2] = c;
-    if (UsesModrm(a) || UsesModrm(b) || UsesModrm(c) || kind == Kind::Group ||
+    e.op[3] = d;
+    if (UsesModrm(a) || UsesModrm(b) || UsesModrm(c) || UsesModrm(d) || kind == Kind::Group ||
         kind == Kind::GroupByMod || kind == Kind::ByMod || kind == Kind::ByRm) {
         e.marks = kNeedsModrm;
     }
-    for (Op op : {a, b, c}) {
+    for (Op op : {a, b, c, d}) {
         if (InfoOf(op).loc == Loc::RmReg)
             e.marks = static_cast<std::uint16_t>(e.marks | kRegisterOnly);
     }
@@ -99,8 +128,9 @@ constexpr Entry Make(Kind kind, const char* name, const Entry* next, Op a, Op b,
 }
 
 // An instruction.
-constexpr Entry I(const char* name, Op a = Op::None, Op b = Op::None, Op c = Op::None) {
-    return Make(Kind::Instruction, name, nullptr, a, b, c);
+constexpr Entry I(const char* name, Op a = Op::None, Op b = Op::None, Op c = Op::None,
+                  Op d = Op::None) {
+    return Make(Kind::Instruction, name, nullptr, a, b, c, d);
 }
 // A failure.
 inline constexpr Entry X{};
@@ -111,9 +141,9 @@ constexpr Entry Grp(const Entry* next, Op a = Op::None, Op b = Op::None, Op c = 
 constexpr Entry GrpMod(const Entry* next, Op a = Op::None, Op b = Op::None) {
     return Make(Kind::GroupByMod, nullptr, next, a, b, Op::None);
 }
-constexpr Entry Sel(Kind kind, const Entry* next, Op a = Op::None, Op b = Op::None,
-                    Op c = Op::None) {
-    return Make(kind, nullptr, next, a, b, c);
+constexpr Entry Sel(Kind kind, const Entry* next, Op a = Op::None, Op b = Op::None, Op c = Op::None,
+                    Op d = Op::None) {
+    return Make(kind, nullptr, next, a, b, c, d);
 }
 inline constexpr Entry Esc0F = Make(Kind::Escape0F, nullptr, nullptr, Op::None, Op::None, Op::None);
 inline constexpr Entry Esc38 =
@@ -131,5 +161,9 @@ extern const Entry kOneByteMap[256];
 extern const OpcodeMap kMap0F;
 extern const OpcodeMap kMap0F38;
 extern const OpcodeMap kMap0F3A;
+// VEX maps 0F, 0F 38, 0F 3A.
+extern const OpcodeMap kVexMap0F;
+extern const OpcodeMap kVexMap0F38;
+extern const OpcodeMap kVexMap0F3A;
 
 }  // namespace ferlo::decoder

@@ -28,6 +28,7 @@ enum class Op : std::uint8_t {
     // ModRM r/m: register only
     Rdq,    // 32-bit register in 32-bit code, 64-bit in 64-bit code
     Ra,     // register of the address size (umonitor)
+    Rd, Ry, // 32-bit register; 32 or 64 bits by operand size (VEX: opmask moves)
     // ModRM reg
     Gb, Gw, Gd, Gv, Gy,
     Ga,     // register of the address size (movdir64b)
@@ -62,6 +63,21 @@ enum class Op : std::uint8_t {
     Jz_call,  // near call: 16 digits from 80000000h up
     Ap,       // direct far pointer: selector " : " offset
     Ob, Ov,   // direct memory offset
+    // VEX (vector_operands.h names them as the tables write them). The vector length VL is 128
+    // or 256 by VEX.L.
+    VecReg, VecVvvv, VecRm, VecRmReg, VecMem, VecIs4,  // VL: x
+    HalfReg, HalfVvvv, HalfRm, HalfRmReg,              // VL / 2, registers at least xmm: h
+    QuarterRm,                                         // xmm, memory VL / 4
+    EighthRm,                                          // xmm, memory VL / 8
+    XmmVvvv, XmmRm, XmmMem,                            // 128 bits: xmmword (dq)
+    XmmRmB,                                            // xmm or byte memory
+    YmmReg, YmmVvvv, YmmRm, YmmMem,                    // 256 bits (qq)
+    GprVvvv,                                           // general register (y) in vvvv
+    MaskReg, MaskVvvv, MaskRmReg,                      // k0-k7
+    MaskRmB, MaskRmW, MaskRmD, MaskRmQ,                // k register or memory of that size
+    TileReg, TileVvvv, TileRmReg,                      // tmm0-tmm7
+    MemSib,                                            // memory with a SIB byte (tile rows)
+    VsibXd, VsibXq, VsibHq,                            // vector-indexed memory: index VL or VL/2, dword or qword
     Count
 };
 // clang-format on
@@ -74,6 +90,9 @@ enum class Loc : std::uint8_t {
     Reg,    // ModRM reg
     OpReg,  // opcode low three bits
     Fixed,  // a register the opcode implies
+    Vvvv,   // VEX.vvvv
+    Is4,    // register in the immediate byte's high four bits
+    Vsib,   // ModRM r/m memory with a SIB byte whose index is a vector register
     One,    // the text "1 "
     Imm,
     Rel,
@@ -98,6 +117,11 @@ enum class RegClass : std::uint8_t {
     St,
     Mm,
     Xmm,
+    Vec,      // xmm / ymm by the vector length
+    VecHalf,  // half the vector length, at least xmm
+    Ymm,
+    Mask,  // k0-k7
+    Tile,  // tmm0-tmm7
 };
 
 enum class MemSize : std::uint8_t {
@@ -117,6 +141,13 @@ enum class MemSize : std::uint8_t {
     Z,  // word/dword by operand size (64 counts as 32)
     // 64 bytes
     Zmm,
+    Xmm,  // 16 bytes: xmmword
+    Ymm,  // 32 bytes: ymmword
+    // by the vector length: all of it, a half, a quarter, an eighth
+    Vec,
+    VecHalf,
+    VecQuarter,
+    VecEighth,
 };
 
 // Immediate and branch forms: index into the rules of text_writer.cpp.
@@ -197,6 +228,8 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::M512, L::Mem, R::V, S::Zmm);
     set(Op::Rdq, L::RmReg, R::Mode, S::None);
     set(Op::Ra, L::RmReg, R::A, S::None);
+    set(Op::Rd, L::RmReg, R::D, S::None);
+    set(Op::Ry, L::RmReg, R::Y, S::None);
     set(Op::Gb, L::Reg, R::B, S::None);
     set(Op::Gw, L::Reg, R::W, S::None);
     set(Op::Gd, L::Reg, R::D, S::None);
@@ -252,6 +285,41 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::Ap, L::Far, R::None, S::None);
     set(Op::Ob, L::Moffs, R::None, S::B);
     set(Op::Ov, L::Moffs, R::None, S::V);
+    set(Op::VecReg, L::Reg, R::Vec, S::None);
+    set(Op::VecVvvv, L::Vvvv, R::Vec, S::None);
+    set(Op::VecRm, L::Rm, R::Vec, S::Vec);
+    set(Op::VecRmReg, L::RmReg, R::Vec, S::None);
+    set(Op::VecMem, L::Mem, R::Vec, S::Vec);
+    set(Op::VecIs4, L::Is4, R::Vec, S::None);
+    set(Op::HalfReg, L::Reg, R::VecHalf, S::None);
+    set(Op::HalfVvvv, L::Vvvv, R::VecHalf, S::None);
+    set(Op::HalfRm, L::Rm, R::VecHalf, S::VecHalf);
+    set(Op::HalfRmReg, L::RmReg, R::VecHalf, S::None);
+    set(Op::QuarterRm, L::Rm, R::Xmm, S::VecQuarter);
+    set(Op::EighthRm, L::Rm, R::Xmm, S::VecEighth);
+    set(Op::XmmVvvv, L::Vvvv, R::Xmm, S::None);
+    set(Op::XmmRm, L::Rm, R::Xmm, S::Xmm);
+    set(Op::XmmMem, L::Mem, R::Xmm, S::Xmm);
+    set(Op::XmmRmB, L::Rm, R::Xmm, S::B);
+    set(Op::YmmReg, L::Reg, R::Ymm, S::None);
+    set(Op::YmmVvvv, L::Vvvv, R::Ymm, S::None);
+    set(Op::YmmRm, L::Rm, R::Ymm, S::Ymm);
+    set(Op::YmmMem, L::Mem, R::Ymm, S::Ymm);
+    set(Op::GprVvvv, L::Vvvv, R::Y, S::None);
+    set(Op::MaskReg, L::Reg, R::Mask, S::None);
+    set(Op::MaskVvvv, L::Vvvv, R::Mask, S::None);
+    set(Op::MaskRmReg, L::RmReg, R::Mask, S::None);
+    set(Op::MaskRmB, L::Rm, R::Mask, S::B);
+    set(Op::MaskRmW, L::Rm, R::Mask, S::W);
+    set(Op::MaskRmD, L::Rm, R::Mask, S::D);
+    set(Op::MaskRmQ, L::Rm, R::Mask, S::Q);
+    set(Op::TileReg, L::Reg, R::Tile, S::None);
+    set(Op::TileVvvv, L::Vvvv, R::Tile, S::None);
+    set(Op::TileRmReg, L::RmReg, R::Tile, S::None);
+    set(Op::MemSib, L::Mem, R::None, S::Blank);
+    set(Op::VsibXd, L::Vsib, R::Vec, S::D);
+    set(Op::VsibXq, L::Vsib, R::Vec, S::Q);
+    set(Op::VsibHq, L::Vsib, R::VecHalf, S::Q);
     return t;
 }
 
@@ -263,7 +331,8 @@ constexpr const OperandInfo& InfoOf(Op op) {
 
 constexpr bool UsesModrm(Op op) {
     const Loc loc = InfoOf(op).loc;
-    return loc == Loc::Rm || loc == Loc::Mem || loc == Loc::RmReg || loc == Loc::Reg;
+    return loc == Loc::Rm || loc == Loc::Mem || loc == Loc::RmReg || loc == Loc::Reg ||
+           loc == Loc::Vsib;
 }
 
 }  // namespace ferlo::decoder

@@ -26,21 +26,31 @@ constexpr Token kX87[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)",
 constexpr Token kMmx[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
 constexpr Token kXmm[16] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
     "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
+constexpr Token kYmm[16] = {"ymm0", "ymm1", "ymm2", "ymm3", "ymm4", "ymm5", "ymm6", "ymm7",
+    "ymm8", "ymm9", "ymm10", "ymm11", "ymm12", "ymm13", "ymm14", "ymm15"};
+constexpr const Token* kVectorRegisters[2] = {kXmm, kYmm};
+constexpr Token kMask[8] = {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7"};
+constexpr Token kTile[8] = {"tmm0", "tmm1", "tmm2", "tmm3", "tmm4", "tmm5", "tmm6", "tmm7"};
 // 16-bit address forms by rm
 constexpr Token kAddress16[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
 // Size keywords of memory operands
 constexpr Token kByte = "byte ptr ", kWord = "word ptr ", kDword = "dword ptr ", kQword = "qword ptr ",
     kTbyte = "tbyte ptr ", kFword = "fword ptr ", kDqword = "dqword ptr ", kZmmword = "zmmword ptr ",
-    kBlank = " ";
+    kXmmword = "xmmword ptr ", kYmmword = "ymmword ptr ", kBlank = " ";
+// Size keywords of VEX memory operands by log2 of their bytes
+constexpr const Token* kVectorKeywords[6] = {&kByte, &kWord, &kDword, &kQword, &kXmmword, &kYmmword};
 // clang-format on
 
-// The carry-less multiply names for the immediates 00, 01, 10 and 11.
+// The carry-less multiply names for the immediates 00, 01, 10 and 11, of the VEX form; the
+// legacy form's name is the same without the "v".
 struct PclmulAlias {
     std::uint64_t imm;
     const char* name;
 };
-constexpr PclmulAlias kPclmulAliases[4] = {
-    {0x00, "pclmullqlqdq"}, {0x01, "pclmulhqlqdq"}, {0x10, "pclmullqhqdq"}, {0x11, "pclmulhqhqdq"}};
+constexpr PclmulAlias kPclmulAliases[4] = {{0x00, "vpclmullqlqdq"},
+                                           {0x01, "vpclmulhqlqdq"},
+                                           {0x10, "vpclmullqhqdq"},
+                                           {0x11, "vpclmulhqhqdq"}};
 
 const Token& GprName(unsigned size, unsigned number, bool rex) {
     switch (size) {
@@ -57,7 +67,14 @@ const Token& GprName(unsigned size, unsigned number, bool rex) {
 
 // Register classes whose numbers REX does not extend.
 bool Unextended(RegClass reg) {
-    return reg == RegClass::Seg || reg == RegClass::St || reg == RegClass::Mm;
+    return reg == RegClass::Seg || reg == RegClass::St || reg == RegClass::Mm ||
+           reg == RegClass::Mask || reg == RegClass::Tile;
+}
+
+unsigned Log2(unsigned bytes) {
+    unsigned log = 0;
+    while ((1u << log) < bytes) ++log;
+    return log;
 }
 
 class Writer {
@@ -72,7 +89,7 @@ class Writer {
         if ((marks & kPclmulAlias) != 0) {
             for (const PclmulAlias& alias : kPclmulAliases) {
                 if (ins_.imm[0] == alias.imm) {
-                    name = alias.name;
+                    name = alias.name + (ins_.Vector() ? 0 : 1);
                     immInName = true;
                 }
             }
@@ -84,7 +101,7 @@ class Writer {
         out_.Put(' ');
         bool first = true;
         unsigned immIndex = 0;
-        for (int i = 0; i < 3 && ins_.ops[i] != Op::None; ++i) {
+        for (int i = 0; i < 4 && ins_.ops[i] != Op::None; ++i) {
             const OperandInfo& info = InfoOf(ins_.ops[i]);
             if (info.loc == Loc::Imm) {
                 const std::uint64_t value = ins_.imm[immIndex++];
@@ -96,6 +113,11 @@ class Writer {
                 continue;
             }
             Separator(first);
+            if (info.loc == Loc::Is4) {
+                Register(info.reg,
+                         static_cast<unsigned>(ins_.imm[immIndex++] >> 4) & (ins_.is64 ? 15u : 7u));
+                continue;
+            }
             Operand(info);
         }
         out_.Finish();
@@ -155,6 +177,21 @@ class Writer {
             case RegClass::Xmm:
                 out_.Put(kXmm[number]);
                 break;
+            case RegClass::Vec:
+                out_.Put(kVectorRegisters[ins_.vectorLength][number]);
+                break;
+            case RegClass::VecHalf:
+                out_.Put(kXmm[number]);
+                break;
+            case RegClass::Ymm:
+                out_.Put(kYmm[number]);
+                break;
+            case RegClass::Mask:
+                out_.Put(kMask[number & 7u]);
+                break;
+            case RegClass::Tile:
+                out_.Put(kTile[number & 7u]);
+                break;
             default:
                 out_.Put(GprName(Size(reg), number, ins_.rex != 0));
                 break;
@@ -169,10 +206,11 @@ class Writer {
         switch (info.loc) {
             case Loc::Rm:
             case Loc::Mem:
+            case Loc::Vsib:
                 if (ins_.Mod() == 3) {
                     Register(info.reg, RmRegister(info.reg));
                 } else {
-                    Memory(info.mem);
+                    Memory(info);
                 }
                 break;
             case Loc::RmReg:
@@ -181,6 +219,9 @@ class Writer {
             case Loc::Reg:
                 Register(info.reg,
                          ins_.RegField() | (ins_.RexR() && !Unextended(info.reg) ? 8u : 0u));
+                break;
+            case Loc::Vvvv:
+                Register(info.reg, ins_.VvvvRegister());
                 break;
             case Loc::OpReg:
                 Register(info.reg, (ins_.opcode & 7u) | (ins_.RexB() ? 8u : 0u));
@@ -252,6 +293,14 @@ class Writer {
             case MemSize::Zmm:
                 out_.Put(kZmmword);
                 break;
+            case MemSize::Xmm:
+            case MemSize::Ymm:
+            case MemSize::Vec:
+            case MemSize::VecHalf:
+            case MemSize::VecQuarter:
+            case MemSize::VecEighth:
+                out_.Put(*kVectorKeywords[Log2(VectorBytes(mem))]);
+                break;
             default:
                 out_.Put(kBlank);
                 break;
@@ -259,13 +308,35 @@ class Writer {
         if (ins_.prefixFs) out_.Put("fs:");
     }
 
+    // Bytes of a memory operand of VEX sizes.
+    unsigned VectorBytes(MemSize mem) const {
+        const unsigned vector = 16u << ins_.vectorLength;
+        switch (mem) {
+            case MemSize::Xmm:
+                return 16;
+            case MemSize::Ymm:
+                return 32;
+            case MemSize::Vec:
+                return vector;
+            case MemSize::VecHalf:
+                return vector / 2;
+            case MemSize::VecQuarter:
+                return vector / 4;
+            case MemSize::VecEighth:
+                return vector / 8;
+            default:
+                return 0;
+        }
+    }
+
     static std::int64_t SignExtend(std::uint64_t value, unsigned bytes) {
         const unsigned shift = 64 - 8 * bytes;
         return static_cast<std::int64_t>(value << shift) >> shift;
     }
 
-    void Memory(MemSize mem) {
-        Keyword(mem);
+    void Memory(const OperandInfo& info) {
+        Keyword(info.mem);
+        vsib_ = info.loc == Loc::Vsib ? &info : nullptr;
         out_.Put('[');
         if (ins_.addressSize == 16) {
             Address16();
@@ -285,6 +356,9 @@ class Writer {
         if (mod == 1) out_.PutSigned(SignExtend(ins_.disp, 1), 2);
         if (mod == 2) out_.PutSigned(SignExtend(ins_.disp, 2), 8);
     }
+
+    // A vector index: the register of the operand's index class.
+    void VectorIndex() { Register(vsib_->reg, ((ins_.sib >> 3) & 7u) | (ins_.RexX() ? 8u : 0u)); }
 
     void Address32Or64() {
         const Token* regs = ins_.addressSize == 64 ? kReg64 : kReg32;
@@ -308,9 +382,13 @@ class Writer {
             } else {
                 out_.Put(regs[base | (ins_.RexB() ? 8u : 0u)]);
             }
-            if (index != 4) {
+            if (index != 4 || vsib_ != nullptr) {
                 out_.Put('+');
-                out_.Put(regs[index]);
+                if (vsib_ != nullptr) {
+                    VectorIndex();
+                } else {
+                    out_.Put(regs[index]);
+                }
                 const unsigned scale = ins_.sib >> 6;
                 if (scale != 0) {
                     out_.Put('*');
@@ -351,6 +429,7 @@ class Writer {
 
     const Instruction& ins_;
     TextCursor out_;
+    const OperandInfo* vsib_ = nullptr;  // the memory operand being written has a vector index
 };
 
 }  // namespace

@@ -19,10 +19,10 @@ struct Listed {
 
 Listed List(std::vector<std::uint8_t> bytes, std::vector<std::uint32_t> starts = {},
             std::vector<std::uint32_t> relocs = {}, std::vector<std::uint8_t> widths = {},
-            std::vector<RvaRange> tables = {}) {
+            std::vector<RvaRange> tables = {}, bool is64 = false) {
     Listed out;
     out.bytes = std::move(bytes);
-    out.section = {out.bytes, kRva, false};
+    out.section = {out.bytes, kRva, is64};
     const AddressSpace space{kBase, 0x10000, {}};
     out.listing =
         ListCodeSection(out.section, space, {starts, tables, {relocs, widths}, {}}, nullptr);
@@ -89,12 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "pad@0+1 db@1+1 ins@2+1 ins@3+2 ins@5+1 ins@6+1"},
         // vzeroupper; vmovdqa xmm0, [00402000h]; ret
-        ListingCase{"vector instructions are measured",
+        ListingCase{"vector instructions are decoded",
                     {0xC5, 0xF8, 0x77, 0xC5, 0xF9, 0x6F, 0x05, 0x00, 0x20, 0x40, 0x00, 0xC3},
                     {},
                     {},
                     {},
-                    "vec@0+3 vec@3+8 ins@11+1"},
+                    "ins@0+3 ins@3+8 ins@11+1"},
+        // XOP vprotb xmm0, xmm1, 05h; FMA4 vfmaddps xmm0, xmm1, [eax], xmm2; ret
+        ListingCase{"XOP and FMA4 are measured",
+                    {0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x05, 0xC4, 0xE3, 0x71, 0x68, 0x00, 0x20, 0xC3},
+                    {},
+                    {},
+                    {},
+                    "vec@0+6 vec@6+6 ins@12+1"},
         // mov eax, ecx; int3; nop; ret
         ListingCase{"an int3 or a nop in the flow of code is an instruction",
                     {0x89, 0xC8, 0xCC, 0x90, 0xC3},
@@ -212,13 +219,32 @@ TEST(CodeListingCalls, DirectCallTargetsAreRestartPoints) {
 }
 
 TEST(CodeListingLines, EachKindShowsItsText) {
-    const Listed l = List({0xE8, 0x00, 0x00, 0x00, 0x00, 0xC5, 0xF8, 0x77, 0x00, 0x15, 0x40, 0x00},
-                          {}, {0x1008}, {4});
+    const Listed l = List(
+        {0xE8, 0x00, 0x00, 0x00, 0x00, 0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x05, 0x00, 0x15, 0x40, 0x00},
+        {}, {0x100B}, {4});
     ASSERT_EQ(l.listing.items.size(), 3u);
     EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[0]), "00401000 call 00401005h");
-    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[1]), "00401005 vex C5 F8 77");
-    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[2]), "00401008 dd 00401500h");
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[1]),
+              "00401005 xop 8F E8 78 C0 C1 05");
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[2]), "0040100B dd 00401500h");
     EXPECT_EQ(l.listing.slots.size(), 2u);  // the call target and the word
+}
+
+TEST(CodeListingLines, VectorInstructionsShowTheirTextAndAddress) {
+    // vmovdqa xmm0, [00402000h] in an image without relocations: the address is a slot
+    const Listed l = List({0xC5, 0xF9, 0x6F, 0x05, 0x00, 0x20, 0x40, 0x00});
+    ASSERT_EQ(l.listing.items.size(), 1u);
+    EXPECT_EQ(ItemLine(l.section, kBase, l.listing, l.listing.items[0]),
+              "00401000 vmovdqa xmm0, xmmword ptr [00402000h]");
+    ASSERT_EQ(l.listing.slots.size(), 1u);
+    EXPECT_EQ(l.listing.slots[0].target, 0x2000u);
+    EXPECT_EQ(l.listing.slots[0].role, SlotRole::Memory);
+    // vmovups ymm1, [rip+0FF8h] in 64-bit code: RIP-relative, resolved to 0x2000
+    const Listed rip = List({0xC5, 0xFC, 0x10, 0x0D, 0xF8, 0x0F, 0x00, 0x00}, {}, {}, {}, {}, true);
+    ASSERT_EQ(rip.listing.slots.size(), 1u);
+    EXPECT_EQ(rip.listing.slots[0].target, 0x2000u);
+    EXPECT_EQ(ItemLine(rip.section, kBase, rip.listing, rip.listing.items[0]),
+              "00401000 vmovups ymm1, ymmword ptr [0000000000402000h]");
 }
 
 TEST(CodeListingLines, PrefixedLaterInstructionsKeepTheirNames) {

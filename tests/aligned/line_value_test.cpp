@@ -64,10 +64,14 @@ TEST(LooseKeys, RegistersAndDisplacementsBlankedEverythingElseStays) {
               loose("mov rbx, qword ptr [rsp+00000678h]"));
     EXPECT_EQ(loose("movzx edi, word ptr [r8+rdi*2]"), loose("movzx r8d, word ptr [r9+r8*2]"));
     EXPECT_EQ(loose("movaps xmm6, xmm0"), loose("movaps xmm14, xmm1"));
+    EXPECT_EQ(loose("vaddps ymm0, ymm1, ymmword ptr [rsp+20h]"),
+              loose("vaddps ymm5, ymm14, ymmword ptr [rsp+60h]"));
+    EXPECT_EQ(loose("vpaddd zmm16{k1}{z}, zmm31, zmm2"), loose("vpaddd zmm3{k7}{z}, zmm0, zmm9"));
     EXPECT_EQ(loose("call 00401500h"), loose("call 00402600h"));
     EXPECT_EQ(loose("mov ah, bh"), loose("mov dh, ch"));
     // The width, the stack pointer, the operation and constants stay.
     EXPECT_NE(loose("add ecx, edx"), loose("add rcx, rdx"));
+    EXPECT_NE(loose("vaddps ymm0, ymm1, ymm2"), loose("vaddps zmm0, zmm1, zmm2"));
     EXPECT_NE(loose("mov eax, dword ptr [esp+04h]"), loose("mov eax, dword ptr [ebx+04h]"));
     EXPECT_NE(loose("add ecx, edx"), loose("sub ecx, edx"));
     EXPECT_NE(loose("cmp ebx, 000003E8h"), loose("cmp ebx, 000004D2h"));

@@ -60,7 +60,7 @@ bool FallsInto(const Listing& listing, std::size_t index) {
 }
 
 // The decoder as the listing reads code: the extended instruction set, so that each later
-// instruction (tzcnt, SHA, CET, ...) is one item with its own text.
+// instruction (tzcnt, SHA, CET, AVX, ...) is one item with its own text.
 DecoderRecord ListingRecord(bool is64) {
     DecoderRecord record;
     record.architecture = is64 ? 64 : 32;
@@ -195,13 +195,16 @@ class CodeLister {
             mayPad && zerosPad ? PaddingRun(at, std::min<std::uint64_t>(room, toReloc)) : 0;
         if (padding > 0) return Padding(pos, padding);
 
-        // Before the decoder: outside 64-bit code it reads some VEX forms as LES / LDS.
-        if (const auto vector = MeasureVectorInstruction(s_.bytes.subspan(pos, room), s_.is64))
-            return Vector(pos, *vector);
         record_.instructionPointer = at;
         record_.readLimit = room;
         record_.virtualAddress = space_.imageBase + rva;
         const std::int32_t length = DecodeInstruction(record_);
+        // What the decoder does not take of the VEX, EVEX and XOP encodings (AMD's XOP and
+        // FMA4, the APX forms) is measured and listed by its bytes.
+        if (length < 0) {
+            if (const auto vector = MeasureVectorInstruction(s_.bytes.subspan(pos, room), s_.is64))
+                return Vector(pos, *vector);
+        }
         if (length <= 0) return Loose(pos, 1, !edge);
         const auto len = static_cast<std::uint32_t>(length);
         const std::string_view text(record_.instructionText);

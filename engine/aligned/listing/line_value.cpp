@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,11 +52,16 @@ constexpr RegisterFamily kRegisterFamilies[] = {
      {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil", "r8b", "r9b", "r10b", "r11b", "r12b",
       "r13b", "r14b", "r15b"}},
     {'b', {"ah", "ch", "dh", "bh"}},
-    {'x',
-     {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
-      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"}},
     {'m', {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"}},
 };
+// The numbered vector, opmask and tile registers: name, how many, width letter.
+struct NumberedFamily {
+    std::string_view prefix;
+    unsigned count;
+    char width;
+};
+constexpr NumberedFamily kNumberedFamilies[] = {
+    {"xmm", 32, 'x'}, {"ymm", 32, 'y'}, {"zmm", 32, 'z'}, {"k", 8, 'k'}, {"tmm", 8, 't'}};
 
 // A word of up to eight characters as a number, for looking it up without comparing text.
 constexpr std::uint64_t Packed(std::string_view word) {
@@ -80,6 +86,10 @@ char RegisterWidth(std::string_view word) {
         for (const RegisterFamily& family : kRegisterFamilies)
             for (const std::string_view name : family.names)
                 if (!name.empty()) names.emplace_back(Packed(name), family.width);
+        for (const NumberedFamily& family : kNumberedFamilies)
+            for (unsigned n = 0; n < family.count; ++n)
+                names.emplace_back(Packed(std::string(family.prefix) + std::to_string(n)),
+                                   family.width);
         std::sort(names.begin(), names.end());
         return names;
     }();

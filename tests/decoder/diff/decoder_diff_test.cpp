@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,10 +50,12 @@ void WalkSection(DiffHarness& harness, const CodeSection& section) {
     }
 }
 
-void RunSweep(bool is64, InstructionSet set) {
-    DiffHarness harness(is64, set, "opcode sweep");
+using SampleGenerator = void (*)(bool, const std::function<void(const SweepSample&)>&);
+
+void RunSweep(bool is64, InstructionSet set, std::string source, SampleGenerator generate) {
+    DiffHarness harness(is64, set, std::move(source));
     const std::uint64_t address = is64 ? 0x1000 : 0x401000;
-    ForEachSweepSample(is64, [&](const SweepSample& sample) {
+    generate(is64, [&](const SweepSample& sample) {
         harness.Check(sample.bytes, sizeof sample.bytes, address,
                       static_cast<int>(sample.modrmOffset));
     });
@@ -60,11 +63,19 @@ void RunSweep(bool is64, InstructionSet set) {
 }
 
 TEST_P(DecoderDiff, Sweep32) {
-    RunSweep(false, GetParam());
+    RunSweep(false, GetParam(), "opcode sweep", ForEachSweepSample);
 }
 
 TEST_P(DecoderDiff, Sweep64) {
-    RunSweep(true, GetParam());
+    RunSweep(true, GetParam(), "opcode sweep", ForEachSweepSample);
+}
+
+TEST_P(DecoderDiff, VexSweep32) {
+    RunSweep(false, GetParam(), "VEX sweep", ForEachVexSample);
+}
+
+TEST_P(DecoderDiff, VexSweep64) {
+    RunSweep(true, GetParam(), "VEX sweep", ForEachVexSample);
 }
 
 // Libraries rich in SSE, AES and AVX code come first, then the programs in /usr/bin in name

@@ -54,6 +54,10 @@ constexpr Alias kAliases[] = {
     {"pclmulqdq", "pclmulhqlqdq"},
     {"pclmulqdq", "pclmullqhqdq"},
     {"pclmulqdq", "pclmulhqhqdq"},
+    {"vpclmulqdq", "vpclmullqlqdq"},
+    {"vpclmulqdq", "vpclmulhqlqdq"},
+    {"vpclmulqdq", "vpclmullqhqdq"},
+    {"vpclmulqdq", "vpclmulhqhqdq"},
 };
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -206,11 +210,11 @@ constexpr Deviation kDeviations[] = {
                 HasImmediate(c, 0x0A);
      }},
     {"carry-less multiply aliases",
-     "66 0F 3A 44 with the immediates 00, 01, 10 and 11 says the immediate in its name "
-     "(pclmullqlqdq ...) and does not show it",
+     "66 0F 3A 44 (and its VEX and EVEX forms) with the immediates 00, 01, 10 and 11 says the "
+     "immediate in its name (pclmullqlqdq, vpclmullqlqdq ...) and does not show it",
      [](const Comparison& c) {
          return OperandDiffers(c, OperandAspect::kCount) &&
-                IsMnemonic(c, {ZYDIS_MNEMONIC_PCLMULQDQ}) &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_PCLMULQDQ, ZYDIS_MNEMONIC_VPCLMULQDQ}) &&
                 (HasImmediate(c, 0x00) || HasImmediate(c, 0x01) || HasImmediate(c, 0x10) ||
                  HasImmediate(c, 0x11));
      }},

@@ -136,7 +136,7 @@ void DiffHarness::Compare(const std::uint8_t* bytes, std::size_t size, std::uint
                           const std::uint8_t* referenceBytes, const ReferenceResult& decoded,
                           std::size_t deviationUsed) {
     const ZydisDecodedInstruction& reference = decoded.instruction;
-    const Family family = FamilyOf(reference);
+    const Family family = FamilyOf(reference, set_);
     // In 32-bit code C4, C5, 62 and 8F are les, lds, bound and pop; only 0F 0F stays undecodable.
     if (family == Family::kVexEvexXop3dnow && !is64_ &&
         reference.encoding != ZYDIS_INSTRUCTION_ENCODING_3DNOW) {
@@ -255,19 +255,24 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
             if (variant[i] == 0xF0) variant[i] = 0x3E;
         }
         const ReferenceResult unlocked = reference_.Decode(variant, variantSize);
-        if (unlocked.Valid()) {
+        // LOCK before VEX or EVEX is no instruction, for both decoders.
+        const auto encoding = unlocked.instruction.encoding;
+        const bool vector = encoding == ZYDIS_INSTRUCTION_ENCODING_VEX ||
+                            encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX;
+        if (unlocked.Valid() && !vector) {
             Compare(bytes, size, address, variant, unlocked, kLockAnywhere);
             return;
         }
     }
 
     const Ours ours = DecodeOurs(bytes, size, address);
-    if (modrmOffset >= 0 && static_cast<std::size_t>(modrmOffset) < variantSize &&
-        (bytes[modrmOffset] >> 6) == 3) {
+    const std::string_view vectorEncoding = VectorEncodingOf(bytes, size);
+    if (vectorEncoding.empty() && modrmOffset >= 0 &&
+        static_cast<std::size_t>(modrmOffset) < variantSize && (bytes[modrmOffset] >> 6) == 3) {
         variant[modrmOffset] = static_cast<std::uint8_t>(bytes[modrmOffset] & 0x38);
         const ReferenceResult memoryForm = reference_.Decode(variant, variantSize);
         const ZydisDecodedInstruction& memory = memoryForm.instruction;
-        const Family family = memoryForm.Valid() ? FamilyOf(memory) : Family::kOutOfScope;
+        const Family family = memoryForm.Valid() ? FamilyOf(memory, set_) : Family::kOutOfScope;
         if (family != Family::kOutOfScope && family != Family::kVexEvexXop3dnow &&
             (memory.attributes & ZYDIS_ATTRIB_HAS_MODRM) &&
             memory.raw.modrm.offset == static_cast<std::size_t>(modrmOffset) &&
@@ -292,6 +297,14 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
     }
     if (ours.result <= 0) return;
     ++acceptedOnlyByOurs_;
+    // VEX and EVEX have no lenient forms: what Zydis rejects there ours must reject too.
+    if (!vectorEncoding.empty()) {
+        std::string key = std::string(vectorEncoding) + " | validity | zydis rejects | ours " +
+                          std::string(ours.mnemonic);
+        Record(claimedMismatches_, std::move(key), bytes, bytes,
+               static_cast<std::size_t>(ours.result), address, ours.result);
+        return;
+    }
     std::string key;
     if (modrmOffset >= 0) {
         const std::uint8_t modrm = bytes[modrmOffset];
@@ -303,6 +316,17 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
     key += " -> ours " + std::string(ours.mnemonic);
     Record(acceptedOnlyByOursGroups_, std::move(key), bytes, bytes,
            static_cast<std::size_t>(ours.result), address, ours.result);
+}
+
+// "vex" when the bytes hold a VEX prefix that the extended set decodes (in 32-bit code the
+// byte after C4 or C5 has its top bits set), else empty.
+std::string_view DiffHarness::VectorEncodingOf(const std::uint8_t* bytes, std::size_t size) const {
+    if (set_ != InstructionSet::Extended) return {};
+    std::size_t at = LegacyPrefixCount(bytes, size);
+    if (is64_ && at < size && (bytes[at] & 0xF0) == 0x40) ++at;
+    if (at + 1 >= size || (!is64_ && (bytes[at + 1] & 0xC0) != 0xC0)) return {};
+    if (bytes[at] == 0xC4 || bytes[at] == 0xC5) return "vex";
+    return {};
 }
 
 // Groups such as 0F 01 give their register forms instructions of their own (vmcall, xgetbv);

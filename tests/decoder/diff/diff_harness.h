@@ -71,6 +71,7 @@ class DiffHarness {
     void CheckRejected(const std::uint8_t* bytes, std::size_t size, std::uint64_t address,
                        ZyanStatus status, int modrmOffset);
     bool RegisterFormStandsAlone(const std::uint8_t* bytes, std::size_t size) const;
+    std::string_view VectorEncodingOf(const std::uint8_t* bytes, std::size_t size) const;
     void Record(std::map<std::string, Group>& groups, std::string key, const std::uint8_t* bytes,
                 const std::uint8_t* referenceBytes, std::size_t length, std::uint64_t address,
                 std::int32_t ours);

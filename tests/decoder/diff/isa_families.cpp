@@ -111,6 +111,28 @@ constexpr FamilyRow kFamilyRows[] = {
     {ZYDIS_ISA_SET_SMX, kAnyCategory, Family::kLaterSystem},
 };
 
+// VEX encodings, by ISA set.
+constexpr FamilyRow kVectorRows[] = {
+    {ZYDIS_ISA_SET_AVX, kAnyCategory, Family::kAvx},
+    {ZYDIS_ISA_SET_AVX2, kAnyCategory, Family::kAvx},
+    {ZYDIS_ISA_SET_AVX2GATHER, kAnyCategory, Family::kAvx},
+    {ZYDIS_ISA_SET_AVXAES, kAnyCategory, Family::kAvx},
+    {ZYDIS_ISA_SET_FMA, kAnyCategory, Family::kAvx},
+    {ZYDIS_ISA_SET_F16C, kAnyCategory, Family::kAvx},
+    {ZYDIS_ISA_SET_BMI1, kAnyCategory, Family::kBmi},
+    {ZYDIS_ISA_SET_BMI2, kAnyCategory, Family::kBmi},
+    {ZYDIS_ISA_SET_AVX_VNNI, kAnyCategory, Family::kAvxLater},
+    {ZYDIS_ISA_SET_AVX_GFNI, kAnyCategory, Family::kAvxLater},
+    {ZYDIS_ISA_SET_VAES, kAnyCategory, Family::kAvxLater},
+    {ZYDIS_ISA_SET_VPCLMULQDQ, kAnyCategory, Family::kAvxLater},
+    {ZYDIS_ISA_SET_AVX512F_KOP, kAnyCategory, Family::kOpmask},
+    {ZYDIS_ISA_SET_AVX512BW_KOP, kAnyCategory, Family::kOpmask},
+    {ZYDIS_ISA_SET_AVX512DQ_KOP, kAnyCategory, Family::kOpmask},
+    {ZYDIS_ISA_SET_AMX_TILE, kAnyCategory, Family::kAmx},
+    {ZYDIS_ISA_SET_AMX_INT8, kAnyCategory, Family::kAmx},
+    {ZYDIS_ISA_SET_AMX_BF16, kAnyCategory, Family::kAmx},
+};
+
 constexpr std::string_view kFamilyNames[kFamilyCount] = {
     "general-purpose",
     "x87",
@@ -133,6 +155,11 @@ constexpr std::string_view kFamilyNames[kFamilyCount] = {
     "rdrand/rdseed",
     "cet",
     "later system",
+    "avx/avx2/fma/f16c",
+    "bmi (vex)",
+    "avx later (vex)",
+    "opmask",
+    "amx",
     "vex/evex/xop/3dnow",
     "out of scope",
 };
@@ -158,19 +185,20 @@ constexpr Family kBaseFamilies[] = {
 };
 // What the extended set adds.
 constexpr Family kExtendedFamilies[] = {
-    Family::kBitCount, Family::kAdx, Family::kSha,
-    Family::kRandom,   Family::kCet, Family::kLaterSystem,
+    Family::kBitCount, Family::kAdx,         Family::kSha, Family::kRandom,
+    Family::kCet,      Family::kLaterSystem, Family::kAvx, Family::kBmi,
+    Family::kAvxLater, Family::kOpmask,      Family::kAmx,
 };
 
 using FamilyMap =
     std::array<std::array<Family, ZYDIS_CATEGORY_MAX_VALUE + 1>, ZYDIS_ISA_SET_MAX_VALUE + 1>;
 
-FamilyMap BuildFamilyMap() {
+FamilyMap BuildFamilyMap(std::span<const FamilyRow> rows) {
     FamilyMap map;
     for (auto& row : map) row.fill(Family::kOutOfScope);
     for (std::size_t set = 0; set <= ZYDIS_ISA_SET_MAX_VALUE; ++set) {
         for (std::size_t category = 0; category <= ZYDIS_CATEGORY_MAX_VALUE; ++category) {
-            for (const FamilyRow& row : kFamilyRows) {
+            for (const FamilyRow& row : rows) {
                 if (static_cast<std::size_t>(row.isaSet) == set &&
                     (row.category == kAnyCategory ||
                      static_cast<std::size_t>(row.category) == category)) {
@@ -189,10 +217,18 @@ std::string_view FamilyName(Family family) {
     return kFamilyNames[static_cast<std::size_t>(family)];
 }
 
-Family FamilyOf(const ZydisDecodedInstruction& instruction) {
-    static const FamilyMap map = BuildFamilyMap();
-    if (instruction.encoding != ZYDIS_INSTRUCTION_ENCODING_LEGACY) return Family::kVexEvexXop3dnow;
-    return map[instruction.meta.isa_set][instruction.meta.category];
+// The base set decodes no VEX or EVEX instruction; the extended set decodes VEX (what it has no
+// family for, such as AMD's FMA4 and the Knights processors' instructions, is out of scope) and
+// neither EVEX, XOP nor 3DNow!.
+Family FamilyOf(const ZydisDecodedInstruction& instruction, InstructionSet set) {
+    static const FamilyMap legacy = BuildFamilyMap(kFamilyRows);
+    static const FamilyMap vector = BuildFamilyMap(kVectorRows);
+    const ZydisInstructionEncoding encoding = instruction.encoding;
+    if (encoding == ZYDIS_INSTRUCTION_ENCODING_LEGACY)
+        return legacy[instruction.meta.isa_set][instruction.meta.category];
+    if (encoding != ZYDIS_INSTRUCTION_ENCODING_VEX || set == InstructionSet::Base)
+        return Family::kVexEvexXop3dnow;
+    return vector[instruction.meta.isa_set][instruction.meta.category];
 }
 
 bool IsClaimed(Family family, InstructionSet set) {

@@ -34,8 +34,15 @@ enum class Family : std::size_t {
     kSha,
     kRandom,  // rdrand, rdseed
     kCet,
-    kLaterSystem,      // cache control, fs/gs base, waits, transactions, enclaves, ...
-    kVexEvexXop3dnow,  // must be undecodable in 64-bit code (3DNow! in 32-bit code too)
+    kLaterSystem,  // cache control, fs/gs base, waits, transactions, enclaves, ...
+    // VEX: the extended instruction set only.
+    kAvx,              // AVX, AVX2, FMA, F16C and the VEX forms of AES
+    kBmi,              // BMI1 and BMI2 in VEX
+    kAvxLater,         // AVX-VNNI, GFNI, VAES, VPCLMULQDQ in VEX
+    kOpmask,           // the opmask instructions of AVX-512
+    kAmx,              // tile instructions
+    kVexEvexXop3dnow,  // must be undecodable in 64-bit code (3DNow! in 32-bit code too); in the
+                       // extended set EVEX, XOP and 3DNow! only
     kOutOfScope,       // decoded by Zydis, outside our instruction set: not compared
     kCount
 };
@@ -44,7 +51,7 @@ constexpr std::size_t kFamilyCount = static_cast<std::size_t>(Family::kCount);
 
 std::string_view FamilyName(Family family);
 
-Family FamilyOf(const ZydisDecodedInstruction& instruction);
+Family FamilyOf(const ZydisDecodedInstruction& instruction, InstructionSet set);
 
 // Families that the instruction set holds: their disagreements fail the test. The other
 // families are still compared and reported.

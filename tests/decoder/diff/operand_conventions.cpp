@@ -28,17 +28,19 @@ std::string RegisterName(ZydisRegister reg) {
 }
 
 // Size keywords by the memory operand's size in bits; every other size (x87 environment and
-// state, the fxsave and xsave areas) takes the one-blank keyword.
+// state, the fxsave and xsave areas, tile rows) takes the one-blank keyword. 128 bits are a
+// dqword in the legacy maps, an xmmword in VEX.
 struct SizeKeyword {
     unsigned bits;
     std::string_view keyword;
 };
 constexpr SizeKeyword kSizeKeywords[] = {
-    {8, "byte"},   {16, "word"},  {32, "dword"},   {64, "qword"},
-    {80, "tbyte"}, {48, "fword"}, {128, "dqword"}, {512, "zmmword"},
+    {8, "byte"},   {16, "word"},    {32, "dword"},    {64, "qword"},    {80, "tbyte"},
+    {48, "fword"}, {128, "dqword"}, {256, "ymmword"}, {512, "zmmword"},
 };
 
-std::string KeywordFor(unsigned bits) {
+std::string KeywordFor(const ZydisDecodedInstruction& instruction, unsigned bits) {
+    if (bits == 128 && instruction.encoding == ZYDIS_INSTRUCTION_ENCODING_VEX) return "xmmword";
     for (const SizeKeyword& row : kSizeKeywords) {
         if (row.bits == bits) return std::string(row.keyword);
     }
@@ -200,7 +202,7 @@ TextOperand Memory(const ZydisDecodedInstruction& instruction, const ZydisDecode
                    std::uint64_t address) {
     TextOperand out;
     out.kind = OperandKind::kMemory;
-    out.keyword = KeywordFor(operand.size);
+    out.keyword = KeywordFor(instruction, operand.size);
     out.fs = HasFsPrefix(instruction);
     const auto& mem = operand.mem;
     const std::int64_t disp = mem.disp.value;

@@ -72,8 +72,8 @@ bool ParseAddress(std::string_view text, TextOperand& operand) {
     return !first || operand.disp || !operand.base.empty();
 }
 
-constexpr std::string_view kKeywords[] = {"byte",  "word",  "dword",  "qword",
-                                          "tbyte", "fword", "dqword", "zmmword"};
+constexpr std::string_view kKeywords[] = {"byte",  "word",   "dword",   "qword",   "tbyte",
+                                          "fword", "dqword", "xmmword", "ymmword", "zmmword"};
 
 std::optional<TextOperand> ParseOperand(std::string_view text) {
     TextOperand operand;

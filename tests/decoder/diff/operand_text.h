@@ -23,7 +23,7 @@ struct Number {
 struct TextOperand {
     OperandKind kind = OperandKind::kNumber;
     std::string reg;      // register
-    std::string keyword;  // memory: "byte" ... "dqword", empty for the one-blank keyword
+    std::string keyword;  // memory: "byte" ... "zmmword", empty for the one-blank keyword
     bool fs = false;
     std::string base, index;
     unsigned scale = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace ferlo::diff {
@@ -35,7 +36,76 @@ bool IsPrefixOrEscape(std::uint8_t opcode, bool is64) {
     return is64 && (opcode & 0xF0) == 0x40;
 }
 
+// ModRM bytes for the field settings beyond the first: register and memory forms, SIB,
+// displacements, RIP-relative.
+constexpr std::uint8_t kFewModrm[] = {0x00, 0x04, 0x05, 0x0C, 0x44, 0x4C, 0x84, 0x94,
+                                      0xC0, 0xC1, 0xC8, 0xD1, 0xDA, 0xE3, 0xF4, 0xFF};
+
+// The VEX field settings: inverted R X B (the C4 form's top bits) and the inverted vvvv.
+struct VexFields {
+    unsigned rxb;
+    unsigned vvvv;
+};
+constexpr VexFields kVexFirst = {0x7, 0xF};
+constexpr VexFields kVexOthers64[] = {{0x7, 0xA}, {0x3, 0xF}, {0x5, 0xF}, {0x6, 0xF}, {0x0, 0x0}};
+// 32-bit code: R and X must read as set (the top bits of les's ModRM), B and vvvv's top bit
+// are ignored.
+constexpr VexFields kVexOthers32[] = {{0x7, 0xA}, {0x6, 0xF}, {0x7, 0x7}, {0x6, 0x2}};
+
+void FillRandom(SweepSample& sample, std::size_t from, std::mt19937& random) {
+    for (std::size_t at = from; at < sizeof sample.bytes; ++at)
+        sample.bytes[at] = static_cast<std::uint8_t>(random());
+}
+
 }  // namespace
+
+void ForEachVexSample(bool is64, const std::function<void(const SweepSample&)>& visit) {
+    std::mt19937 random(is64 ? 0x5E64u : 0x5E32u);
+    const auto others =
+        is64 ? std::span<const VexFields>(kVexOthers64) : std::span<const VexFields>(kVexOthers32);
+    const auto emit = [&](bool shortForm, unsigned map, unsigned pp, unsigned opcode, unsigned l,
+                          unsigned w, const VexFields& fields, std::uint8_t modrm) {
+        SweepSample sample{};
+        std::size_t at = 0;
+        const unsigned tail = (fields.vvvv << 3) | (l << 2) | pp;
+        if (shortForm) {
+            sample.bytes[at++] = 0xC5;
+            sample.bytes[at++] = static_cast<std::uint8_t>(((fields.rxb & 4u) << 5) | tail);
+        } else {
+            sample.bytes[at++] = 0xC4;
+            sample.bytes[at++] = static_cast<std::uint8_t>((fields.rxb << 5) | map);
+            sample.bytes[at++] = static_cast<std::uint8_t>((w << 7) | tail);
+        }
+        sample.bytes[at++] = static_cast<std::uint8_t>(opcode);
+        sample.modrmOffset = at;
+        sample.bytes[at++] = modrm;
+        FillRandom(sample, at, random);
+        visit(sample);
+    };
+    for (unsigned form = 0; form < 4; ++form) {
+        const bool shortForm = form == 3;
+        const unsigned map = shortForm ? 1 : form + 1;
+        for (unsigned pp = 0; pp < 4; ++pp) {
+            for (unsigned opcode = 0; opcode < 256; ++opcode) {
+                for (unsigned l = 0; l < 2; ++l) {
+                    for (unsigned w = 0; w < (shortForm ? 1u : 2u); ++w) {
+                        for (unsigned modrm = 0; modrm < 256; ++modrm)
+                            emit(shortForm, map, pp, opcode, l, w, kVexFirst,
+                                 static_cast<std::uint8_t>(modrm));
+                        for (const VexFields& fields : others) {
+                            // C5 holds no X and B, and 32-bit code wants its vvvv top bit set.
+                            if (shortForm &&
+                                ((fields.rxb & 3u) != 3u || (!is64 && fields.vvvv < 8)))
+                                continue;
+                            for (const std::uint8_t modrm : kFewModrm)
+                                emit(shortForm, map, pp, opcode, l, w, fields, modrm);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
 
 void ForEachSweepSample(bool is64, const std::function<void(const SweepSample&)>& visit) {
     std::mt19937 random(is64 ? 64u : 32u);

@@ -17,4 +17,9 @@ struct SweepSample {
 // Calls `visit` once per sample; `is64` selects the mode's prefix combinations.
 void ForEachSweepSample(bool is64, const std::function<void(const SweepSample&)>& visit);
 
+// VEX instructions: every map, VEX.pp, opcode, VEX.L and VEX.W with every ModRM byte (vvvv
+// unused, R, X and B clear), then with a few ModRM bytes under each other field setting (a
+// vvvv register, R, X, B, in 32-bit code the bits it ignores), behind both VEX prefixes.
+void ForEachVexSample(bool is64, const std::function<void(const SweepSample&)>& visit);
+
 }  // namespace ferlo::diff
