@@ -330,7 +330,7 @@ Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
 }
 
 void AppendDataLines(const SectionBytes& section, std::uint64_t imageBase, std::uint32_t rva,
-                     std::uint32_t size, LineStore& out) {
+                     std::uint32_t size, LineStore& out, const RowNote& note) {
     std::string line;
     const ByteSpan bytes = ClampedSubspan(section.bytes, rva - section.rva, size);
     for (std::size_t row = 0; row < bytes.size(); row += kBytesPerRow) {
@@ -350,6 +350,11 @@ void AppendDataLines(const SectionBytes& section, std::uint64_t imageBase, std::
         line += ' ';
         for (const std::uint8_t b : part)
             line += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+        if (note) {
+            const std::string text = note(static_cast<std::uint32_t>(rva + row),
+                                          static_cast<std::uint32_t>(part.size()));
+            if (!text.empty()) line += "  " + text;
+        }
         out.Append(line);
     }
 }

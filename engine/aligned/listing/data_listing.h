@@ -4,7 +4,9 @@
 // that inserted or grown data moves what follows without changing how it is cut.
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 
 #include "engine/aligned/listing/code_listing.h"
 #include "engine/foundation/line_store.h"
@@ -42,9 +44,10 @@ Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
                         const DataContext& context, std::uint32_t pieceBytes = kDataPieceBytes);
 
 // Rows of 16 bytes of [rva, rva + size): "%08X " of the address, the bytes in hex, padded,
-// then the bytes as text ('.' for anything but printable ASCII).
-// Appended to `out`.
+// then the bytes as text ('.' for anything but printable ASCII), then, two spaces apart, what
+// `note` gives for the row's address and size when it gives something. Appended to `out`.
+using RowNote = std::function<std::string(std::uint32_t rva, std::uint32_t size)>;
 void AppendDataLines(const SectionBytes& section, std::uint64_t imageBase, std::uint32_t rva,
-                     std::uint32_t size, LineStore& out);
+                     std::uint32_t size, LineStore& out, const RowNote& note = {});
 
 }  // namespace ferlo::aligned

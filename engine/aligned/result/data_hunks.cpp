@@ -1,8 +1,10 @@
 #include "engine/aligned/result/data_hunks.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/aligned/listing/data_listing.h"
+#include "engine/aligned/result/named_lines.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -108,7 +110,18 @@ HunkSide Place(const Shown& s) {
 
 LineRange Lines(const Shown& s, LineStore& out) {
     LineRange range{static_cast<std::uint32_t>(out.size()), 0};
-    AppendDataLines(*s.source->bytes, s.source->space->imageBase, s.begin, s.end - s.begin, out);
+    // Each row ends with the names of what the words that start in it point at.
+    const Listing& l = s.L();
+    const RowNote note = [&](std::uint32_t rva, std::uint32_t size) {
+        std::vector<Slot> slots;
+        for (auto i = static_cast<std::uint32_t>(l.ItemAt(rva));
+             i < s.items.end && l.items[i].rva < rva + size; ++i)
+            if (l.items[i].rva >= rva)
+                for (const Slot& slot : l.SlotsOf(i)) slots.push_back(slot);
+        return PointerNote(slots, *s.source->names);
+    };
+    AppendDataLines(*s.source->bytes, s.source->space->imageBase, s.begin, s.end - s.begin, out,
+                    note);
     range.count = static_cast<std::uint32_t>(out.size() - range.first);
     return range;
 }

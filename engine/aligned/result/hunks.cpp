@@ -2,6 +2,7 @@
 
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/result/explanation.h"
+#include "engine/aligned/result/named_lines.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -99,7 +100,9 @@ LineRange Lines(const HunkSource& side, ItemRange r, AlignedResult& out) {
     const Listing& l = *side.listing;
     for (std::uint32_t i = r.begin; i < r.end; ++i)
         if (!IsFiller(l.Kind(i))) {
-            out.lines.Append(ItemLine(*side.bytes, side.space->imageBase, l, l.items[i]));
+            out.lines.Append(NamedLine(ItemLine(*side.bytes, side.space->imageBase, l, l.items[i]),
+                                       l.Kind(i), l.SlotsOf(i), *side.names,
+                                       side.space->imageBase));
             out.lineKinds.push_back(kLineKindOf[static_cast<std::size_t>(l.Kind(i))]);
         }
     range.count = static_cast<std::uint32_t>(out.lines.size() - range.first);

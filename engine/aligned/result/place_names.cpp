@@ -47,4 +47,13 @@ std::string PlaceNames::Describe(std::uint32_t rva) const {
     return Hex(imageBase_ + rva, 8) + "h";
 }
 
+std::string PlaceNames::TargetName(std::uint32_t rva) const {
+    if (const NamedRange* f = Holding(rva))
+        return f->name.empty() ? std::string() : NameWithOffset(FunctionName(*f), rva - f->rva);
+    if (lookup_ == nullptr) return {};
+    const image::PlaceKind kind = lookup_->Find(rva).kind;
+    if (kind != image::PlaceKind::Import && kind != image::PlaceKind::Named) return {};
+    return lookup_->Describe(rva);
+}
+
 }  // namespace ferlo::aligned

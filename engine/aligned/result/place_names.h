@@ -29,6 +29,9 @@ class PlaceNames {
         : imageBase_(imageBase), functions_(std::move(functions)), lookup_(lookup) {}
 
     std::string Describe(std::uint32_t rva) const;
+    // Describe's text where `rva` has a name of its own: inside a named function, an import's
+    // IAT slot, a named object (a symbol, an export); empty elsewhere (sub_, .rdata+120h).
+    std::string TargetName(std::uint32_t rva) const;
     // The start of the listed function holding `rva`; none outside every one.
     std::optional<std::uint32_t> FunctionStart(std::uint32_t rva) const;
     // The function's name, or sub_ and its VA.
