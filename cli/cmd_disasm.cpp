@@ -1,8 +1,6 @@
 // ferlo-cli disasm: runs the instruction decoder on bytes given on the command line, on a byte
 // range of any file, or (--each) on one byte string per input line, for checking in bulk.
 
-#include <cinttypes>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/process_text.h"
 #include "engine/decoder/decoder.h"
+#include "engine/foundation/hex_text.h"
 
 namespace ferlo::cli {
 namespace {
@@ -85,9 +84,8 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
 }
 
 void AppendLine(std::string& out, std::uint64_t address, const char* text) {
-    char prefix[24];
-    std::snprintf(prefix, sizeof prefix, "%08" PRIX64 " ", address);
-    out += prefix;
+    AppendHex(out, address, 8);
+    out += ' ';
     out += text;
     out += '\n';
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/text_format.h"
+#include "engine/foundation/hex_text.h"
 #include "engine/foundation/printable_name.h"
 #include "engine/image/demangle/demangle.h"
 #include "engine/image/pdb/pdb_search.h"
@@ -107,7 +108,7 @@ std::string RelocationTypeName(std::uint32_t type) {
 void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t fileKind) {
     out << "Kind: " << FileKindName(fileKind) << "\n";
     if (model.kind != KindUnknown) {
-        const int width = model.kind == KindPE32Plus ? 16 : 8;
+        const unsigned width = model.kind == KindPE32Plus ? 16 : 8;
         out << "Machine: " << Hex(model.machine, 4) << "h\n"
             << "ImageBase: " << Hex(model.imageBase, width) << "\n"
             << "EntryPoint: " << Hex8(model.entryPointRva) << "\n"

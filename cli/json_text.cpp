@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/foundation/hex_text.h"
 #include "engine/foundation/utf8.h"
 
 namespace ferlo::cli {
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
-    constexpr char kHex[] = "0123456789ABCDEF";
     out.push_back('"');
     for (std::size_t pos = 0; pos < bytes.size();) {
         const auto c = static_cast<std::uint8_t>(bytes[pos]);
@@ -21,8 +21,7 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
         }
         if (c >= 0x80) {  // a byte of no well-formed sequence: U+DC80..U+DCFF, as it was
             out += "\\uDC";
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
+            AppendHex(out, c, 2);
         } else if (c == '"' || c == '\\') {
             out.push_back('\\');
             out.push_back(static_cast<char>(c));
@@ -30,8 +29,7 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
             out.push_back(static_cast<char>(c));
         } else {
             out += "\\u00";
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
+            AppendHex(out, c, 2);
         }
         ++pos;
     }

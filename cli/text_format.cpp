@@ -1,19 +1,12 @@
 #include "cli/text_format.h"
 
-#include <cstdio>
-
 #include "cli/json_text.h"
+#include "engine/foundation/hex_text.h"
 
 namespace ferlo::cli {
 
 std::string Hex8(std::uint32_t value) {
     return Hex(value, 8);
-}
-
-std::string Hex(std::uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
 }
 
 std::string PadRight(std::string text, std::size_t width) {

@@ -8,10 +8,8 @@
 
 namespace ferlo::cli {
 
-// "%08X": eight upper-case hex digits.
+// "%08X": eight upper-case hex digits (engine/foundation/hex_text.h has the rest).
 std::string Hex8(std::uint32_t value);
-// Upper-case hex, at least `digits` digits.
-std::string Hex(std::uint64_t value, int digits);
 std::string PadRight(std::string text, std::size_t width);
 // A JSON string literal of raw bytes (cli/json_text.h).
 std::string JsonString(std::string_view raw);

@@ -1,9 +1,8 @@
 #include "settings/ini_file.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <optional>
 
+#include "engine/foundation/hex_text.h"
 #include "settings/file_io.h"
 #include "settings/ini_text.h"
 #include "settings/utf8.h"
@@ -82,16 +81,8 @@ bool CIniFile::SetValue(std::string_view section, std::string_view key,
 }
 
 std::string HexText(std::int32_t value) {
-    const std::int64_t wide = value;
-    const auto upper = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide) >> 32);
-    const auto lower = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide));
-    char text[24];
-    if (upper != 0) {
-        std::snprintf(text, sizeof text, "%" PRIX32 "%08" PRIX32, upper, lower);
-    } else {
-        std::snprintf(text, sizeof text, "%08" PRIX32, lower);
-    }
-    return text;
+    // A negative value widens to 64 bits with its sign: 16 digits, the upper half all F.
+    return Hex(static_cast<std::uint64_t>(std::int64_t{value}), 8);
 }
 
 }  // namespace ferlo

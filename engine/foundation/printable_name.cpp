@@ -1,8 +1,8 @@
 #include "engine/foundation/printable_name.h"
 
 #include <cstdint>
-#include <cstdio>
 
+#include "engine/foundation/hex_text.h"
 #include "engine/foundation/utf8.h"
 
 namespace ferlo {
@@ -16,16 +16,14 @@ std::string PrintableName(std::string_view raw) {
         } else if (c >= 0x20 && c <= 0x7E) {
             out += static_cast<char>(c);
         } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
+            out += "\\x";
+            AppendHex(out, c, 2);
         }
     }
     return out;
 }
 
 std::string PrintableText(std::string_view raw) {
-    constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(raw.size());
     for (std::size_t pos = 0; pos < raw.size();) {
@@ -41,8 +39,7 @@ std::string PrintableText(std::string_view raw) {
             out.push_back(static_cast<char>(c));
         } else {
             out += "\\x";
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0xF]);
+            AppendHex(out, c, 2);
         }
         ++pos;
     }

@@ -1,8 +1,8 @@
 #include "engine/image/name_lookup.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "engine/foundation/hex_text.h"
 #include "engine/image/demangle/demangle.h"
 
 namespace ferlo::image {
@@ -12,15 +12,11 @@ namespace {
 // "" for 0, one digit below 10, else upper-case hex with "h": the distance after a "+".
 std::string OffsetText(std::uint32_t offset) {
     if (offset == 0) return "";
-    char text[16];
-    std::snprintf(text, sizeof text, offset < 10 ? "+%X" : "+%Xh", offset);
-    return text;
+    return "+" + Hex(offset, 1) + (offset < 10 ? "" : "h");
 }
 
 std::string HexAddress(std::uint64_t va) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(va));
-    return text;
+    return Hex(va, 8);
 }
 
 std::string ImportName(const ImportModule& module, const ImportFunction& function) {

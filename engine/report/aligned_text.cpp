@@ -40,7 +40,7 @@ constexpr std::size_t kTextPieces = 16;
 constexpr std::size_t kHunksPerPiece = 256;
 
 std::string Hex(std::uint64_t va) {
-    return aligned::Hex(va, 8);
+    return ferlo::Hex(va, 8);
 }
 
 class TextOut {

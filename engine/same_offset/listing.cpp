@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "engine/foundation/hex_text.h"
 namespace ferlo {
 
 namespace {
@@ -14,11 +15,7 @@ constexpr std::uint32_t kNoLine = std::numeric_limits<std::uint32_t>::max();
 
 // Writes "%08X " of the address into the first nine characters of `out`.
 void WriteAddress(char* out, std::uint32_t address) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    for (int k = 7; k >= 0; --k) {
-        out[k] = kDigits[address & 0xFu];
-        address >>= 4;
-    }
+    WriteHexDigits(out, address, 8);
     out[8] = ' ';
 }
 

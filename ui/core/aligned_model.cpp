@@ -17,7 +17,7 @@ using aligned::HunkKind;
 // "changed main+1Eh: File 1 0040157E-00401591: explanation", each pane with its file's range.
 std::string HeaderText(const AlignedHunk& hunk, const char* file, const aligned::HunkSide& side) {
     std::string text = std::string(aligned::HunkKindName(hunk.kind)) + " " + hunk.where + ": " +
-                       file + " " + aligned::Hex(side.start, 8) + "-" + aligned::Hex(side.end, 8);
+                       file + " " + Hex(side.start, 8) + "-" + Hex(side.end, 8);
     if (hunk.explanation) text += ": " + *hunk.explanation;
     return text;
 }
@@ -143,8 +143,8 @@ ResultModel AlignedModel(const AlignedResult& result, LineStore& left, LineStore
         row(HeaderText(hunk, "File 1", hunk.file1), HeaderText(hunk, "File 2", hunk.file2),
             RowKind::HunkHeader);
         if (hunk.kind == HunkKind::Moved) {
-            row(aligned::Hex(hunk.file1.start, 8) + " " + hunk.where,
-                aligned::Hex(hunk.file2.start, 8) + " " + hunk.where, RowKind::Moved);
+            row(Hex(hunk.file1.start, 8) + " " + hunk.where,
+                Hex(hunk.file2.start, 8) + " " + hunk.where, RowKind::Moved);
         }
         const std::uint32_t count = std::max(hunk.lines1.count, hunk.lines2.count);
         for (std::uint32_t k = 0; k < count; ++k) {

@@ -1,8 +1,8 @@
 #include "ui/core/image_layout.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "engine/foundation/hex_text.h"
 #include "engine/foundation/loaded_file.h"
 #include "engine/image/image_model.h"
 
@@ -83,10 +83,7 @@ std::string AddressText(std::uint64_t lineAddress, const ImageLayout& layout, Ad
             break;
     }
     if (!shown) return {};
-    char text[24];
-    std::snprintf(text, sizeof text, *shown > 0xFFFFFFFFu ? "%016llX" : "%08llX",
-                  static_cast<unsigned long long>(*shown));
-    return text;
+    return AddressHex(*shown);
 }
 
 }  // namespace ferlo::core

@@ -1,8 +1,8 @@
 // Moving through the shown result: next and previous difference, the list of differences, the
 // overview strip, go to address, find and the address column's form. Each asks the result
 // model where to go and has the view show that place in both panes.
-#include <cstdio>
 
+#include "engine/foundation/hex_text.h"
 #include "ui/core/go_to.h"
 #include "ui/core/line_marker.h"
 #include "ui/core/main_view.h"
@@ -12,15 +12,7 @@
 
 namespace ferlo::core {
 
-namespace {
-
-std::string UpperHex(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void MainWindow::SetNote(std::string text) {
     m_note = std::move(text);
@@ -66,7 +58,7 @@ void MainWindow::OnGoToAddress() {
         return;
     }
     const std::optional<GoToResult> found = GoToAddress(m_model, *address);
-    const std::string hex = UpperHex(*address);
+    const std::string hex = Hex(*address, 1);
     if (!found) {
         SetNote(text::NoDifferenceAtOrBefore(hex));
         return;

@@ -1,9 +1,9 @@
 #include "ui/core/result_model.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
+#include "engine/foundation/hex_text.h"
 #include "engine/same_offset/line_vocabulary.h"
 
 namespace ferlo::core {
@@ -84,10 +84,7 @@ std::string RegionTitle(LineView left, LineView right, const std::vector<RowKind
             std::string title = AddressText(*address, layout, AddressForm::VA);
             const std::uint64_t rva = *address - layout.listingBase;
             if (const SectionPlace* section = layout.SectionOf(rva)) {
-                char offset[24];
-                std::snprintf(offset, sizeof offset, "+%llX",
-                              static_cast<unsigned long long>(rva - section->virtualAddress));
-                title += "  " + section->name + offset;
+                title += "  " + section->name + "+" + Hex(rva - section->virtualAddress, 1);
             }
             return title;
         }

@@ -1,9 +1,9 @@
 #include "ui/core/section_chooser.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "engine/foundation/hex_text.h"
 #include "engine/foundation/loaded_file.h"
 #include "engine/foundation/utf8.h"
 #include "ui/core/platform.h"
@@ -13,12 +13,6 @@
 namespace ferlo::core {
 
 namespace {
-
-std::string Hex8(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-    return text;
-}
 
 bool SameImageKind(const LoadedFile& file1, const LoadedFile& file2) {
     return IsPEKind(file1.kind) && file1.kind == file2.kind;
@@ -48,9 +42,9 @@ std::string SectionNameText(const std::uint8_t (&name)[8]) {
 
 SectionRow SectionRowCells(const SectionHeader& header) {
     const std::string gap = "  ";
-    return {SectionNameText(header.name) + gap, Hex8(header.virtualAddress) + gap,
-            Hex8(header.virtualSize) + gap,     Hex8(header.pointerToRawData) + gap,
-            Hex8(header.sizeOfRawData) + gap,   Hex8(header.characteristics)};
+    return {SectionNameText(header.name) + gap, Hex(header.virtualAddress, 8) + gap,
+            Hex(header.virtualSize, 8) + gap,   Hex(header.pointerToRawData, 8) + gap,
+            Hex(header.sizeOfRawData, 8) + gap, Hex(header.characteristics, 8)};
 }
 
 std::vector<std::string> SectionHeadings(std::string_view headerText) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "engine/foundation/hex_text.h"
 
 namespace ferlo::aligned {
 
@@ -120,10 +121,7 @@ std::string HexValue(const std::string& decimal) {
         if (c < '0' || c > '9') return decimal;  // not a number after all: as it stands
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    char text[17];
-    std::snprintf(text, sizeof text, value > 0xFFFFFFFFu ? "%016llX" : "%08llX",
-                  static_cast<unsigned long long>(value));
-    return text;
+    return AddressHex(value);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "engine/aligned/tables/resource_text.h"
 
-#include <cstdio>
-
 #include "engine/foundation/hex_text.h"
 #include "engine/foundation/utf16.h"
 #include "engine/foundation/utf8.h"
@@ -145,9 +143,8 @@ std::string ShownText(std::string_view text, std::size_t limit) {
             if (c == '\\') {
                 out += "\\\\";
             } else {
-                char escaped[5];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-                out += escaped;
+                out += "\\x";
+                AppendHex(out, c, 2);
             }
         } else {
             out += static_cast<char>(c);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/foundation/hex_text.h"
 #include "engine/foundation/loaded_file.h"
 #include "engine/image/sort_by_key.h"
 
@@ -13,12 +14,6 @@ namespace {
 using Path = std::filesystem::path;
 using PathText = Path::string_type;
 using Char = Path::value_type;
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-void AppendHex(std::string& text, std::uint64_t value, int digits) {
-    for (int d = digits - 1; d >= 0; --d) text += kHexDigits[(value >> (4 * d)) & 0xF];
-}
 
 std::uint64_t LittleEndian(const std::array<std::uint8_t, 16>& bytes, std::size_t at,
                            std::size_t width) {
@@ -180,9 +175,7 @@ std::string SymbolStoreKey(const std::array<std::uint8_t, 16>& guid, std::uint32
     AppendHex(key, LittleEndian(guid, 4, 2), 4);
     AppendHex(key, LittleEndian(guid, 6, 2), 4);
     for (std::size_t i = 8; i < guid.size(); ++i) AppendHex(key, guid[i], 2);
-    int digits = 1;
-    while (digits < 8 && (age >> (4 * digits)) != 0) ++digits;
-    AppendHex(key, age, digits);
+    AppendHex(key, age, 1);
     return key;
 }
 

@@ -13,7 +13,7 @@ using namespace ferlo::aligned;
 constexpr unsigned kAddressDigits = 8;
 
 std::string Hex(std::uint64_t va) {
-    return aligned::Hex(va, kAddressDigits);
+    return ferlo::Hex(va, kAddressDigits);
 }
 
 std::string Va(const std::optional<std::uint64_t>& va) {

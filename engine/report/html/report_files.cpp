@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/folder/pair_summary.h"
+#include "engine/foundation/hex_text.h"
 #include "engine/foundation/replaced_file.h"
 #include "engine/report/html/aligned_page.h"
 #include "engine/report/html/listing_page.h"
@@ -49,10 +50,8 @@ std::string PageLink(const std::filesystem::path& page) {
         if (std::isalnum(c) != 0 || c == '.' || c == '_' || c == '-') {
             link.push_back(static_cast<char>(c));
         } else {
-            constexpr char kHex[] = "0123456789ABCDEF";
             link += '%';
-            link.push_back(kHex[c >> 4]);
-            link.push_back(kHex[c & 0xF]);
+            AppendHex(link, c, 2);
         }
     }
     return link;
