@@ -54,7 +54,7 @@ struct TableSpec {
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
     if (out.size() < at + 4) out.resize(at + 4);
-    for (int k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    for (std::size_t k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 std::uint32_t Magic(Layout layout) {
@@ -128,7 +128,8 @@ std::vector<std::uint8_t> ModuleData(const std::vector<std::uint8_t>& table) {
     std::vector<std::uint8_t> out(0x100, 0);
     const std::uint32_t headerVa = kImageBase + kTableRva;
     Put32(out, 0x20, headerVa);
-    const std::uint32_t namesOffset = table[20] | table[21] << 8 | table[22] << 16;  // word 3
+    const auto namesOffset =  // word 3
+        static_cast<std::uint32_t>(table[20] | table[21] << 8 | table[22] << 16);
     Put32(out, 0x24, headerVa + namesOffset);
     Put32(out, 0x20 + 22 * 4, kImageBase + kTextRva);
     return out;
