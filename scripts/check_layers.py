@@ -59,6 +59,11 @@ RULES = [
      "a view never includes the other view"),
     ("ui/win32/", ('"ui/qt/', '"cli/') + QT, "a view never includes the other view"),
 ]
+# PE offsets are read by pe_image, the file classifier and the image readers; the rest ask them.
+RULES += [(room, ('"engine/foundation/pe_layout.h"',),
+           "PE offsets are read by pe_image and engine/image alone; ask the image model")
+          for room in ("engine/decoder/", "engine/same_offset/", "engine/aligned/",
+                       "engine/folder/", "engine/report/", "settings/", "cli/", "ui/")]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"][^>"]*[>"])')
 
