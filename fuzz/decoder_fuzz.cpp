@@ -7,8 +7,8 @@
 // Checked: the result is -1, 0 or a length 1..15 within readLimit; the same call gives the
 // same result and text again (also with architecture 32 for 0); a cut-off call leaves the text
 // alone; a positive result decodes the same from exactly its own bytes and is cut off one byte
-// short of them; the text is terminated within 66 bytes (the extended set: within the field)
-// and uses only the characters instruction texts are made of.
+// short of them; the text is terminated within 66 bytes (the extended set: 87) and uses only
+// the characters instruction texts are made of.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@
 namespace {
 
 constexpr std::size_t kMaxBaseText = 65;
-constexpr std::size_t kMaxExtendedText = sizeof(ferlo::DecoderRecord{}.instructionText) - 1;
+constexpr std::size_t kMaxExtendedText =
+    86;  // EVEX: opmask, zeroing and broadcast beside the longest operands
 constexpr std::uint8_t kEscapes[4] = {0, 0xC5, 0xC4, 0x62};
 
 bool IsTextCharacter(char c) {

@@ -1,5 +1,5 @@
-// DecodeInstruction: the decoding stages. Prefixes (and in the extended set the VEX prefix),
-// then the opcode map and its selectors, then ModRM / SIB / displacement and the
+// DecodeInstruction: the decoding stages. Prefixes (and in the extended set the VEX and EVEX
+// prefixes), then the opcode map and its selectors, then ModRM / SIB / displacement and the
 // immediates, each byte through the bounded reader; the text writer then turns the
 // instruction into text.
 
@@ -53,9 +53,12 @@ constexpr auto kPrefixTable = MakePrefixTable();
 // rm, REX.W).
 constexpr int kMaxSelectorDepth = 6;
 
-// The VEX maps by VEX.m-mmmm; null: no map.
+// The VEX maps by VEX.m-mmmm and the EVEX maps by EVEX.mmm; null: no map.
 constexpr const decoder::OpcodeMap* kVexMaps[32] = {nullptr, &decoder::kVexMap0F,
                                                     &decoder::kVexMap0F38, &decoder::kVexMap0F3A};
+constexpr const decoder::EvexMap* kEvexMaps[8] = {
+    nullptr, &decoder::kEvexMap0F, &decoder::kEvexMap0F38, &decoder::kEvexMap0F3A,
+    nullptr, &decoder::kEvexMap5,  &decoder::kEvexMap6,    nullptr};
 
 // The mandatory-prefix column: the last of F2 / F3, else 66, else none.
 unsigned PrefixColumn(const Instruction& ins) {
@@ -151,7 +154,8 @@ class Decoder {
         }
         ins_.addressSize =
             ins_.is64 ? (ins_.prefixAddressSize ? 32 : 64) : (ins_.prefixAddressSize ? 16 : 32);
-        if (ins_.extended && (b == 0xC4 || b == 0xC5) && IsVectorPrefix()) return ReadVex(b, cell);
+        if (ins_.extended && (b == 0xC4 || b == 0xC5 || b == 0x62) && IsVectorPrefix())
+            return b == 0x62 ? ReadEvex(cell) : ReadVex(b, cell);
         ins_.opcode = b;
         cell = &decoder::kOneByteMap[b];
         if (cell->kind == Kind::Escape0F) {
@@ -173,22 +177,22 @@ class Decoder {
         return true;
     }
 
-    // Whether C4 or C5 starts a VEX prefix: always in 64-bit code; in 32-bit code when the
-    // next byte's top bits are 11, which as les's or lds's ModRM byte would be a register form
-    // (these take memory only).
+    // Whether C4, C5 or 62 starts a VEX or EVEX prefix: always in 64-bit code; in 32-bit code
+    // when the next byte's top bits are 11, which as les's, lds's or bound's ModRM byte would
+    // be a register form (these take memory only).
     bool IsVectorPrefix() const {
         std::uint8_t next = 0;
         return ins_.is64 || (in_.Peek(next) && (next & 0xC0) == 0xC0);
     }
 
-    // No 66, F2, F3, LOCK or REX before a VEX prefix.
+    // No 66, F2, F3, LOCK or REX before a VEX or EVEX prefix.
     bool PrefixesAllowVector() const {
         return !ins_.prefixOperandSize && !ins_.prefixRep && !ins_.prefixRepne &&
                !ins_.prefixLock && ins_.rex == 0;
     }
 
-    // The inverted register bits R, X, B of VEX, as a REX prefix holds them; 32-bit code has
-    // eight registers and ignores them.
+    // The inverted register bits R, X, B of VEX and EVEX, as a REX prefix holds them; 32-bit
+    // code has eight registers and ignores them.
     void SetRegisterBits(std::uint8_t inverted) {
         if (ins_.is64) ins_.rex = static_cast<std::uint8_t>(ins_.rex | ((~inverted >> 5) & 7u));
     }
@@ -212,6 +216,37 @@ class Decoder {
         ins_.vvvv = static_cast<std::uint8_t>((~p1 >> 3) & 15u);
         ins_.vectorLength = static_cast<std::uint8_t>((p1 >> 2) & 1u);
         return ReadVectorOpcode(kVexMaps[map], p1 & 3u, cell);
+    }
+
+    // 62, then P0: R X B R' 0 m m m, P1: W vvvv 1 pp, P2: z L'L b V' aaa.
+    bool ReadEvex(const Entry*& cell) {
+        if (!PrefixesAllowVector()) return Invalid();
+        ins_.encoding = decoder::Encoding::Evex;
+        std::uint8_t p0 = 0, p1 = 0, p2 = 0;
+        if (!in_.Next(p0) || !in_.Next(p1) || !in_.Next(p2)) return Fail();
+        // Set P0 bit 3 or clear P1 bit 2: the APX extension of EVEX, not decoded.
+        if ((p0 & 0x08) != 0 || (p1 & 0x04) == 0) return Invalid();
+        SetRegisterBits(p0);
+        if ((p1 & 0x80) != 0) ins_.rex = static_cast<std::uint8_t>(ins_.rex | 8u);
+        ins_.regHigh = ins_.is64 && (p0 & 0x10) == 0;
+        ins_.vvvvHigh = (p2 & 0x08) == 0;
+        if (ins_.vvvvHigh && !ins_.is64) return Invalid();
+        ins_.vvvv = static_cast<std::uint8_t>(((~p1 >> 3) & 15u) | (ins_.vvvvHigh ? 16u : 0u));
+        ins_.zeroing = (p2 & 0x80) != 0;
+        ins_.roundingControl = static_cast<std::uint8_t>((p2 >> 5) & 3u);
+        ins_.evexB = (p2 & 0x10) != 0;
+        ins_.opmask = static_cast<std::uint8_t>(p2 & 7u);
+        const decoder::EvexMap* map = kEvexMaps[p0 & 7u];
+        if (map == nullptr) return Invalid();
+        if (!in_.Next(ins_.opcode)) return Fail();
+        cell = &map->cell[(p1 >> 7) & 1u][p1 & 3u][ins_.opcode];
+        // Every EVEX instruction has a ModRM byte; on a register form EVEX.b makes L'L the
+        // rounding and the vector length 512 bits.
+        if (!ReadModrm()) return false;
+        const bool rounding = ins_.evexB && ins_.Mod() == 3;
+        if (!rounding && ins_.roundingControl == 3) return Invalid();
+        ins_.vectorLength = rounding ? 2 : ins_.roundingControl;
+        return true;
     }
 
     bool ReadVectorOpcode(const decoder::OpcodeMap* map, unsigned pp, const Entry*& cell) {

@@ -20,9 +20,10 @@ struct DecoderRecord {
     std::uint32_t readLimit = 0;       // bytes that may be read from instructionPointer on
     std::uint32_t architecture = 0;    // 64: x86-64 code; 0 (or 32): 32-bit code
     InstructionSet instructionSet = InstructionSet::Base;
-    // ASCII, zero-terminated: at most 65 characters in the base set; the extended set's vector
-    // instructions use the whole field (at most 79).
-    char instructionText[80] = {};
+    // ASCII, zero-terminated: at most 65 characters in the base set. EVEX needs more: an
+    // opmask, zeroing and a broadcast beside the longest operands, as in "vgf2p8affineinvqb
+    // zmm31{k7}{z}, zmm31, qword ptr fs:[r15d+r15d*8-80000000h]{1to8}, FFh" (86).
+    char instructionText[96] = {};
 };
 
 // Returns the instruction's length (1..15), -1 when the bytes are no instruction,

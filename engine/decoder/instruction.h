@@ -7,8 +7,8 @@
 
 namespace ferlo::decoder {
 
-// How the instruction is encoded: legacy (with the 0F maps' escapes) or VEX (C4 / C5).
-enum class Encoding : std::uint8_t { Legacy, Vex };
+// How the instruction is encoded: legacy (with the 0F maps' escapes), VEX (C4 / C5) or EVEX (62).
+enum class Encoding : std::uint8_t { Legacy, Vex, Evex };
 
 struct Instruction {
     const Entry* entry = nullptr;  // the instruction's cell
@@ -36,11 +36,17 @@ struct Instruction {
     bool prefixOperandSize = false;  // 66, unless consumed as a mandatory prefix
     bool prefixAddressSize = false;  // 67
     std::uint8_t lastRepPrefix = 0;  // F2 or F3, whichever came last, or 0
-    // VEX. R, X, B and W go into `rex` as a REX prefix would hold them.
+    // VEX and EVEX. R, X, B and W go into `rex` as a REX prefix would hold them.
     Encoding encoding = Encoding::Legacy;
-    std::uint16_t rules = 0;        // the VectorRule bits of the cell and its selectors
-    std::uint8_t vectorLength = 0;  // 0, 1: 128, 256 bits
-    std::uint8_t vvvv = 0;          // vvvv as a number: 1111 is 0
+    std::uint16_t rules = 0;           // the VectorRule bits of the cell and its selectors
+    std::uint8_t vectorLength = 0;     // 0, 1, 2: 128, 256, 512 bits
+    std::uint8_t vvvv = 0;             // vvvv (and EVEX.V') as a number: 1111 is 0
+    std::uint8_t opmask = 0;           // EVEX.aaa
+    std::uint8_t roundingControl = 0;  // EVEX.L'L, the rounding when EVEX.b is set on registers
+    bool regHigh = false;              // EVEX.R': ModRM.reg names register 16-31
+    bool vvvvHigh = false;             // EVEX.V': vvvv, or a vector index, names register 16-31
+    bool zeroing = false;              // EVEX.z
+    bool evexB = false;                // EVEX.b: broadcast, or rounding / SAE on a register form
 
     unsigned Mod() const { return modrm >> 6; }
     unsigned RegField() const { return (modrm >> 3) & 7u; }
@@ -52,6 +58,7 @@ struct Instruction {
     bool Vector() const { return encoding != Encoding::Legacy; }
     // The register vvvv names: 32-bit code ignores its top bit.
     unsigned VvvvRegister() const { return is64 ? vvvv : vvvv & 7u; }
+    bool Evex() const { return encoding == Encoding::Evex; }
 };
 
 }  // namespace ferlo::decoder

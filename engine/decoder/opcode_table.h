@@ -11,8 +11,9 @@
 // bytes as another instruction a BySet selector holds both readings.
 //
 // The VEX maps (extended set only) are the same kind of table, one per map, one column per
-// VEX.pp; their cells carry rules of their own (which W and vector lengths encode the
-// instruction) in Entry::rules.
+// VEX.pp; the EVEX maps have a column per EVEX.W and EVEX.pp (EvexMap, vector_map.h). Their
+// cells carry rules of their own (which W and vector lengths encode the instruction,
+// broadcast, rounding, masking) in Entry::rules.
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ enum class Kind : std::uint8_t {
     ByAddressSize,  // next[0..2] for 16 / 32 / 64
     ByPrefix,       // next[column]: none, 66, F3, F2 (see PrefixColumn in decoder.cpp)
     BySet,          // next[0] in the base instruction set, next[1] in the extended set
-    ByLength,       // next[0..1] for vector length 128 / 256 (VEX.L)
+    ByLength,       // next[0..2] for vector length 128 / 256 / 512 (VEX.L, EVEX.L'L)
 };
 
 // Marks of the manual's opcode maps, and the few that this decoder adds.
@@ -58,14 +59,30 @@ enum Mark : std::uint16_t {
     kNoPrefix = 1 << 13,        // NP: fails after 66, F2 or F3
 };
 
-// Rules of the VEX cells.
+// Rules of the VEX and EVEX cells.
 enum VectorRule : std::uint16_t {
-    kW0 = 1 << 0,  // VEX.W must be 0
+    kW0 = 1 << 0,  // VEX.W / EVEX.W must be 0
     kW1 = 1 << 1,  // ... must be 1
-    // The vector lengths that encode the instruction; none named: both.
+    // The vector lengths that encode the instruction; none named: 128 and 256 for VEX, all
+    // three for EVEX.
     kL128 = 1 << 2,
     kL256 = 1 << 3,
-    kLengthIgnored = 1 << 4,  // LIG: a scalar instruction, any length
+    kL512 = 1 << 4,
+    kLengthIgnored = 1 << 5,  // LIG: a scalar instruction, any length
+    // EVEX.b on a memory operand: broadcast of one element of this size (a two-bit field).
+    kBroadcast16 = 1 << 6,
+    kBroadcast32 = 2 << 6,
+    kBroadcast64 = 3 << 6,
+    kBroadcastField = 3 << 6,
+    kSae = 1 << 8,            // EVEX.b on a register form: exceptions suppressed, {sae}
+    kRounding = 1 << 9,       // ... or the rounding of EVEX.L'L, {rn-sae} .. {rz-sae}
+    kNoMask = 1 << 10,        // no opmask, no zeroing
+    kMaskRequired = 1 << 11,  // an opmask other than k0, no zeroing (gathers, scatters)
+    kNoZeroing = 1 << 12,     // merging only
+    // The 8-bit displacement is scaled by one element (the broadcast field's size, or a byte
+    // when it is empty), not by the memory operand: expand and compress. No broadcast.
+    kElementDisp = 1 << 13,
+    kDestinationApart = 1 << 14,  // the destination is none of the sources (complex FP16)
 };
 
 struct Entry {
@@ -103,7 +120,18 @@ struct Entry {
     constexpr Entry w1() const { return Rule(kW1); }
     constexpr Entry l128() const { return Rule(kL128); }
     constexpr Entry l256() const { return Rule(kL256); }
+    constexpr Entry l512() const { return Rule(kL512); }
     constexpr Entry lig() const { return Rule(kLengthIgnored); }
+    constexpr Entry b16() const { return Rule(kBroadcast16); }
+    constexpr Entry b32() const { return Rule(kBroadcast32); }
+    constexpr Entry b64() const { return Rule(kBroadcast64); }
+    constexpr Entry sae() const { return Rule(kSae); }
+    constexpr Entry er() const { return Rule(kSae | kRounding); }
+    constexpr Entry nomask() const { return Rule(kNoMask); }
+    constexpr Entry kmask() const { return Rule(kMaskRequired); }
+    constexpr Entry nz() const { return Rule(kNoZeroing); }
+    constexpr Entry edisp() const { return Rule(kElementDisp); }
+    constexpr Entry apart() const { return Rule(kDestinationApart); }
 };
 
 constexpr Entry Make(Kind kind, const char* name, const Entry* next, Op a, Op b, Op c,
@@ -165,5 +193,14 @@ extern const OpcodeMap kMap0F3A;
 extern const OpcodeMap kVexMap0F;
 extern const OpcodeMap kVexMap0F38;
 extern const OpcodeMap kVexMap0F3A;
+// EVEX maps 0F, 0F 38, 0F 3A, 5 and 6: cells by EVEX.W, EVEX.pp and opcode.
+struct EvexMap {
+    Entry cell[2][4][256];
+};
+extern const EvexMap kEvexMap0F;
+extern const EvexMap kEvexMap0F38;
+extern const EvexMap kEvexMap0F3A;
+extern const EvexMap kEvexMap5;
+extern const EvexMap kEvexMap6;
 
 }  // namespace ferlo::decoder

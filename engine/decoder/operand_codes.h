@@ -63,8 +63,8 @@ enum class Op : std::uint8_t {
     Jz_call,  // near call: 16 digits from 80000000h up
     Ap,       // direct far pointer: selector " : " offset
     Ob, Ov,   // direct memory offset
-    // VEX (vector_operands.h names them as the tables write them). The vector length VL is 128
-    // or 256 by VEX.L.
+    // VEX and EVEX (vector_operands.h names them as the tables write them). The vector length
+    // VL is 128, 256 or 512 by VEX.L / EVEX.L'L; registers extend to 31 under EVEX.
     VecReg, VecVvvv, VecRm, VecRmReg, VecMem, VecIs4,  // VL: x
     HalfReg, HalfVvvv, HalfRm, HalfRmReg,              // VL / 2, registers at least xmm: h
     QuarterRm,                                         // xmm, memory VL / 4
@@ -72,6 +72,7 @@ enum class Op : std::uint8_t {
     XmmVvvv, XmmRm, XmmMem,                            // 128 bits: xmmword (dq)
     XmmRmB,                                            // xmm or byte memory
     YmmReg, YmmVvvv, YmmRm, YmmMem,                    // 256 bits (qq)
+    ZmmRm,                                             // 512 bits
     GprVvvv,                                           // general register (y) in vvvv
     MaskReg, MaskVvvv, MaskRmReg,                      // k0-k7
     MaskRmB, MaskRmW, MaskRmD, MaskRmQ,                // k register or memory of that size
@@ -90,7 +91,7 @@ enum class Loc : std::uint8_t {
     Reg,    // ModRM reg
     OpReg,  // opcode low three bits
     Fixed,  // a register the opcode implies
-    Vvvv,   // VEX.vvvv
+    Vvvv,   // VEX.vvvv / EVEX.V'vvvv
     Is4,    // register in the immediate byte's high four bits
     Vsib,   // ModRM r/m memory with a SIB byte whose index is a vector register
     One,    // the text "1 "
@@ -117,9 +118,10 @@ enum class RegClass : std::uint8_t {
     St,
     Mm,
     Xmm,
-    Vec,      // xmm / ymm by the vector length
+    Vec,      // xmm / ymm / zmm by the vector length
     VecHalf,  // half the vector length, at least xmm
     Ymm,
+    Zmm,
     Mask,  // k0-k7
     Tile,  // tmm0-tmm7
 };
@@ -305,6 +307,7 @@ constexpr std::array<OperandInfo, static_cast<std::size_t>(Op::Count)> MakeOpera
     set(Op::YmmVvvv, L::Vvvv, R::Ymm, S::None);
     set(Op::YmmRm, L::Rm, R::Ymm, S::Ymm);
     set(Op::YmmMem, L::Mem, R::Ymm, S::Ymm);
+    set(Op::ZmmRm, L::Rm, R::Zmm, S::Zmm);
     set(Op::GprVvvv, L::Vvvv, R::Y, S::None);
     set(Op::MaskReg, L::Reg, R::Mask, S::None);
     set(Op::MaskVvvv, L::Vvvv, R::Mask, S::None);

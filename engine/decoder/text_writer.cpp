@@ -1,8 +1,11 @@
-// The text stage: prefix words, mnemonic, then each shown operand by its operand code.
+// The text stage: prefix words, mnemonic, then each shown operand by its operand code; for
+// EVEX the opmask and zeroing behind the first operand, the broadcast behind the memory
+// operand and the rounding as an operand of its own before the immediate.
 
 #include "engine/decoder/text_writer.h"
 
 #include "engine/decoder/text_cursor.h"
+#include "engine/decoder/vector_rules.h"
 
 namespace ferlo::decoder {
 namespace {
@@ -24,25 +27,37 @@ constexpr Token kDebug[16] = {"dr0", "dr1", "dr2", "dr3", "dr4", "dr5", "dr6", "
     "dr8", "dr9", "dr10", "dr11", "dr12", "dr13", "dr14", "dr15"};
 constexpr Token kX87[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
 constexpr Token kMmx[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
-constexpr Token kXmm[16] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
-    "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
-constexpr Token kYmm[16] = {"ymm0", "ymm1", "ymm2", "ymm3", "ymm4", "ymm5", "ymm6", "ymm7",
-    "ymm8", "ymm9", "ymm10", "ymm11", "ymm12", "ymm13", "ymm14", "ymm15"};
-constexpr const Token* kVectorRegisters[2] = {kXmm, kYmm};
+constexpr Token kXmm[32] = {"xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",
+    "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15",
+    "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23",
+    "xmm24", "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31"};
+constexpr Token kYmm[32] = {"ymm0", "ymm1", "ymm2", "ymm3", "ymm4", "ymm5", "ymm6", "ymm7",
+    "ymm8", "ymm9", "ymm10", "ymm11", "ymm12", "ymm13", "ymm14", "ymm15",
+    "ymm16", "ymm17", "ymm18", "ymm19", "ymm20", "ymm21", "ymm22", "ymm23",
+    "ymm24", "ymm25", "ymm26", "ymm27", "ymm28", "ymm29", "ymm30", "ymm31"};
+constexpr Token kZmm[32] = {"zmm0", "zmm1", "zmm2", "zmm3", "zmm4", "zmm5", "zmm6", "zmm7",
+    "zmm8", "zmm9", "zmm10", "zmm11", "zmm12", "zmm13", "zmm14", "zmm15",
+    "zmm16", "zmm17", "zmm18", "zmm19", "zmm20", "zmm21", "zmm22", "zmm23",
+    "zmm24", "zmm25", "zmm26", "zmm27", "zmm28", "zmm29", "zmm30", "zmm31"};
+constexpr const Token* kVectorRegisters[3] = {kXmm, kYmm, kZmm};
 constexpr Token kMask[8] = {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7"};
 constexpr Token kTile[8] = {"tmm0", "tmm1", "tmm2", "tmm3", "tmm4", "tmm5", "tmm6", "tmm7"};
+// EVEX.aaa behind the first operand, and the rounding of EVEX.L'L
+constexpr Token kOpmask[8] = {"", "{k1}", "{k2}", "{k3}", "{k4}", "{k5}", "{k6}", "{k7}"};
+constexpr Token kRoundingNames[4] = {"{rn-sae}", "{rd-sae}", "{ru-sae}", "{rz-sae}"};
 // 16-bit address forms by rm
 constexpr Token kAddress16[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
 // Size keywords of memory operands
 constexpr Token kByte = "byte ptr ", kWord = "word ptr ", kDword = "dword ptr ", kQword = "qword ptr ",
     kTbyte = "tbyte ptr ", kFword = "fword ptr ", kDqword = "dqword ptr ", kZmmword = "zmmword ptr ",
     kXmmword = "xmmword ptr ", kYmmword = "ymmword ptr ", kBlank = " ";
-// Size keywords of VEX memory operands by log2 of their bytes
-constexpr const Token* kVectorKeywords[6] = {&kByte, &kWord, &kDword, &kQword, &kXmmword, &kYmmword};
+// Size keywords of VEX and EVEX memory operands by log2 of their bytes
+constexpr const Token* kVectorKeywords[7] = {&kByte, &kWord, &kDword, &kQword, &kXmmword, &kYmmword,
+    &kZmmword};
 // clang-format on
 
-// The carry-less multiply names for the immediates 00, 01, 10 and 11, of the VEX form; the
-// legacy form's name is the same without the "v".
+// The carry-less multiply names for the immediates 00, 01, 10 and 11, of the VEX and EVEX
+// form; the legacy form's name is the same without the "v".
 struct PclmulAlias {
     std::uint64_t imm;
     const char* name;
@@ -69,6 +84,12 @@ const Token& GprName(unsigned size, unsigned number, bool rex) {
 bool Unextended(RegClass reg) {
     return reg == RegClass::Seg || reg == RegClass::St || reg == RegClass::Mm ||
            reg == RegClass::Mask || reg == RegClass::Tile;
+}
+
+// Register classes that EVEX extends to 32 registers.
+bool HasThirtyTwo(RegClass reg) {
+    return reg == RegClass::Xmm || reg == RegClass::Vec || reg == RegClass::VecHalf ||
+           reg == RegClass::Ymm || reg == RegClass::Zmm;
 }
 
 unsigned Log2(unsigned bytes) {
@@ -101,9 +122,12 @@ class Writer {
         out_.Put(' ');
         bool first = true;
         unsigned immIndex = 0;
+        // EVEX.b on a register form: the rounding or {sae}, behind the last register operand
+        bool rounding = ins_.Evex() && ins_.evexB && ins_.Mod() == 3;
         for (int i = 0; i < 4 && ins_.ops[i] != Op::None; ++i) {
             const OperandInfo& info = InfoOf(ins_.ops[i]);
             if (info.loc == Loc::Imm) {
+                if (rounding) Rounding(first, rounding);
                 const std::uint64_t value = ins_.imm[immIndex++];
                 const bool aamDefault =
                     static_cast<ImmForm>(info.extra) == ImmForm::IbAam && value == 0x0A;
@@ -119,11 +143,23 @@ class Writer {
                 continue;
             }
             Operand(info);
+            if (i == 0 && ins_.Evex()) {
+                out_.Put(kOpmask[ins_.opmask]);
+                if (ins_.zeroing) out_.Put("{z}");
+            }
         }
+        if (rounding) Rounding(first, rounding);
         out_.Finish();
     }
 
   private:
+    void Rounding(bool& first, bool& pending) {
+        Separator(first);
+        out_.Put((ins_.rules & kRounding) != 0 ? kRoundingNames[ins_.roundingControl]
+                                               : Token("{sae}"));
+        pending = false;
+    }
+
     void Separator(bool& first) {
         if (!first) out_.Put(", ");
         first = false;
@@ -181,10 +217,13 @@ class Writer {
                 out_.Put(kVectorRegisters[ins_.vectorLength][number]);
                 break;
             case RegClass::VecHalf:
-                out_.Put(kXmm[number]);
+                out_.Put(kVectorRegisters[ins_.vectorLength == 2 ? 1 : 0][number]);
                 break;
             case RegClass::Ymm:
                 out_.Put(kYmm[number]);
+                break;
+            case RegClass::Zmm:
+                out_.Put(kZmm[number]);
                 break;
             case RegClass::Mask:
                 out_.Put(kMask[number & 7u]);
@@ -198,8 +237,14 @@ class Writer {
         }
     }
 
+    // EVEX extends the register in r/m with X and the one in reg with R'.
     unsigned RmRegister(RegClass reg) const {
-        return ins_.RmField() | (ins_.RexB() && !Unextended(reg) ? 8u : 0u);
+        return ins_.RmField() | (ins_.RexB() && !Unextended(reg) ? 8u : 0u) |
+               (ins_.Evex() && ins_.RexX() && HasThirtyTwo(reg) ? 16u : 0u);
+    }
+    unsigned RegRegister(RegClass reg) const {
+        return ins_.RegField() | (ins_.RexR() && !Unextended(reg) ? 8u : 0u) |
+               (ins_.regHigh && HasThirtyTwo(reg) ? 16u : 0u);
     }
 
     void Operand(const OperandInfo& info) {
@@ -217,11 +262,10 @@ class Writer {
                 Register(info.reg, RmRegister(info.reg));
                 break;
             case Loc::Reg:
-                Register(info.reg,
-                         ins_.RegField() | (ins_.RexR() && !Unextended(info.reg) ? 8u : 0u));
+                Register(info.reg, RegRegister(info.reg));
                 break;
             case Loc::Vvvv:
-                Register(info.reg, ins_.VvvvRegister());
+                Register(info.reg, ins_.VvvvRegister() & (HasThirtyTwo(info.reg) ? 31u : 15u));
                 break;
             case Loc::OpReg:
                 Register(info.reg, (ins_.opcode & 7u) | (ins_.RexB() ? 8u : 0u));
@@ -308,7 +352,7 @@ class Writer {
         if (ins_.prefixFs) out_.Put("fs:");
     }
 
-    // Bytes of a memory operand of VEX sizes.
+    // Bytes of a memory operand of VEX and EVEX sizes.
     unsigned VectorBytes(MemSize mem) const {
         const unsigned vector = 16u << ins_.vectorLength;
         switch (mem) {
@@ -316,6 +360,8 @@ class Writer {
                 return 16;
             case MemSize::Ymm:
                 return 32;
+            case MemSize::Zmm:
+                return 64;
             case MemSize::Vec:
                 return vector;
             case MemSize::VecHalf:
@@ -324,6 +370,16 @@ class Writer {
                 return vector / 4;
             case MemSize::VecEighth:
                 return vector / 8;
+            case MemSize::B:
+                return 1;
+            case MemSize::W:
+                return 2;
+            case MemSize::D:
+                return 4;
+            case MemSize::Q:
+                return 8;
+            case MemSize::Y:
+                return ins_.operandSize == 64 ? 8 : 4;
             default:
                 return 0;
         }
@@ -334,8 +390,22 @@ class Writer {
         return static_cast<std::int64_t>(value << shift) >> shift;
     }
 
+    // EVEX.b broadcasts one element: its keyword, then "{1toN}" behind the brackets.
     void Memory(const OperandInfo& info) {
-        Keyword(info.mem);
+        const unsigned broadcast = ins_.Evex() && ins_.evexB ? BroadcastBytes(ins_) : 0;
+        if (broadcast != 0) {
+            out_.Put(*kVectorKeywords[Log2(broadcast)]);
+            if (ins_.prefixFs) out_.Put("fs:");
+        } else {
+            Keyword(info.mem);
+        }
+        // EVEX scales an 8-bit displacement by the bytes the operand reads (disp8*N); a
+        // vector index reads one element per register, expand and compress one element.
+        const unsigned element = ElementDispBytes(ins_);
+        dispScale_ = !ins_.Evex()     ? 1
+                     : broadcast != 0 ? broadcast
+                     : element != 0   ? element
+                                      : VectorBytes(info.mem);
         vsib_ = info.loc == Loc::Vsib ? &info : nullptr;
         out_.Put('[');
         if (ins_.addressSize == 16) {
@@ -344,6 +414,20 @@ class Writer {
             Address32Or64();
         }
         out_.Put(']');
+        if (broadcast != 0) {
+            out_.Put("{1to");
+            const unsigned count = VectorBytes(info.mem) / broadcast;
+            if (count >= 10) out_.Put(static_cast<char>('0' + count / 10));
+            out_.Put(static_cast<char>('0' + count % 10));
+            out_.Put('}');
+        }
+    }
+
+    // An 8-bit displacement, scaled under EVEX: two digits while it fits them, else eight.
+    void ShortDisplacement() {
+        const std::int64_t value = SignExtend(ins_.disp, 1) * static_cast<std::int64_t>(dispScale_);
+        const bool fits = value >= -0xFF && value <= 0xFF;
+        out_.PutSigned(value, fits ? 2 : 8);
     }
 
     void Address16() {
@@ -353,12 +437,16 @@ class Writer {
             return;
         }
         out_.Put(kAddress16[ins_.RmField()]);
-        if (mod == 1) out_.PutSigned(SignExtend(ins_.disp, 1), 2);
+        if (mod == 1) ShortDisplacement();
         if (mod == 2) out_.PutSigned(SignExtend(ins_.disp, 2), 8);
     }
 
-    // A vector index: the register of the operand's index class.
-    void VectorIndex() { Register(vsib_->reg, ((ins_.sib >> 3) & 7u) | (ins_.RexX() ? 8u : 0u)); }
+    // A vector index: the register of the operand's index class, 32 under EVEX.
+    void VectorIndex() {
+        const unsigned index =
+            ((ins_.sib >> 3) & 7u) | (ins_.RexX() ? 8u : 0u) | (ins_.vvvvHigh ? 16u : 0u);
+        Register(vsib_->reg, index);
+    }
 
     void Address32Or64() {
         const Token* regs = ins_.addressSize == 64 ? kReg64 : kReg32;
@@ -399,7 +487,7 @@ class Writer {
         } else {
             out_.Put(regs[ins_.RmField() | (ins_.RexB() ? 8u : 0u)]);
         }
-        if (mod == 1) out_.PutSigned(SignExtend(ins_.disp, 1), 2);
+        if (mod == 1) ShortDisplacement();
         if (mod == 2) out_.PutSigned(SignExtend(ins_.disp, 4), 8);
     }
 
@@ -429,6 +517,7 @@ class Writer {
 
     const Instruction& ins_;
     TextCursor out_;
+    unsigned dispScale_ = 1;
     const OperandInfo* vsib_ = nullptr;  // the memory operand being written has a vector index
 };
 

@@ -1,11 +1,11 @@
 #pragma once
-// The operand codes of the VEX maps under the names the manual's opcode maps give
+// The operand codes of the VEX and EVEX maps under the names the manual's opcode maps give
 // them: the addressing method (V = ModRM reg, H = VEX.vvvv, W = ModRM r/m, U = r/m register
 // only, M = r/m memory only, L = the immediate's high four bits, B = vvvv general register,
 // K = an opmask register in those places, T = a tile register) and the operand type (x = the
 // vector length, dq = 128 bits, qq = 256 bits, d / q / w / b = a scalar in memory with an xmm
-// register form). The types the appendix has no letter for are h (half the vector length), qr
-// (a quarter) and o (an eighth).
+// register form). The types the appendix has no letter for, those of AVX-512, are h (half the
+// vector length), qr (a quarter) and o (an eighth), and m512 for 512 bits.
 //
 // The map files include this header instead of the legacy maps' `using enum Op`, so that Vx
 // here is the VEX register of the vector length and not the legacy xmm register.
@@ -23,8 +23,9 @@ inline constexpr Op Vh = Op::HalfReg, Hh = Op::HalfVvvv, Wh = Op::HalfRm, Uh = O
     Wo = Op::EighthRm;
 // 128 bits.
 inline constexpr Op Vdq = Op::Vx, Hdq = Op::XmmVvvv, Wdq = Op::XmmRm, Udq = Op::Ux, Mdq = Op::XmmMem;
-// 256 bits.
-inline constexpr Op Vqq = Op::YmmReg, Hqq = Op::YmmVvvv, Wqq = Op::YmmRm, Mqq = Op::YmmMem;
+// 256 and 512 bits.
+inline constexpr Op Vqq = Op::YmmReg, Hqq = Op::YmmVvvv, Wqq = Op::YmmRm, Mqq = Op::YmmMem,
+    W512 = Op::ZmmRm;
 // A scalar: the xmm register or memory of the scalar's size.
 inline constexpr Op Wb = Op::XmmRmB, Ww = Op::Ww, Wd = Op::Wd, Wq = Op::Wq;
 // Memory of a fixed size.

@@ -78,6 +78,14 @@ TEST_P(DecoderDiff, VexSweep64) {
     RunSweep(true, GetParam(), "VEX sweep", ForEachVexSample);
 }
 
+TEST_P(DecoderDiff, EvexSweep32) {
+    RunSweep(false, GetParam(), "EVEX sweep", ForEachEvexSample);
+}
+
+TEST_P(DecoderDiff, EvexSweep64) {
+    RunSweep(true, GetParam(), "EVEX sweep", ForEachEvexSample);
+}
+
 // Libraries rich in SSE, AES and AVX code come first, then the programs in /usr/bin in name
 // order, until the budget is spent.
 std::vector<std::string> ElfCandidates() {

@@ -256,6 +256,16 @@ constexpr Deviation kDeviations[] = {
          return c.mismatch == Mismatch::kMnemonic && InMap0F(c, 0x09, 0x09) &&
                 EqualIgnoringCase(c.oursMnemonic, "wbnoinvd");
      }},
+    {"no rounding for an exact conversion",
+     "vcvtdq2pd, vcvtudq2pd and, from a 32-bit source, vcvtsi2sd and vcvtusi2sd have nothing to "
+     "round: with EVEX.b on their register form ours rejects them (objdump marks the rounding "
+     "{rn-bad}); Zydis ignores the bit",
+     [](const Comparison& c) {
+         return c.mismatch == Mismatch::kValidity && OursRejects(c) && !HasMemoryModRM(c) &&
+                c.reference.encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX && c.reference.raw.evex.b &&
+                IsMnemonic(c, {ZYDIS_MNEMONIC_VCVTDQ2PD, ZYDIS_MNEMONIC_VCVTUDQ2PD,
+                               ZYDIS_MNEMONIC_VCVTSI2SD, ZYDIS_MNEMONIC_VCVTUSI2SD});
+     }},
     {"pushfq and popfq with 66 in 64-bit code",
      "in 64-bit code 9C and 9D are always pushfq and popfq; Zydis honours 66 (pushf, popf)",
      [](const Comparison& c) {

@@ -59,7 +59,8 @@ bool GroupsByDetail(OperandAspect aspect) {
     return aspect == OperandAspect::kCount || aspect == OperandAspect::kKind ||
            aspect == OperandAspect::kRegister || aspect == OperandAspect::kSizeKeyword ||
            aspect == OperandAspect::kImmediateDigits || aspect == OperandAspect::kBranchDigits ||
-           aspect == OperandAspect::kDisplacementDigits;
+           aspect == OperandAspect::kDisplacementDigits || aspect == OperandAspect::kDecoration ||
+           aspect == OperandAspect::kRounding;
 }
 
 bool IsLegacyPrefix(std::uint8_t byte) {
@@ -318,14 +319,15 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
            static_cast<std::size_t>(ours.result), address, ours.result);
 }
 
-// "vex" when the bytes hold a VEX prefix that the extended set decodes (in 32-bit code the
-// byte after C4 or C5 has its top bits set), else empty.
+// "vex" or "evex" when the bytes hold a VEX or EVEX prefix that the extended set decodes (in
+// 32-bit code the byte after C4, C5 or 62 has its top bits set), else empty.
 std::string_view DiffHarness::VectorEncodingOf(const std::uint8_t* bytes, std::size_t size) const {
     if (set_ != InstructionSet::Extended) return {};
     std::size_t at = LegacyPrefixCount(bytes, size);
     if (is64_ && at < size && (bytes[at] & 0xF0) == 0x40) ++at;
     if (at + 1 >= size || (!is64_ && (bytes[at + 1] & 0xC0) != 0xC0)) return {};
     if (bytes[at] == 0xC4 || bytes[at] == 0xC5) return "vex";
+    if (bytes[at] == 0x62) return "evex";
     return {};
 }
 

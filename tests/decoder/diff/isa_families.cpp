@@ -111,7 +111,7 @@ constexpr FamilyRow kFamilyRows[] = {
     {ZYDIS_ISA_SET_SMX, kAnyCategory, Family::kLaterSystem},
 };
 
-// VEX encodings, by ISA set.
+// VEX and EVEX encodings, by ISA set.
 constexpr FamilyRow kVectorRows[] = {
     {ZYDIS_ISA_SET_AVX, kAnyCategory, Family::kAvx},
     {ZYDIS_ISA_SET_AVX2, kAnyCategory, Family::kAvx},
@@ -131,6 +131,61 @@ constexpr FamilyRow kVectorRows[] = {
     {ZYDIS_ISA_SET_AMX_TILE, kAnyCategory, Family::kAmx},
     {ZYDIS_ISA_SET_AMX_INT8, kAnyCategory, Family::kAmx},
     {ZYDIS_ISA_SET_AMX_BF16, kAnyCategory, Family::kAmx},
+    {ZYDIS_ISA_SET_AVX512F_128, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512BW_128, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512CD_128, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512DQ_128, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512F_128N, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512BW_128N, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512DQ_128N, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512F_256, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512BW_256, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512CD_256, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512DQ_256, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512F_512, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512BW_512, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512CD_512, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512DQ_512, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512F_SCALAR, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512DQ_SCALAR, kAnyCategory, Family::kAvx512},
+    {ZYDIS_ISA_SET_AVX512_BF16_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_BF16_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_BF16_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_BITALG_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_BITALG_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_BITALG_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_FP16_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_FP16_128N, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_FP16_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_FP16_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_FP16_SCALAR, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_GFNI_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_GFNI_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_GFNI_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_IFMA_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_IFMA_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_IFMA_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VAES_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VAES_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VAES_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VBMI2_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VBMI2_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VBMI2_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VBMI_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VBMI_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VBMI_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VNNI_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VNNI_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VNNI_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VP2INTERSECT_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VP2INTERSECT_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VP2INTERSECT_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VPCLMULQDQ_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VPCLMULQDQ_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VPCLMULQDQ_512, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VPOPCNTDQ_128, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VPOPCNTDQ_256, kAnyCategory, Family::kAvx512Later},
+    {ZYDIS_ISA_SET_AVX512_VPOPCNTDQ_512, kAnyCategory, Family::kAvx512Later},
 };
 
 constexpr std::string_view kFamilyNames[kFamilyCount] = {
@@ -160,6 +215,8 @@ constexpr std::string_view kFamilyNames[kFamilyCount] = {
     "avx later (vex)",
     "opmask",
     "amx",
+    "avx-512",
+    "avx-512 later",
     "vex/evex/xop/3dnow",
     "out of scope",
 };
@@ -185,9 +242,9 @@ constexpr Family kBaseFamilies[] = {
 };
 // What the extended set adds.
 constexpr Family kExtendedFamilies[] = {
-    Family::kBitCount, Family::kAdx,         Family::kSha, Family::kRandom,
-    Family::kCet,      Family::kLaterSystem, Family::kAvx, Family::kBmi,
-    Family::kAvxLater, Family::kOpmask,      Family::kAmx,
+    Family::kBitCount,    Family::kAdx,    Family::kSha,         Family::kRandom,   Family::kCet,
+    Family::kLaterSystem, Family::kAvx,    Family::kBmi,         Family::kAvxLater, Family::kOpmask,
+    Family::kAmx,         Family::kAvx512, Family::kAvx512Later,
 };
 
 using FamilyMap =
@@ -217,17 +274,18 @@ std::string_view FamilyName(Family family) {
     return kFamilyNames[static_cast<std::size_t>(family)];
 }
 
-// The base set decodes no VEX or EVEX instruction; the extended set decodes VEX (what it has no
-// family for, such as AMD's FMA4 and the Knights processors' instructions, is out of scope) and
-// neither EVEX, XOP nor 3DNow!.
+// The base set decodes no VEX or EVEX instruction; the extended set decodes them (what it has
+// no family for, such as AMD's FMA4 and the Knights processors' instructions, is out of scope)
+// and neither XOP nor 3DNow!.
 Family FamilyOf(const ZydisDecodedInstruction& instruction, InstructionSet set) {
     static const FamilyMap legacy = BuildFamilyMap(kFamilyRows);
     static const FamilyMap vector = BuildFamilyMap(kVectorRows);
     const ZydisInstructionEncoding encoding = instruction.encoding;
     if (encoding == ZYDIS_INSTRUCTION_ENCODING_LEGACY)
         return legacy[instruction.meta.isa_set][instruction.meta.category];
-    if (encoding != ZYDIS_INSTRUCTION_ENCODING_VEX || set == InstructionSet::Base)
-        return Family::kVexEvexXop3dnow;
+    const bool vex =
+        encoding == ZYDIS_INSTRUCTION_ENCODING_VEX || encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX;
+    if (!vex || set == InstructionSet::Base) return Family::kVexEvexXop3dnow;
     return vector[instruction.meta.isa_set][instruction.meta.category];
 }
 

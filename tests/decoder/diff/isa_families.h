@@ -35,14 +35,16 @@ enum class Family : std::size_t {
     kRandom,  // rdrand, rdseed
     kCet,
     kLaterSystem,  // cache control, fs/gs base, waits, transactions, enclaves, ...
-    // VEX: the extended instruction set only.
+    // VEX and EVEX: the extended instruction set only.
     kAvx,              // AVX, AVX2, FMA, F16C and the VEX forms of AES
     kBmi,              // BMI1 and BMI2 in VEX
     kAvxLater,         // AVX-VNNI, GFNI, VAES, VPCLMULQDQ in VEX
     kOpmask,           // the opmask instructions of AVX-512
     kAmx,              // tile instructions
+    kAvx512,           // AVX-512 F, CD, BW, DQ with VL
+    kAvx512Later,      // the later AVX-512 extensions
     kVexEvexXop3dnow,  // must be undecodable in 64-bit code (3DNow! in 32-bit code too); in the
-                       // extended set EVEX, XOP and 3DNow! only
+                       // extended set XOP and 3DNow! only
     kOutOfScope,       // decoded by Zydis, outside our instruction set: not compared
     kCount
 };

@@ -7,7 +7,8 @@ constexpr std::string_view kAspectNames[] = {
     "none",          "unparsed text",       "operand count",   "operand kind",
     "register",      "size keyword",        "segment",         "address registers",
     "displacement",  "displacement digits", "immediate value", "immediate digits",
-    "branch target", "branch digits",       "far pointer",
+    "branch target", "branch digits",       "far pointer",     "decoration",
+    "rounding",
 };
 
 std::string KeywordText(const std::string& keyword) {
@@ -19,7 +20,14 @@ OperandAspect Differs(const TextOperand& e, const TextOperand& o, std::string& d
         detail = Describe(e) + " -> " + Describe(o);
         return OperandAspect::kKind;
     }
+    if (e.opmask != o.opmask || e.zeroing != o.zeroing || e.broadcast != o.broadcast) {
+        detail = Describe(e) + " -> " + Describe(o);
+        return OperandAspect::kDecoration;
+    }
     switch (e.kind) {
+        case OperandKind::kRounding:
+            detail = e.reg + " -> " + o.reg;
+            return e.reg == o.reg ? OperandAspect::kNone : OperandAspect::kRounding;
         case OperandKind::kRegister:
             detail = e.reg + " -> " + o.reg;
             return e.reg == o.reg ? OperandAspect::kNone : OperandAspect::kRegister;

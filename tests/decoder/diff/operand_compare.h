@@ -27,6 +27,8 @@ enum class OperandAspect {
     kBranchTarget,
     kBranchDigits,
     kFarPointer,
+    kDecoration,  // EVEX: opmask, zeroing, broadcast
+    kRounding,    // EVEX: rounding or {sae}
 };
 
 std::string_view AspectName(OperandAspect aspect);

@@ -29,7 +29,7 @@ std::string RegisterName(ZydisRegister reg) {
 
 // Size keywords by the memory operand's size in bits; every other size (x87 environment and
 // state, the fxsave and xsave areas, tile rows) takes the one-blank keyword. 128 bits are a
-// dqword in the legacy maps, an xmmword in VEX.
+// dqword in the legacy maps, an xmmword in VEX and EVEX.
 struct SizeKeyword {
     unsigned bits;
     std::string_view keyword;
@@ -39,12 +39,52 @@ constexpr SizeKeyword kSizeKeywords[] = {
     {48, "fword"}, {128, "dqword"}, {256, "ymmword"}, {512, "zmmword"},
 };
 
+bool IsVectorEncoding(const ZydisDecodedInstruction& instruction) {
+    return instruction.encoding == ZYDIS_INSTRUCTION_ENCODING_VEX ||
+           instruction.encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX;
+}
+
 std::string KeywordFor(const ZydisDecodedInstruction& instruction, unsigned bits) {
-    if (bits == 128 && instruction.encoding == ZYDIS_INSTRUCTION_ENCODING_VEX) return "xmmword";
+    if (bits == 128 && IsVectorEncoding(instruction)) return "xmmword";
     for (const SizeKeyword& row : kSizeKeywords) {
         if (row.bits == bits) return std::string(row.keyword);
     }
     return "";
+}
+
+// EVEX: the broadcast's element count, the rounding's text.
+unsigned BroadcastCount(ZydisBroadcastMode mode) {
+    switch (mode) {
+        case ZYDIS_BROADCAST_MODE_1_TO_2:
+            return 2;
+        case ZYDIS_BROADCAST_MODE_1_TO_4:
+            return 4;
+        case ZYDIS_BROADCAST_MODE_1_TO_8:
+            return 8;
+        case ZYDIS_BROADCAST_MODE_1_TO_16:
+            return 16;
+        case ZYDIS_BROADCAST_MODE_1_TO_32:
+            return 32;
+        case ZYDIS_BROADCAST_MODE_1_TO_64:
+            return 64;
+        default:
+            return 0;
+    }
+}
+
+std::string_view RoundingText(const ZydisDecodedInstruction& instruction) {
+    switch (instruction.avx.rounding.mode) {
+        case ZYDIS_ROUNDING_MODE_RN:
+            return "{rn-sae}";
+        case ZYDIS_ROUNDING_MODE_RD:
+            return "{rd-sae}";
+        case ZYDIS_ROUNDING_MODE_RU:
+            return "{ru-sae}";
+        case ZYDIS_ROUNDING_MODE_RZ:
+            return "{rz-sae}";
+        default:
+            return instruction.avx.has_sae ? "{sae}" : "";
+    }
 }
 
 // Immediate forms: how many digits, and how the stored bytes are extended first.
@@ -180,13 +220,14 @@ Number BranchTarget(const ZydisDecodedInstruction& instruction, std::uint64_t ad
 }
 
 // Displacement after a base or index: "+" or "-" and the magnitude, 2 digits for an 8-bit
-// displacement, else 8 (a 16-bit one sign-extended).
+// displacement, else 8 (a 16-bit one sign-extended). EVEX scales an 8-bit displacement: 2
+// digits while the magnitude fits them.
 void RelativeDisplacement(const ZydisDecodedInstruction& instruction, std::int64_t value,
                           TextOperand& out) {
     const bool negative = value < 0;
     const auto magnitude = negative ? std::uint64_t(0) - static_cast<std::uint64_t>(value)
                                     : static_cast<std::uint64_t>(value);
-    const unsigned digits = instruction.raw.disp.size == 8 ? 2 : 8;
+    const unsigned digits = instruction.raw.disp.size == 8 && magnitude <= 0xFF ? 2 : 8;
     out.dispSign = negative ? '-' : '+';
     out.disp = Number{magnitude & Mask(digits), digits};
 }
@@ -203,6 +244,8 @@ TextOperand Memory(const ZydisDecodedInstruction& instruction, const ZydisDecode
     TextOperand out;
     out.kind = OperandKind::kMemory;
     out.keyword = KeywordFor(instruction, operand.size);
+    if (!instruction.avx.broadcast.is_static)
+        out.broadcast = BroadcastCount(instruction.avx.broadcast.mode);
     out.fs = HasFsPrefix(instruction);
     const auto& mem = operand.mem;
     const std::int64_t disp = mem.disp.value;
@@ -273,9 +316,24 @@ std::vector<TextOperand> ExpectedOperands(const ZydisDecodedInstruction& instruc
     std::vector<TextOperand> expected;
     if (IsStringInstruction(instruction)) return expected;
     unsigned immediates = 0;
+    // EVEX's rounding stands behind the last operand that is no immediate.
+    const std::string_view rounding =
+        instruction.encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX ? RoundingText(instruction) : "";
+    bool roundingShown = rounding.empty();
+    const auto showRounding = [&] {
+        if (roundingShown) return;
+        TextOperand out;
+        out.kind = OperandKind::kRounding;
+        out.reg = rounding;
+        expected.push_back(std::move(out));
+        roundingShown = true;
+    };
     for (unsigned i = 0; i < instruction.operand_count_visible; ++i) {
         const ZydisDecodedOperand& operand = operands[i];
+        // The EVEX opmask is shown behind the first operand.
+        if (operand.encoding == ZYDIS_OPERAND_ENCODING_MASK) continue;
         TextOperand out;
+        if (operand.type == ZYDIS_OPERAND_TYPE_IMMEDIATE) showRounding();
         switch (operand.type) {
             case ZYDIS_OPERAND_TYPE_REGISTER:
                 out.kind = OperandKind::kRegister;
@@ -303,8 +361,15 @@ std::vector<TextOperand> ExpectedOperands(const ZydisDecodedInstruction& instruc
             default:
                 continue;
         }
+        if (expected.empty() && instruction.encoding == ZYDIS_INSTRUCTION_ENCODING_EVEX) {
+            const ZydisRegister mask = instruction.avx.mask.reg;
+            if (mask != ZYDIS_REGISTER_NONE && mask != ZYDIS_REGISTER_K0)
+                out.opmask = RegisterName(mask);
+            out.zeroing = instruction.raw.evex.z != 0;
+        }
         expected.push_back(std::move(out));
     }
+    showRounding();
     return expected;
 }
 

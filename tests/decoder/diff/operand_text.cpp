@@ -75,8 +75,42 @@ bool ParseAddress(std::string_view text, TextOperand& operand) {
 constexpr std::string_view kKeywords[] = {"byte",  "word",   "dword",   "qword",   "tbyte",
                                           "fword", "dqword", "xmmword", "ymmword", "zmmword"};
 
+// Takes the EVEX decorations off the end of an operand: "{k1}", "{z}", "{1to16}".
+bool TakeDecorations(std::string_view& text, TextOperand& operand) {
+    while (!text.empty() && text.back() == '}') {
+        const std::size_t open = text.rfind('{');
+        if (open == std::string_view::npos || open == 0) return false;
+        const std::string_view inner = text.substr(open + 1, text.size() - open - 2);
+        if (inner == "z" && !operand.zeroing) {
+            operand.zeroing = true;
+        } else if (inner.size() == 2 && inner[0] == 'k' && inner[1] >= '1' && inner[1] <= '7' &&
+                   operand.opmask.empty()) {
+            operand.opmask = inner;
+        } else if (inner.substr(0, 3) == "1to" && inner.size() > 3 && operand.broadcast == 0) {
+            for (const char c : inner.substr(3)) {
+                if (c < '0' || c > '9') return false;
+                operand.broadcast = operand.broadcast * 10 + static_cast<unsigned>(c - '0');
+            }
+        } else {
+            return false;
+        }
+        text.remove_suffix(text.size() - open);
+    }
+    return true;
+}
+
+constexpr std::string_view kRoundings[] = {"{rn-sae}", "{rd-sae}", "{ru-sae}", "{rz-sae}", "{sae}"};
+
 std::optional<TextOperand> ParseOperand(std::string_view text) {
     TextOperand operand;
+    for (const std::string_view rounding : kRoundings) {
+        if (text == rounding) {
+            operand.kind = OperandKind::kRounding;
+            operand.reg = rounding;
+            return operand;
+        }
+    }
+    if (!TakeDecorations(text, operand)) return std::nullopt;
     if (text == "1 ") {
         operand.kind = OperandKind::kOne;
         return operand;
@@ -127,6 +161,14 @@ std::optional<TextOperand> ParseOperand(std::string_view text) {
     return operand;
 }
 
+std::string Decorations(const TextOperand& operand) {
+    std::string out;
+    if (!operand.opmask.empty()) out += "{" + operand.opmask + "}";
+    if (operand.zeroing) out += "{z}";
+    if (operand.broadcast != 0) out += "{1to" + std::to_string(operand.broadcast) + "}";
+    return out;
+}
+
 std::string Hex(const Number& number) {
     char text[24];
     std::snprintf(text, sizeof text, "%0*llX(%u)h", static_cast<int>(number.digits),
@@ -160,6 +202,8 @@ std::optional<std::vector<TextOperand>> ParseOperands(std::string_view text) {
 std::string Describe(const TextOperand& operand) {
     switch (operand.kind) {
         case OperandKind::kRegister:
+            return operand.reg + Decorations(operand);
+        case OperandKind::kRounding:
             return operand.reg;
         case OperandKind::kOne:
             return "1 ";
@@ -182,7 +226,7 @@ std::string Describe(const TextOperand& operand) {
         if (operand.dispSign) out += operand.dispSign;
         out += Hex(*operand.disp);
     }
-    return out + "]";
+    return out + "]" + Decorations(operand);
 }
 
 }  // namespace ferlo::diff

@@ -11,7 +11,8 @@
 
 namespace ferlo::diff {
 
-enum class OperandKind { kRegister, kMemory, kNumber, kOne, kFarPointer };
+// kRounding: EVEX's rounding or exception suppression, an operand of its own ("{rn-sae}").
+enum class OperandKind { kRegister, kMemory, kNumber, kOne, kFarPointer, kRounding };
 
 struct Number {
     std::uint64_t value = 0;
@@ -22,7 +23,7 @@ struct Number {
 
 struct TextOperand {
     OperandKind kind = OperandKind::kNumber;
-    std::string reg;      // register
+    std::string reg;      // register; kRounding: the text in braces
     std::string keyword;  // memory: "byte" ... "zmmword", empty for the one-blank keyword
     bool fs = false;
     std::string base, index;
@@ -32,6 +33,11 @@ struct TextOperand {
     Number number;              // immediate, branch target; far pointer offset
     Number selector;            // far pointer
     bool branchTarget = false;  // a number that is a relative branch's target (Zydis side only)
+    // EVEX: the opmask ("k1", empty for none) and zeroing behind the first operand, the
+    // broadcast's element count behind a memory operand ("{1to16}"; 0 for none).
+    std::string opmask;
+    bool zeroing = false;
+    unsigned broadcast = 0;
 };
 
 // The operands of a whole instruction text (prefix words and mnemonic skipped), or nullopt

@@ -52,6 +52,31 @@ constexpr VexFields kVexOthers64[] = {{0x7, 0xA}, {0x3, 0xF}, {0x5, 0xF}, {0x6, 
 // are ignored.
 constexpr VexFields kVexOthers32[] = {{0x7, 0xA}, {0x6, 0xF}, {0x7, 0x7}, {0x6, 0x2}};
 
+// The EVEX field settings: inverted R X B R' (P0's top bits), inverted vvvv and V', then
+// z, b and aaa.
+struct EvexFields {
+    unsigned rxbr;
+    unsigned vvvv;
+    unsigned vHigh;
+    unsigned z, b, aaa;
+};
+constexpr EvexFields kEvexFirst = {0xF, 0xF, 1, 0, 0, 0};
+constexpr EvexFields kEvexMasking[] = {
+    {0xF, 0xF, 1, 0, 0, 3}, {0xF, 0xF, 1, 1, 0, 3}, {0xF, 0xF, 1, 1, 0, 0},
+    {0xF, 0xF, 1, 0, 1, 0}, {0xF, 0xF, 1, 1, 1, 5}, {0xF, 0xF, 1, 0, 1, 1},
+};
+constexpr EvexFields kEvexRegisters64[] = {
+    {0xF, 0xA, 1, 0, 0, 0}, {0xF, 0xF, 0, 0, 0, 0}, {0xF, 0xC, 0, 0, 0, 0}, {0x7, 0xF, 1, 0, 0, 0},
+    {0xB, 0xF, 1, 0, 0, 0}, {0xD, 0xF, 1, 0, 0, 0}, {0xE, 0xF, 1, 0, 0, 0}, {0x0, 0x0, 0, 0, 0, 0},
+};
+// 32-bit code: R and X must read as set (the top bits of bound's ModRM); B, R' and vvvv's top
+// bit are ignored, V' must be set.
+constexpr EvexFields kEvexRegisters32[] = {
+    {0xF, 0xA, 1, 0, 0, 0}, {0xD, 0xF, 1, 0, 0, 0}, {0xE, 0xF, 1, 0, 0, 0},
+    {0xF, 0x7, 1, 0, 0, 0}, {0xF, 0xF, 0, 0, 0, 0}, {0xC, 0x2, 1, 0, 0, 0},
+};
+constexpr unsigned kEvexMaps[] = {1, 2, 3, 5, 6};
+
 void FillRandom(SweepSample& sample, std::size_t from, std::mt19937& random) {
     for (std::size_t at = from; at < sizeof sample.bytes; ++at)
         sample.bytes[at] = static_cast<std::uint8_t>(random());
@@ -100,6 +125,48 @@ void ForEachVexSample(bool is64, const std::function<void(const SweepSample&)>& 
                             for (const std::uint8_t modrm : kFewModrm)
                                 emit(shortForm, map, pp, opcode, l, w, fields, modrm);
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+void ForEachEvexSample(bool is64, const std::function<void(const SweepSample&)>& visit) {
+    std::mt19937 random(is64 ? 0xE64u : 0xE32u);
+    const auto registers = is64 ? std::span<const EvexFields>(kEvexRegisters64)
+                                : std::span<const EvexFields>(kEvexRegisters32);
+    const auto emit = [&](unsigned map, unsigned pp, unsigned opcode, unsigned w, unsigned ll,
+                          const EvexFields& f, std::uint8_t modrm) {
+        SweepSample sample{};
+        sample.bytes[0] = 0x62;
+        sample.bytes[1] = static_cast<std::uint8_t>((f.rxbr << 4) | map);
+        sample.bytes[2] = static_cast<std::uint8_t>((w << 7) | (f.vvvv << 3) | 4u | pp);
+        sample.bytes[3] =
+            static_cast<std::uint8_t>((f.z << 7) | (ll << 5) | (f.b << 4) | (f.vHigh << 3) | f.aaa);
+        sample.bytes[4] = static_cast<std::uint8_t>(opcode);
+        sample.modrmOffset = 5;
+        sample.bytes[5] = modrm;
+        FillRandom(sample, 6, random);
+        visit(sample);
+    };
+    for (const unsigned map : kEvexMaps) {
+        for (unsigned pp = 0; pp < 4; ++pp) {
+            for (unsigned opcode = 0; opcode < 256; ++opcode) {
+                for (unsigned w = 0; w < 2; ++w) {
+                    for (unsigned ll = 0; ll < 4; ++ll) {
+                        // L'L 11 encodes only the rounding of a register form.
+                        if (ll < 3) {
+                            for (unsigned modrm = 0; modrm < 256; ++modrm)
+                                emit(map, pp, opcode, w, ll, kEvexFirst,
+                                     static_cast<std::uint8_t>(modrm));
+                            for (const EvexFields& fields : registers)
+                                for (const std::uint8_t modrm : kFewModrm)
+                                    emit(map, pp, opcode, w, ll, fields, modrm);
+                        }
+                        for (const EvexFields& fields : kEvexMasking)
+                            for (const std::uint8_t modrm : kFewModrm)
+                                emit(map, pp, opcode, w, ll, fields, modrm);
                     }
                 }
             }

@@ -22,4 +22,10 @@ void ForEachSweepSample(bool is64, const std::function<void(const SweepSample&)>
 // vvvv register, R, X, B, in 32-bit code the bits it ignores), behind both VEX prefixes.
 void ForEachVexSample(bool is64, const std::function<void(const SweepSample&)>& visit);
 
+// EVEX instructions: every map, EVEX.pp, opcode, EVEX.W and EVEX.L'L with every ModRM byte
+// (no masking, broadcast or rounding, vvvv unused, R X B R' V' clear), then with a few ModRM
+// bytes under each other field setting: opmask, zeroing, EVEX.b (with L'L 11 too), a vvvv
+// register, each register extension bit; in 32-bit code the bits it ignores.
+void ForEachEvexSample(bool is64, const std::function<void(const SweepSample&)>& visit);
+
 }  // namespace ferlo::diff
