@@ -521,7 +521,41 @@ class Writer {
     const OperandInfo* vsib_ = nullptr;  // the memory operand being written has a vector index
 };
 
+template <std::size_t N>
+std::vector<std::string_view> Names(const Token (&tokens)[N]) {
+    std::vector<std::string_view> names;
+    for (const Token& token : tokens) names.emplace_back(token.text, token.size);
+    return names;
+}
+
 }  // namespace
+
+std::vector<std::string_view> RegisterNames(RegClass reg, bool rex) {
+    switch (reg) {
+        case RegClass::B:
+            return rex ? Names(kReg8Rex) : Names(kReg8Legacy);
+        case RegClass::W:
+            return Names(kReg16);
+        case RegClass::D:
+            return Names(kReg32);
+        case RegClass::Q:
+            return Names(kReg64);
+        case RegClass::Mm:
+            return Names(kMmx);
+        case RegClass::Xmm:
+            return Names(kXmm);
+        case RegClass::Ymm:
+            return Names(kYmm);
+        case RegClass::Zmm:
+            return Names(kZmm);
+        case RegClass::Mask:
+            return Names(kMask);
+        case RegClass::Tile:
+            return Names(kTile);
+        default:
+            return {};
+    }
+}
 
 void WriteInstructionText(const Instruction& ins, char* text, std::size_t capacity) {
     Writer(ins, text, capacity).Write();

@@ -77,5 +77,18 @@ TEST(LooseKeys, RegistersAndDisplacementsBlankedEverythingElseStays) {
     EXPECT_NE(loose("cmp ebx, 000003E8h"), loose("cmp ebx, 000004D2h"));
 }
 
+TEST(RegisterWidth, TheDecodersNamesByWidth) {
+    const struct {
+        const char* word;
+        char width;  // 0: not blanked
+    } cases[] = {
+        {"rax", 'q'}, {"r15", 'q'},   {"rbp", 'q'},   {"rsp", 0},    {"esp", 0},   {"sp", 0},
+        {"r8d", 'd'}, {"r9w", 'w'},   {"spl", 'b'},   {"ah", 'b'},   {"dil", 'b'}, {"r8L", 0},
+        {"mm7", 'm'}, {"xmm31", 'x'}, {"ymm16", 'y'}, {"zmm0", 'z'}, {"k7", 'k'},  {"tmm3", 't'},
+        {"xmm32", 0}, {"eaxh", 0},    {"st", 0},      {"es", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RegisterWidth(c.word), c.width) << c.word;
+}
+
 }  // namespace
 }  // namespace ferlo::aligned

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/decoder/text_writer.h"
+
 namespace ferlo::aligned {
 namespace {
 
@@ -32,36 +34,32 @@ bool IsBranchMnemonic(std::string_view mnemonic) {
 constexpr std::uint32_t kMinAddressDigits = 8;
 constexpr std::uint32_t kRipDigits = 16;
 
-// Registers by width: the letter a register stands for in a loose value. The stack pointer
-// keeps its name: what is kept on the stack tells functions apart.
+// Registers by width: the letter a register of the decoder's classes stands for in a loose
+// value, for the first `count` names of the class (0: all of them). The stack pointer
+// (register 4 of the 16-, 32- and 64-bit classes) keeps its name: what is kept on the stack
+// tells functions apart. r8L..r15L keep theirs too, as loose keys have always read them:
+// blanking them re-pairs functions of x64 code.
 struct RegisterFamily {
     char width;
-    std::array<std::string_view, 16> names;
+    decoder::RegClass reg;
+    bool rex = false;
+    std::size_t count = 0;
+    bool leavesOutStackPointer = false;
 };
 constexpr RegisterFamily kRegisterFamilies[] = {
-    {'q',
-     {"rax", "rcx", "rdx", "rbx", "", "rbp", "rsi", "rdi", "r8", "r9", "r10", "r11", "r12", "r13",
-      "r14", "r15"}},
-    {'d',
-     {"eax", "ecx", "edx", "ebx", "", "ebp", "esi", "edi", "r8d", "r9d", "r10d", "r11d", "r12d",
-      "r13d", "r14d", "r15d"}},
-    {'w',
-     {"ax", "cx", "dx", "bx", "", "bp", "si", "di", "r8w", "r9w", "r10w", "r11w", "r12w", "r13w",
-      "r14w", "r15w"}},
-    {'b',
-     {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil", "r8b", "r9b", "r10b", "r11b", "r12b",
-      "r13b", "r14b", "r15b"}},
-    {'b', {"ah", "ch", "dh", "bh"}},
-    {'m', {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"}},
+    {'q', decoder::RegClass::Q, false, 0, true},
+    {'d', decoder::RegClass::D, false, 0, true},
+    {'w', decoder::RegClass::W, false, 0, true},
+    {'b', decoder::RegClass::B, true, 8},
+    {'b', decoder::RegClass::B},
+    {'m', decoder::RegClass::Mm},
+    {'x', decoder::RegClass::Xmm},
+    {'y', decoder::RegClass::Ymm},
+    {'z', decoder::RegClass::Zmm},
+    {'k', decoder::RegClass::Mask},
+    {'t', decoder::RegClass::Tile},
 };
-// The numbered vector, opmask and tile registers: name, how many, width letter.
-struct NumberedFamily {
-    std::string_view prefix;
-    unsigned count;
-    char width;
-};
-constexpr NumberedFamily kNumberedFamilies[] = {
-    {"xmm", 32, 'x'}, {"ymm", 32, 'y'}, {"zmm", 32, 'z'}, {"k", 8, 'k'}, {"tmm", 8, 't'}};
+constexpr std::size_t kStackPointer = 4;
 
 // A word of up to eight characters as a number, for looking it up without comparing text.
 constexpr std::uint64_t Packed(std::string_view word) {
@@ -83,13 +81,15 @@ constexpr std::uint64_t kLooseSeed = 0x4C4F4F5345ull;
 char RegisterWidth(std::string_view word) {
     static const std::vector<std::pair<std::uint64_t, char>> sorted = [] {
         std::vector<std::pair<std::uint64_t, char>> names;
-        for (const RegisterFamily& family : kRegisterFamilies)
-            for (const std::string_view name : family.names)
-                if (!name.empty()) names.emplace_back(Packed(name), family.width);
-        for (const NumberedFamily& family : kNumberedFamilies)
-            for (unsigned n = 0; n < family.count; ++n)
-                names.emplace_back(Packed(std::string(family.prefix) + std::to_string(n)),
-                                   family.width);
+        for (const RegisterFamily& family : kRegisterFamilies) {
+            const std::vector<std::string_view> known =
+                decoder::RegisterNames(family.reg, family.rex);
+            const std::size_t count = family.count != 0 ? family.count : known.size();
+            for (std::size_t number = 0; number < count; ++number) {
+                if (family.leavesOutStackPointer && number == kStackPointer) continue;
+                names.emplace_back(Packed(known[number]), family.width);
+            }
+        }
         std::sort(names.begin(), names.end());
         return names;
     }();
