@@ -17,6 +17,7 @@
 
 #include "tests/decoder/diff/code_sections.h"
 #include "tests/decoder/diff/diff_harness.h"
+#include "tests/decoder/diff/objdump_oracle.h"
 #include "tests/decoder/diff/sweep_samples.h"
 
 namespace ferlo::diff {
@@ -129,17 +130,16 @@ TEST_P(DecoderDiff, ElfCode64) {
     Conclude(harness);
 }
 
-TEST_P(DecoderDiff, MingwCode32) {
-    const std::string_view list = FERLO_DIFF_SAMPLES_32;
-    if (list.empty()) GTEST_SKIP() << "no i686 mingw-w64 compiler was found at configure time";
-    DiffHarness harness(false, GetParam(), "32-bit PE code built with mingw-w64");
+// The PE samples in `list` ("|" between paths), all of one mode.
+void RunSamples(std::string_view list, bool is64, InstructionSet set, std::string source) {
+    DiffHarness harness(is64, set, std::move(source));
     std::size_t spent = 0;
     for (std::size_t begin = 0; begin < list.size();) {
         const std::size_t end = std::min(list.find('|', begin), list.size());
         const std::string path(list.substr(begin, end - begin));
         begin = end + 1;
         const auto image = ReadCodeImage(path, kMaxSectionBytes);
-        ASSERT_TRUE(image && !image->is64) << path;
+        ASSERT_TRUE(image && image->is64 == is64) << path;
         for (const CodeSection& section : image->sections) {
             WalkSection(harness, section);
             spent += section.bytes.size();
@@ -147,6 +147,35 @@ TEST_P(DecoderDiff, MingwCode32) {
     }
     std::printf("code walked: %zu bytes\n", spent);
     Conclude(harness);
+}
+
+TEST_P(DecoderDiff, MingwCode32) {
+    const std::string_view list = FERLO_DIFF_SAMPLES_32;
+    if (list.empty()) GTEST_SKIP() << "no i686 mingw-w64 compiler was found at configure time";
+    RunSamples(list, false, GetParam(), "32-bit PE code built with mingw-w64");
+}
+
+TEST_P(DecoderDiff, MingwAvx512Code64) {
+    const std::string_view list = FERLO_DIFF_SAMPLES_64;
+    if (list.empty()) GTEST_SKIP() << "no x86-64 mingw-w64 compiler was found at configure time";
+    RunSamples(list, true, GetParam(), "64-bit PE code for Sapphire Rapids built with mingw-w64");
+}
+
+// objdump as a second oracle for the VEX and EVEX instructions of the AVX-512 sample.
+TEST(DecoderObjdump, Avx512Code64) {
+    const std::string objdump = FERLO_OBJDUMP;
+    const std::string sample = FERLO_DIFF_SAMPLES_64;
+    if (objdump.empty() || sample.empty()) GTEST_SKIP() << "no objdump or no x86-64 mingw-w64";
+    ObjdumpFigures figures;
+    ASSERT_TRUE(CompareWithObjdump(objdump, sample, true, figures)) << objdump << " " << sample;
+    std::printf("objdump: %llu VEX / EVEX instructions, %llu agree\n",
+                static_cast<unsigned long long>(figures.vectorInstructions),
+                static_cast<unsigned long long>(figures.agreeing));
+    std::string differences;
+    for (const auto& [key, count] : figures.differences)
+        differences += "  " + key + " (x" + std::to_string(count) + ")\n";
+    EXPECT_GT(figures.vectorInstructions, 100u);
+    EXPECT_EQ(figures.agreeing, figures.vectorInstructions) << differences;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, DecoderDiff,
