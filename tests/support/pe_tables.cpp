@@ -18,8 +18,8 @@ class Writer {
         return at;
     }
     void Set(std::size_t at, std::uint64_t value, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i)
-            bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (std::size_t i = 0; i < width; ++i)  // bytes past the value's eight are zero
+            bytes_[at + i] = i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0;
     }
     std::size_t Text(const std::string& text, bool terminated = true) {
         const std::size_t at = bytes_.size();
