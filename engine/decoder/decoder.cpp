@@ -356,7 +356,7 @@ class Decoder {
         if (ins_.hasModrm && ins_.Mod() != 3 && !ReadMemoryOperand()) return false;
         if (ins_.Vector() && !decoder::VectorAddressHolds(ins_)) return Invalid();
         unsigned immCount = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4 && ins_.ops[i] != Op::None; ++i) {
             const decoder::OperandInfo& info = decoder::InfoOf(ins_.ops[i]);
             std::uint32_t size = 0;
             switch (info.loc) {

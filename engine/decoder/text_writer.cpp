@@ -98,6 +98,9 @@ unsigned Log2(unsigned bytes) {
     return log;
 }
 
+// kEvex: the instruction is EVEX encoded (opmask, broadcast, rounding, disp8*N); the writer is
+// compiled once for it and once for everything else, which then pays nothing for them.
+template <bool kEvex>
 class Writer {
   public:
     Writer(const Instruction& ins, char* text, std::size_t capacity)
@@ -123,7 +126,7 @@ class Writer {
         bool first = true;
         unsigned immIndex = 0;
         // EVEX.b on a register form: the rounding or {sae}, behind the last register operand
-        bool rounding = ins_.Evex() && ins_.evexB && ins_.Mod() == 3;
+        bool rounding = kEvex && ins_.evexB && ins_.Mod() == 3;
         for (int i = 0; i < 4 && ins_.ops[i] != Op::None; ++i) {
             const OperandInfo& info = InfoOf(ins_.ops[i]);
             if (info.loc == Loc::Imm) {
@@ -143,7 +146,7 @@ class Writer {
                 continue;
             }
             Operand(info);
-            if (i == 0 && ins_.Evex()) {
+            if (i == 0 && kEvex) {
                 out_.Put(kOpmask[ins_.opmask]);
                 if (ins_.zeroing) out_.Put("{z}");
             }
@@ -240,7 +243,7 @@ class Writer {
     // EVEX extends the register in r/m with X and the one in reg with R'.
     unsigned RmRegister(RegClass reg) const {
         return ins_.RmField() | (ins_.RexB() && !Unextended(reg) ? 8u : 0u) |
-               (ins_.Evex() && ins_.RexX() && HasThirtyTwo(reg) ? 16u : 0u);
+               (kEvex && ins_.RexX() && HasThirtyTwo(reg) ? 16u : 0u);
     }
     unsigned RegRegister(RegClass reg) const {
         return ins_.RegField() | (ins_.RexR() && !Unextended(reg) ? 8u : 0u) |
@@ -392,7 +395,7 @@ class Writer {
 
     // EVEX.b broadcasts one element: its keyword, then "{1toN}" behind the brackets.
     void Memory(const OperandInfo& info) {
-        const unsigned broadcast = ins_.Evex() && ins_.evexB ? BroadcastBytes(ins_) : 0;
+        const unsigned broadcast = kEvex && ins_.evexB ? BroadcastBytes(ins_) : 0;
         if (broadcast != 0) {
             out_.Put(*kVectorKeywords[Log2(broadcast)]);
             if (ins_.prefixFs) out_.Put("fs:");
@@ -401,11 +404,13 @@ class Writer {
         }
         // EVEX scales an 8-bit displacement by the bytes the operand reads (disp8*N); a
         // vector index reads one element per register, expand and compress one element.
-        const unsigned element = ElementDispBytes(ins_);
-        dispScale_ = !ins_.Evex()     ? 1
-                     : broadcast != 0 ? broadcast
-                     : element != 0   ? element
-                                      : VectorBytes(info.mem);
+        dispScale_ = 1;
+        if (kEvex) {
+            const unsigned element = ElementDispBytes(ins_);
+            dispScale_ = broadcast != 0 ? broadcast
+                         : element != 0 ? element
+                                        : VectorBytes(info.mem);
+        }
         vsib_ = info.loc == Loc::Vsib ? &info : nullptr;
         out_.Put('[');
         if (ins_.addressSize == 16) {
@@ -558,7 +563,11 @@ std::vector<std::string_view> RegisterNames(RegClass reg, bool rex) {
 }
 
 void WriteInstructionText(const Instruction& ins, char* text, std::size_t capacity) {
-    Writer(ins, text, capacity).Write();
+    if (ins.Evex()) {
+        Writer<true>(ins, text, capacity).Write();
+    } else {
+        Writer<false>(ins, text, capacity).Write();
+    }
 }
 
 }  // namespace ferlo::decoder
