@@ -1,7 +1,7 @@
 // The VEX map 0F 38 (C4 with m-mmmm 00010): AVX and AVX2 forms of the three-byte map's SSE
 // instructions, the broadcasts, permutes, masked moves, variable shifts and gathers of AVX2, FMA,
-// F16C, AVX-VNNI, GFNI, VAES, BMI1 / BMI2 and the AMX tile instructions. One row per opcode, its
-// cells by VEX.pp.
+// F16C, AVX-VNNI (and its INT8 forms), AVX-IFMA, AVX-NE-CONVERT, GFNI, VAES, BMI1 / BMI2 and the
+// AMX tile instructions (with AMX-FP16). One row per opcode, its cells by VEX.pp.
 
 #include "engine/decoder/vector_map.h"
 #include "engine/decoder/vector_operands.h"
@@ -123,12 +123,14 @@ constexpr VectorRow kRows[] = {
             Sel(Kind::ByMod, kTileZero).w0().l128().o64()}},
     {0x4B, {X, I("tileloaddt1", TV, Msib).w0().l128().o64(), I("tilestored", Msib, TV).w0().l128().o64(),
             I("tileloadd", TV, Msib).w0().l128().o64()}},
-    Int(0x50, P("vpdpbusd").w0()), Int(0x51, P("vpdpbusds").w0()),
+    {0x50, {P("vpdpbuud").w0(), P("vpdpbusd").w0(), P("vpdpbsud").w0(), P("vpdpbssd").w0()}},
+    {0x51, {P("vpdpbuuds").w0(), P("vpdpbusds").w0(), P("vpdpbsuds").w0(), P("vpdpbssds").w0()}},
     Int(0x52, P("vpdpwssd").w0()), Int(0x53, P("vpdpwssds").w0()),
     Int(0x58, I("vpbroadcastd", Vx, Wd).w0()), Int(0x59, I("vpbroadcastq", Vx, Wq).w0()),
     Int(0x5A, I("vbroadcasti128", Vqq, Mdq).w0().l256()),
-    {0x5C, {X, X, Tile("tdpbf16ps"), X}},
+    {0x5C, {X, X, Tile("tdpbf16ps"), Tile("tdpfp16ps")}},
     {0x5E, {Tile("tdpbuud"), Tile("tdpbusd"), Tile("tdpbsud"), Tile("tdpbssd")}},
+    {0x72, {X, X, I("vcvtneps2bf16", Vh, Wx).w0(), X}},
     Int(0x78, I("vpbroadcastb", Vx, Wb).w0()), Int(0x79, I("vpbroadcastw", Vx, Ww).w0()),
     ByW(0x8C, kPmaskmov), ByW(0x8E, kPmaskmovStore),
     ByW(0x90, kGatherD), ByW(0x91, kGatherQ), ByW(0x92, kGatherDp), ByW(0x93, kGatherQp),
@@ -138,6 +140,10 @@ constexpr VectorRow kRows[] = {
     ByW(0xA6, kFmaddsub213), ByW(0xA7, kFmsubadd213), ByW(0xA8, kFmadd213), ByW(0xA9, kFmadd213s),
     ByW(0xAA, kFmsub213), ByW(0xAB, kFmsub213s), ByW(0xAC, kFnmadd213), ByW(0xAD, kFnmadd213s),
     ByW(0xAE, kFnmsub213), ByW(0xAF, kFnmsub213s),
+    {0xB0, {I("vcvtneoph2ps", Vx, Mx).w0(), I("vcvtneeph2ps", Vx, Mx).w0(), I("vcvtneebf162ps", Vx, Mx).w0(),
+            I("vcvtneobf162ps", Vx, Mx).w0()}},
+    {0xB1, {X, I("vbcstnesh2ps", Vx, Mw).w0(), I("vbcstnebf162ps", Vx, Mw).w0(), X}},
+    Int(0xB4, P("vpmadd52luq").w1()), Int(0xB5, P("vpmadd52huq").w1()),
     ByW(0xB6, kFmaddsub231), ByW(0xB7, kFmsubadd231), ByW(0xB8, kFmadd231), ByW(0xB9, kFmadd231s),
     ByW(0xBA, kFmsub231), ByW(0xBB, kFmsub231s), ByW(0xBC, kFnmadd231), ByW(0xBD, kFnmadd231s),
     ByW(0xBE, kFnmsub231), ByW(0xBF, kFnmsub231s),

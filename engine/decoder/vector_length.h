@@ -1,7 +1,9 @@
 #pragma once
-// The length of a VEX, EVEX or XOP encoded instruction (AVX and later), which the decoder
-// does not take: the prefix, map and opcode, ModRM / SIB / displacement and the immediate,
-// so that a listing keeps in step through vector code and can resolve its address field.
+// The length of an instruction of the vector encodings that the decoder does not take: XOP,
+// AMD's FMA4, the Xeon Phi forms of EVEX, and APX (REX2, and EVEX with APX's register bits or
+// map 4), so that a listing keeps in step through such code and lists each as one item. For
+// VEX, EVEX and XOP it finds the address field too (prefix, map and opcode, ModRM / SIB /
+// displacement, the immediate); the address of a REX2 instruction is not told apart.
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +17,7 @@ struct VectorShape {
     std::uint8_t dispSize = 0;     // bytes: 0, 1, 2 or 4
     bool ripRelative = false;      // 64-bit code, disp32 relative to the next instruction
     bool absolute = false;         // 32-bit code, disp32 that is an address by itself
-    const char* family = "vex";    // "vex", "evex" or "xop"
+    const char* family = "vex";    // "vex", "evex", "xop" or "apx"
 };
 
 // The shape of the instruction at the start of `bytes`; none when the bytes hold no such

@@ -278,9 +278,19 @@ INSTANTIATE_TEST_SUITE_P(
         VectorCase{{0xC4, 0xE2, 0x79, 0x18, 0x44, 0x24, 0x08}, true, 7},  // SIB + disp8
         VectorCase{{0x62, 0xF1, 0x7C, 0x48, 0x28, 0x05, 1, 0, 0, 0}, true, 10},  // EVEX, RIP
         VectorCase{{0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x05}, true, 6},               // XOP map 8, imm8
-        VectorCase{{0xC5, 0x05}, false, 0},    // lds in 32-bit code
-        VectorCase{{0xC5, 0xF8}, true, 0},     // cut off before the opcode
-        VectorCase{{0x8F, 0x00}, false, 0}));  // pop dword ptr [eax]
+        // APX: REX2 before the one-byte map (add r16, r17) and the 0F map (imul with a disp8),
+        // EVEX map 4 (add with an immediate byte), EVEX with APX's register bits
+        VectorCase{{0xD5, 0x19, 0x01, 0xC8}, true, 4},
+        VectorCase{{0xD5, 0x90, 0xAF, 0x45, 0x08}, true, 5},
+        VectorCase{{0x66, 0xD5, 0x10, 0x81, 0xC0, 0x34, 0x12}, true, 7},
+        VectorCase{{0x62, 0xF4, 0x7C, 0x18, 0x83, 0xC0, 0x01}, true, 7},
+        VectorCase{{0x62, 0xF4, 0x7D, 0x18, 0x81, 0xC0, 0x34, 0x12}, true, 8},
+        VectorCase{{0x62, 0xF9, 0x7C, 0x48, 0x58, 0xC2}, true, 6},
+        VectorCase{{0x62, 0xF1, 0x78, 0x48, 0x58, 0xC2}, true, 6},
+        VectorCase{{0xD5, 0x19, 0x01, 0xC8}, false, 0},  // aad in 32-bit code
+        VectorCase{{0xC5, 0x05}, false, 0},              // lds in 32-bit code
+        VectorCase{{0xC5, 0xF8}, true, 0},               // cut off before the opcode
+        VectorCase{{0x8F, 0x00}, false, 0}));            // pop dword ptr [eax]
 
 }  // namespace
 }  // namespace ferlo::aligned

@@ -117,6 +117,11 @@ constexpr Deviation kDeviations[] = {
      "the harness compares an accepted register form with Zydis's reading of the memory form "
      "(same length, same mnemonic)",
      nullptr},
+    {"newer than Zydis 4.0",
+     "AVX-IFMA, AVX-VNNI-INT8, AVX-NE-CONVERT and AMX-FP16 in VEX came after Zydis 4.0, which "
+     "rejects their bytes; GNU objdump 2.40 reads them as ours does (vex.txt holds them), so the "
+     "harness counts an accepted one by its mnemonic instead of failing",
+     nullptr},
     {"hint_nop",
      "0F 19 to 0F 1E, and the reserved prefetch hints 0F 18 /4 to /7, are written as hint_nop, "
      "the manual's reserved-nop rows, where Zydis says nop",
@@ -277,7 +282,19 @@ constexpr Deviation kDeviations[] = {
      }},
 };
 
+constexpr std::string_view kNewerMnemonics[] = {
+    "vpmadd52luq",    "vpmadd52huq",  "vpdpbssd",       "vpdpbssds",
+    "vpdpbsud",       "vpdpbsuds",    "vpdpbuud",       "vpdpbuuds",
+    "vbcstnebf162ps", "vbcstnesh2ps", "vcvtneebf162ps", "vcvtneeph2ps",
+    "vcvtneobf162ps", "vcvtneoph2ps", "vcvtneps2bf16",  "tdpfp16ps"};
+
 }  // namespace
+
+bool NewerThanReference(std::string_view mnemonic) {
+    for (const std::string_view name : kNewerMnemonics)
+        if (name == mnemonic) return true;
+    return false;
+}
 
 std::span<const Deviation> Deviations() {
     return kDeviations;

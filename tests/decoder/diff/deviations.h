@@ -40,6 +40,10 @@ std::span<const Deviation> Deviations();
 // Indexes of the deviations that the harness checks itself.
 constexpr std::size_t kLockAnywhere = 0;
 constexpr std::size_t kLenientRegisterForm = 1;
+constexpr std::size_t kNewerThanReference = 2;
+
+// VEX instructions that came after Zydis 4.0, which rejects their bytes.
+bool NewerThanReference(std::string_view mnemonic);
 
 // Zydis's mnemonic and ours name the same instruction (equal, ignoring case, or aliases).
 bool MnemonicsMatch(std::string_view reference, std::string_view ours);

@@ -300,6 +300,10 @@ void DiffHarness::CheckRejected(const std::uint8_t* bytes, std::size_t size, std
     ++acceptedOnlyByOurs_;
     // VEX and EVEX have no lenient forms: what Zydis rejects there ours must reject too.
     if (!vectorEncoding.empty()) {
+        if (vectorEncoding == "vex" && NewerThanReference(ours.mnemonic)) {
+            ++deviationUses_[kNewerThanReference];
+            return;
+        }
         std::string key = std::string(vectorEncoding) + " | validity | zydis rejects | ours " +
                           std::string(ours.mnemonic);
         Record(claimedMismatches_, std::move(key), bytes, bytes,
