@@ -77,6 +77,41 @@ bool ValidMap(const Escape& escape, unsigned map) {
     }
 }
 
+// What the decoder leaves out of the VEX and EVEX maps by design: AMD's FMA4 and vpermil2
+// (VEX map 0F 3A) and the Xeon Phi sets (EVEX map 0F 38: 4VNNIW, 4FMAPS, PF, ER). Other bytes
+// that fail to decode behind C4, C5 or 62 are no instruction (as often as not data).
+bool LeftOut(const Escape& escape, unsigned map, std::uint8_t opcode) {
+    switch (escape.byte) {
+        case 0xC4:
+        case 0xC5:
+            return map == 3 &&
+                   (opcode == 0x48 || opcode == 0x49 || (opcode >= 0x5C && opcode <= 0x5F) ||
+                    (opcode >= 0x68 && opcode <= 0x6F) || opcode >= 0x78);
+        case 0x62:
+            return map == 2 && (opcode == 0x52 || opcode == 0x53 || opcode == 0x9A ||
+                                opcode == 0x9B || opcode == 0xAA || opcode == 0xAB ||
+                                (opcode >= 0xC6 && opcode <= 0xCD && opcode != 0xC9));
+        default:
+            return true;
+    }
+}
+
+// Whether the EVEX instruction at `at` decodes with APX's register bits cleared.
+bool DecodesWithoutApx(std::span<const std::uint8_t> bytes, std::uint32_t at) {
+    std::array<std::uint8_t, kMaxLength> copy{};
+    const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), kMaxLength));
+    if (at + 3 >= size) return false;
+    for (std::uint32_t k = 0; k < size; ++k) copy[k] = bytes[k];
+    copy[at + 1] = static_cast<std::uint8_t>(copy[at + 1] & ~0x08u);
+    copy[at + 2] = static_cast<std::uint8_t>(copy[at + 2] | 0x04u);
+    DecoderRecord record;
+    record.architecture = 64;
+    record.instructionSet = InstructionSet::Extended;
+    record.instructionPointer = copy.data();
+    record.readLimit = size;
+    return DecodeInstruction(record) > 0;
+}
+
 // REX2 (D5, 64-bit code): a REX prefix of two bytes, its payload M0 R4 X4 B4 W R3 X3 B3, before
 // an opcode of the one-byte map (or of the 0F map with M0). Measured as the legacy instruction
 // with a REX prefix (and 0F) in its place; the address field is not told apart.
@@ -142,16 +177,20 @@ std::optional<VectorShape> MeasureVectorInstruction(std::span<const std::uint8_t
                                                 : first & 0x1Fu;
     if (!ValidMap(*escape, map)) return std::nullopt;
     // EVEX with P0 bit 3 set, P1 bit 2 clear (the APX register bits) or map 4 (the legacy
-    // instructions APX promotes) is an APX form.
+    // instructions APX promotes) is an APX form: in map 4 z, L'L and aaa's low bits are clear;
+    // elsewhere the instruction without APX's bits is one the decoder takes.
     bool apx = false;
     if (escape->byte == 0x62) {
-        if (p + 2 >= bytes.size()) return std::nullopt;
+        if (p + 3 >= bytes.size()) return std::nullopt;
         apx = map == 4 || (first & 0x08) != 0 || (bytes[p + 2] & 4u) == 0;
-        if (apx && !is64) return std::nullopt;
+        if (apx &&
+            (!is64 || (map == 4 ? (bytes[p + 3] & 0xE3) != 0 : !DecodesWithoutApx(bytes, p))))
+            return std::nullopt;
     }
     std::uint32_t pos = p + 1 + escape->payload;
     if (pos >= bytes.size()) return std::nullopt;
     const std::uint8_t opcode = bytes[pos++];
+    if (!apx && !LeftOut(*escape, map, opcode)) return std::nullopt;
     VectorShape shape;
     shape.family = apx ? "apx" : escape->family;
     // vzeroupper / vzeroall: the one VEX instruction without ModRM

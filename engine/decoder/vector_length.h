@@ -1,9 +1,10 @@
 #pragma once
-// The length of an instruction of the vector encodings that the decoder does not take: XOP,
-// AMD's FMA4, the Xeon Phi forms of EVEX, and APX (REX2, and EVEX with APX's register bits or
-// map 4), so that a listing keeps in step through such code and lists each as one item. For
-// VEX, EVEX and XOP it finds the address field too (prefix, map and opcode, ModRM / SIB /
-// displacement, the immediate); the address of a REX2 instruction is not told apart.
+// The length of an instruction of the vector encodings that the decoder leaves out by design:
+// XOP, AMD's FMA4 and vpermil2, the Xeon Phi forms of EVEX, and APX (REX2, and EVEX with APX's
+// register bits or map 4), so that a listing keeps in step through such code and lists each
+// as one item. For VEX, EVEX and XOP it finds the address field too (prefix, map and opcode,
+// ModRM / SIB / displacement, the immediate); the address of a REX2 instruction is not told
+// apart. Bytes the decoder rejects otherwise get no shape.
 
 #include <cstdint>
 #include <optional>

@@ -272,12 +272,17 @@ TEST_P(VectorLength, MeasuresTheEncoding) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VectorLength,
     ::testing::Values(
-        VectorCase{{0xC5, 0xF8, 0x77}, false, 3},                         // vzeroupper
-        VectorCase{{0xC5, 0xF9, 0x6F, 0xC1}, true, 4},                    // vmovdqa xmm0, xmm1
-        VectorCase{{0xC4, 0xE3, 0x79, 0x0F, 0xC1, 0x08}, true, 6},        // vpalignr, imm8
-        VectorCase{{0xC4, 0xE2, 0x79, 0x18, 0x44, 0x24, 0x08}, true, 7},  // SIB + disp8
-        VectorCase{{0x62, 0xF1, 0x7C, 0x48, 0x28, 0x05, 1, 0, 0, 0}, true, 10},  // EVEX, RIP
-        VectorCase{{0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x05}, true, 6},               // XOP map 8, imm8
+        // what the decoder takes has no shape, nor bytes it rejects that look like VEX
+        VectorCase{{0xC5, 0xF8, 0x77}, false, 0},       // vzeroupper
+        VectorCase{{0xC5, 0xFC, 0xFF, 0xFF}, true, 0},  // a word of data
+        VectorCase{{0x62, 0xF1, 0x7C, 0x48, 0xFF, 0xC0}, true, 0},
+        // FMA4 with an SIB byte, a disp8 and the register byte; vpermil2ps
+        VectorCase{{0xC4, 0xE3, 0x71, 0x68, 0x44, 0x24, 0x08, 0x20}, true, 8},
+        VectorCase{{0xC4, 0xE3, 0x71, 0x48, 0xC2, 0x20}, true, 6},
+        // Xeon Phi: vexp2ps zmm0, [rip+1] (ER), v4fmaddps (4FMAPS)
+        VectorCase{{0x62, 0xF2, 0x7D, 0x48, 0xC8, 0x05, 1, 0, 0, 0}, true, 10},
+        VectorCase{{0x62, 0xF2, 0x77, 0x48, 0x9A, 0x00}, true, 6},
+        VectorCase{{0x8F, 0xE8, 0x78, 0xC0, 0xC1, 0x05}, true, 6},  // XOP map 8, imm8
         // APX: REX2 before the one-byte map (add r16, r17) and the 0F map (imul with a disp8),
         // EVEX map 4 (add with an immediate byte), EVEX with APX's register bits
         VectorCase{{0xD5, 0x19, 0x01, 0xC8}, true, 4},
