@@ -27,21 +27,23 @@ namespace {
 
 using namespace ferlo::test;
 
-PdbSpec Healthy() {
-    PdbSpec spec;
-    spec.guid[0] = 1;
-    spec.publics = {Pub32(kPublicFunction, 1, 0x10, "?f@@YAHXZ"), Pub32(kPublicNone, 2, 8, "v")};
-    spec.globals = {Data32(kGData32, 2, 8, "v")};
-    spec.files = {"a.c", "b.h"};
-    spec.modules.push_back(
+PdbDescription Healthy() {
+    PdbDescription description;
+    description.guid[0] = 1;
+    description.publics = {Pub32(kPublicFunction, 1, 0x10, "?f@@YAHXZ"),
+                           Pub32(kPublicNone, 2, 8, "v")};
+    description.globals = {Data32(kGData32, 2, 8, "v")};
+    description.files = {"a.c", "b.h"};
+    description.modules.push_back(
         {.name = "a.obj",
          .symbols = {Proc32(kGProc32, 1, 0x10, 0x20, "f"), SymbolRecord(kEnd, {}),
                      Thunk32(1, 0x40, 6, "t"), Data32(kLData32, 2, 0, "s")},
          .lines = {
              {.section = 1, .offset = 0x10, .codeSize = 0x20, .file = 0, .rows = {{0, 3}, {6, 4}}},
              {.section = 1, .offset = 0x30, .codeSize = 8, .file = 1, .rows = {{0, 9}}}}});
-    spec.modules.push_back({.name = "b.obj", .symbols = {Proc32(kGProc32Id, 1, 0x50, 0x10, "g")}});
-    return spec;
+    description.modules.push_back(
+        {.name = "b.obj", .symbols = {Proc32(kGProc32Id, 1, 0x50, 0x10, "g")}});
+    return description;
 }
 
 ferlo::image::ImageModel Model() {
@@ -62,19 +64,19 @@ volatile std::size_t sink;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 4096) return 0;
-    static const MsfSpec base = PdbStreams(Healthy());
+    static const MsfDescription base = PdbStreams(Healthy());
     static const ferlo::image::ImageModel image = Model();
     const std::span<const std::uint8_t> patches(data + 1, size - 1);
-    MsfSpec spec = base;
-    spec.scattered = (data[0] & 1) != 0;
-    spec.blockSize = 512u << ((data[0] >> 1) & 3);
+    MsfDescription description = base;
+    description.scattered = (data[0] & 1) != 0;
+    description.blockSize = 512u << ((data[0] >> 1) & 3);
     std::vector<std::uint8_t> file;
     if ((data[0] & 8) != 0) {
-        file = ferlo::fuzz::Patched(BuildMsf(spec), patches);
+        file = ferlo::fuzz::Patched(BuildMsf(description), patches);
     } else {
         for (std::size_t k = 0; k + 4 <= patches.size(); k += 4) {
             std::vector<std::uint8_t>& stream =
-                spec.streams[(patches[k] & 0x7F) % spec.streams.size()];
+                description.streams[(patches[k] & 0x7F) % description.streams.size()];
             const std::size_t offset = std::size_t{patches[k + 1]} | std::size_t{patches[k + 2]}
                                                                          << 8;
             if ((patches[k] & 0x80) != 0) {
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 stream[offset % stream.size()] = patches[k + 3];
             }
         }
-        file = BuildMsf(spec);
+        file = BuildMsf(description);
     }
     // Exactly the file's bytes on the heap, so that the sanitizer sees a read past them.
     const auto bytes = std::make_unique<std::uint8_t[]>(file.size());

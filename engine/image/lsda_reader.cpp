@@ -6,7 +6,7 @@
 // data among the code.
 //
 // Areas do not overlap: each is read only up to the next one, and every action record and
-// specification is read once, so the work is linear in the bytes of the areas.
+// throw list is read once, so the work is linear in the bytes of the areas.
 
 #include <algorithm>
 #include <string>
@@ -64,7 +64,7 @@ std::optional<std::uint64_t> AreaSize(ByteSpan bytes, std::uint64_t va, std::uin
             at = nextField + static_cast<std::uint64_t>(next) - actions;
         }
     }
-    // An exception specification: type indices from typeEnd - filter - 1 on, ended by 0.
+    // A throw list: type indices from typeEnd - filter - 1 on, ended by 0.
     std::sort(specifications.begin(), specifications.end());
     specifications.erase(std::unique(specifications.begin(), specifications.end()),
                          specifications.end());

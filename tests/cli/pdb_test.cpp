@@ -81,11 +81,11 @@ constexpr std::uint8_t kGuid[16] = {0x45, 0xA6, 0x05, 0x9C, 0x75, 0x99, 0x33, 0x
 
 // A PDB naming one function of the image below, for the CodeView record's GUID and `age`.
 Bytes8 Pdb(std::uint32_t age) {
-    PdbSpec spec{.guid = {}, .age = age, .dbiAge = age};
-    std::copy(std::begin(kGuid), std::end(kGuid), spec.guid.begin());
-    spec.modules.push_back(
+    PdbDescription description{.guid = {}, .age = age, .dbiAge = age};
+    std::copy(std::begin(kGuid), std::end(kGuid), description.guid.begin());
+    description.modules.push_back(
         {.name = "a.obj", .symbols = {Proc32(kGProc32, 1, 0x10, 0x20, "named_f")}});
-    return BuildPdb(spec);
+    return BuildPdb(description);
 }
 
 TEST(PdbSearchCli, RefusedBesideFoundInAStore) {

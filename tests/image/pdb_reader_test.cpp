@@ -18,12 +18,13 @@ using namespace ferlo::test;
 
 constexpr std::array<std::uint8_t, 16> kGuid{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
-PdbSpec TwoModules() {
-    PdbSpec spec{.guid = kGuid, .age = 3, .dbiAge = 2};
-    spec.publics = {Pub32(kPublicFunction, 1, 0x10, "?f@@YAHXZ"), Pub32(kPublicNone, 2, 8, "g_v")};
-    spec.globals = {Data32(kGData32, 2, 8, "g_v")};
-    spec.files = {"/src/a.c", "/src/b.h"};
-    spec.modules.push_back(
+PdbDescription TwoModules() {
+    PdbDescription description{.guid = kGuid, .age = 3, .dbiAge = 2};
+    description.publics = {Pub32(kPublicFunction, 1, 0x10, "?f@@YAHXZ"),
+                           Pub32(kPublicNone, 2, 8, "g_v")};
+    description.globals = {Data32(kGData32, 2, 8, "g_v")};
+    description.files = {"/src/a.c", "/src/b.h"};
+    description.modules.push_back(
         {.name = "a.obj",
          .objectName = "lib.a",
          .symbols = {Proc32(kGProc32, 1, 0x10, 0x20, "f"), SymbolRecord(kEnd, {}),
@@ -32,11 +33,11 @@ PdbSpec TwoModules() {
          .lines = {
              {.section = 1, .offset = 0x10, .codeSize = 0x20, .file = 0, .rows = {{0, 3}, {6, 4}}},
              {.section = 1, .offset = 0x30, .codeSize = 8, .file = 1, .rows = {{0, 12}}}}});
-    spec.modules.push_back(
+    description.modules.push_back(
         {.name = "b.obj",
          .objectName = "b.obj",
          .symbols = {Thunk32(1, 0x40, 6, "thunk"), Proc32(kGProc32Id, 1, 0x50, 0x10, "g")}});
-    return spec;
+    return description;
 }
 
 bool HasWarning(const PdbFile& pdb, const std::string& part) {
@@ -65,7 +66,7 @@ std::string SymbolsText(const PdbFile& pdb) {
 TEST(PdbReader, EverythingOfAHealthyFileInEitherBlockLayout) {
     for (const bool scattered : {false, true}) {
         for (const std::uint32_t blockSize : {512u, 4096u}) {
-            MsfSpec msf = PdbStreams(TwoModules());
+            MsfDescription msf = PdbStreams(TwoModules());
             msf.scattered = scattered;
             msf.blockSize = blockSize;
             const Bytes8 bytes = BuildMsf(msf);
@@ -123,7 +124,7 @@ Bytes8 WithU32(Bytes8 bytes, std::size_t at, std::uint32_t value) {
 constexpr std::size_t kUnchecked = ~std::size_t{0};
 
 TEST(PdbReader, EachLieIsCutWithAWarning) {
-    const PdbSpec healthy = TwoModules();
+    const PdbDescription healthy = TwoModules();
     const std::size_t all = ReadPdb(BuildPdb(healthy)).symbols.size();
     struct Case {
         const char* what;
@@ -132,61 +133,63 @@ TEST(PdbReader, EachLieIsCutWithAWarning) {
         bool valid;
         std::size_t symbols;  // read despite the lie
     };
-    const auto msf = [&](std::function<void(MsfSpec&)> damage) {
+    const auto msf = [&](std::function<void(MsfDescription&)> damage) {
         return [&healthy, damage] {
-            MsfSpec spec = PdbStreams(healthy);
-            damage(spec);
-            return BuildMsf(spec);
+            MsfDescription description = PdbStreams(healthy);
+            damage(description);
+            return BuildMsf(description);
         };
     };
-    const auto pdb = [](std::function<void(PdbSpec&)> damage) {
+    const auto pdb = [](std::function<void(PdbDescription&)> damage) {
         return [damage] {
-            PdbSpec spec = TwoModules();
-            damage(spec);
-            return BuildPdb(spec);
+            PdbDescription description = TwoModules();
+            damage(description);
+            return BuildPdb(description);
         };
     };
     const auto badModule = [](Bytes8 record) {
-        return [record](PdbSpec& s) { s.modules[1].symbols = {record}; };
+        return [record](PdbDescription& s) { s.modules[1].symbols = {record}; };
     };
     const Case cases[] = {
         {"no MSF at all", [] { return Bytes8(100, 'x'); }, "no MSF 7.00 superblock", false, 0},
         {"a block size MSF has not", [&] { return WithU32(BuildPdb(healthy), 32, 1000); },
          "block size 1000", false, 0},
-        {"the block map past the file", msf([](MsfSpec& s) { s.blockMapAddress = 50000; }),
+        {"the block map past the file", msf([](MsfDescription& s) { s.blockMapAddress = 50000; }),
          "block map lies outside the file", false, 0},
         {"more blocks declared than the file holds",
-         msf([](MsfSpec& s) { s.declaredBlockCount = 100000; }), "100000 blocks declared", true,
-         all},
+         msf([](MsfDescription& s) { s.declaredBlockCount = 100000; }), "100000 blocks declared",
+         true, all},
         {"more streams declared than sizes listed",
-         msf([](MsfSpec& s) { s.declaredStreams = 1000000; }), "1000000 streams declared", false,
-         0},
-        {"the record stream's size past the file", msf([](MsfSpec& s) {
+         msf([](MsfDescription& s) { s.declaredStreams = 1000000; }), "1000000 streams declared",
+         false, 0},
+        {"the record stream's size past the file", msf([](MsfDescription& s) {
              s.declaredSizes[5] = static_cast<std::uint32_t>(s.streams[5].size() + 5000);
          }),
          "symbol record stream: a block lies outside the file", true, all},
         {"a size that the directory's block numbers cannot cover",
-         msf([](MsfSpec& s) { s.declaredSizes[3] = 0x7FFFFFFF; }), "runs out of block numbers",
-         true, 0},
-        {"a module's block number past the file", msf([](MsfSpec& s) {
+         msf([](MsfDescription& s) { s.declaredSizes[3] = 0x7FFFFFFF; }),
+         "runs out of block numbers", true, 0},
+        {"a module's block number past the file", msf([](MsfDescription& s) {
              s.blockNumbers[{8, 0}] = 0x00ABCDEF;
          }),
          "module stream: a block lies outside the file", true, all - 2},
         {"the DBI stream is only its header's start",
-         msf([](MsfSpec& s) { s.streams[3].resize(40); }), "too short for its header", true, 0},
+         msf([](MsfDescription& s) { s.streams[3].resize(40); }), "too short for its header", true,
+         0},
         {"a DBI substream larger than the stream",
-         msf([](MsfSpec& s) { s.streams[3][24 + 1] = 0x7F; }), "does not fit the stream", true,
-         kUnchecked},
+         msf([](MsfDescription& s) { s.streams[3][24 + 1] = 0x7F; }), "does not fit the stream",
+         true, kUnchecked},
         {"an info stream too short for its header",
-         msf([](MsfSpec& s) { s.streams[1].resize(20); }), "too short for its header", false, 0},
+         msf([](MsfDescription& s) { s.streams[1].resize(20); }), "too short for its header", false,
+         0},
         {"a record of length 0", pdb(badModule({0, 0, 0x10, 0x11})), "of length 0", true, all - 2},
         {"a procedure too short for its fields", pdb(badModule(SymbolRecord(kGProc32, {1, 2}))),
          "too short for its fields", true, all - 2},
         {"a name without its NUL",
          pdb(badModule(SymbolRecord(kPub32, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'a', 'b'}))),
          "unterminated", true, all - 1},
-        {"a module's symbols of another signature", msf([](MsfSpec& s) { s.streams[8][0] = 2; }),
-         "not C13", true, all - 2},
+        {"a module's symbols of another signature",
+         msf([](MsfDescription& s) { s.streams[8][0] = 2; }), "not C13", true, all - 2},
     };
     for (const Case& c : cases) {
         const Bytes8 bytes = c.bytes();
@@ -202,15 +205,15 @@ TEST(PdbReader, EachLieIsCutWithAWarning) {
 TEST(PdbReader, StreamsSharingBlocksAreReadOnlyUpToTheFilesSize) {
     // A thousand modules whose streams are all the first one's: read as given, they would
     // cost hundreds of times the file; read, no more records than the file could hold once.
-    PdbSpec spec = TwoModules();
+    PdbDescription description = TwoModules();
     ModuleSpec big{.name = "big.obj"};
     for (std::uint32_t i = 0; i < 2000; ++i)
         big.symbols.push_back(Proc32(kGProc32, 1, 4 * i, 4, "p"));
-    spec.modules = std::vector<ModuleSpec>(1000, ModuleSpec{.name = "m.obj"});
-    spec.modules[0] = big;
-    const auto bytesOfBig = static_cast<std::uint32_t>(PdbStreams(spec).streams[7].size());
-    for (ModuleSpec& m : spec.modules) m.declaredSymbolBytes = bytesOfBig;
-    MsfSpec msf = PdbStreams(spec);
+    description.modules = std::vector<ModuleSpec>(1000, ModuleSpec{.name = "m.obj"});
+    description.modules[0] = big;
+    const auto bytesOfBig = static_cast<std::uint32_t>(PdbStreams(description).streams[7].size());
+    for (ModuleSpec& m : description.modules) m.declaredSymbolBytes = bytesOfBig;
+    MsfDescription msf = PdbStreams(description);
     for (std::uint32_t m = 1; m < 1000; ++m) msf.aliases[7 + m] = 7;
     const Bytes8 bytes = BuildMsf(msf);
     const PdbFile pdb = ReadPdb(bytes);
@@ -222,10 +225,10 @@ TEST(PdbReader, StreamsSharingBlocksAreReadOnlyUpToTheFilesSize) {
 }
 
 TEST(PdbReader, AMillionPublicsAreAllRead) {
-    PdbSpec spec = TwoModules();
-    spec.publics.clear();
-    spec.globals.clear();
-    MsfSpec msf = PdbStreams(spec);
+    PdbDescription description = TwoModules();
+    description.publics.clear();
+    description.globals.clear();
+    MsfDescription msf = PdbStreams(description);
     msf.blockSize = 4096;
     const Bytes8 record = Pub32(0, 1, 0x20, "v");
     Bytes8& records = msf.streams[5];

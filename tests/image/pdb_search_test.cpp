@@ -95,16 +95,16 @@ Bytes8 Image(bool record = true) {
 }
 
 Bytes8 Pdb(std::uint32_t age) {
-    PdbSpec spec{.guid = kGuid, .age = age, .dbiAge = age};
-    spec.publics = {Pub32(kPublicFunction, 1, 0x10, "?f@@YAXXZ"),
-                    Pub32(kPublicNone, 1, 0x80, "code_label"),
-                    Pub32(kPublicNone, 2, 0x8, "?g_v@@3HA"), Pub32(kPublicNone, 9, 0, "nowhere")};
-    spec.globals = {Data32(kGData32, 2, 0x8, "g_v")};
-    spec.modules.push_back(
+    PdbDescription description{.guid = kGuid, .age = age, .dbiAge = age};
+    description.publics = {
+        Pub32(kPublicFunction, 1, 0x10, "?f@@YAXXZ"), Pub32(kPublicNone, 1, 0x80, "code_label"),
+        Pub32(kPublicNone, 2, 0x8, "?g_v@@3HA"), Pub32(kPublicNone, 9, 0, "nowhere")};
+    description.globals = {Data32(kGData32, 2, 0x8, "g_v")};
+    description.modules.push_back(
         {.name = "a.obj",
          .symbols = {Proc32(kGProc32, 1, 0x10, 0x20, "f"), SymbolRecord(kEnd, {}),
                      Thunk32(1, 0x40, 6, "thunk"), Data32(kLData32, 2, 0x10, "s_v")}});
-    return BuildPdb(spec);
+    return BuildPdb(description);
 }
 
 ImageModel Searched(const Path& image, const SymbolSearch& search, bool record = true) {

@@ -31,12 +31,12 @@ void Append(Bytes8& to, const Bytes8& bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
-Bytes8 InfoStream(const PdbSpec& spec) {
+Bytes8 InfoStream(const PdbDescription& description) {
     Bytes8 s;
     PutU32(s, 20000404);
     PutU32(s, 0);
-    PutU32(s, spec.age);
-    s.insert(s.end(), spec.guid.begin(), spec.guid.end());
+    PutU32(s, description.age);
+    s.insert(s.end(), description.guid.begin(), description.guid.end());
     // The named stream map: "/names" -> stream 6 in a hash table of one present slot.
     const std::string names = std::string("/names") + '\0';
     PutU32(s, static_cast<std::uint32_t>(names.size()));
@@ -46,12 +46,13 @@ Bytes8 InfoStream(const PdbSpec& spec) {
 }
 
 // The checksums subsection holds one 8-byte entry per file, so file i's entry is at 8 * i.
-Bytes8 C13Lines(const PdbSpec& spec, const ModuleSpec& module, const Bytes8& nameOffsets) {
+Bytes8 C13Lines(const PdbDescription& description, const ModuleSpec& module,
+                const Bytes8& nameOffsets) {
     Bytes8 c13;
     if (module.lines.empty()) return c13;
     PutU32(c13, 0xF4);
-    PutU32(c13, static_cast<std::uint32_t>(8 * spec.files.size()));
-    for (std::size_t f = 0; f < spec.files.size(); ++f) {
+    PutU32(c13, static_cast<std::uint32_t>(8 * description.files.size()));
+    for (std::size_t f = 0; f < description.files.size(); ++f) {
         std::uint32_t offset = 0;
         std::memcpy(&offset, nameOffsets.data() + 4 * f, 4);
         PutU32(c13, offset);
@@ -87,34 +88,35 @@ void PutU32(Bytes8& bytes, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-Bytes8 BuildMsf(const MsfSpec& spec) {
-    const std::uint32_t bs = spec.blockSize;
-    const auto count = static_cast<std::uint32_t>(spec.streams.size());
+Bytes8 BuildMsf(const MsfDescription& description) {
+    const std::uint32_t bs = description.blockSize;
+    const auto count = static_cast<std::uint32_t>(description.streams.size());
     std::vector<std::vector<std::uint32_t>> blocks(count);
     std::vector<std::uint32_t> sizes(count);
     std::uint32_t next = 3;
     for (std::uint32_t s = 0; s < count; ++s) {
-        const std::uint32_t n = BlocksFor(spec.streams[s].size(), bs);
+        const std::uint32_t n = BlocksFor(description.streams[s].size(), bs);
         for (std::uint32_t b = 0; b < n; ++b) blocks[s].push_back(next + b);
-        if (spec.scattered) std::reverse(blocks[s].begin(), blocks[s].end());
+        if (description.scattered) std::reverse(blocks[s].begin(), blocks[s].end());
         next += n;
-        sizes[s] = static_cast<std::uint32_t>(spec.streams[s].size());
+        sizes[s] = static_cast<std::uint32_t>(description.streams[s].size());
     }
     std::vector<std::vector<std::uint32_t>> listed = blocks;
     std::vector<std::uint32_t> declared = sizes;
-    for (const auto& [s, target] : spec.aliases) {
+    for (const auto& [s, target] : description.aliases) {
         listed[s] = blocks[target];
         declared[s] = sizes[target];
     }
-    for (const auto& [s, size] : spec.declaredSizes) declared[s] = size;
+    for (const auto& [s, size] : description.declaredSizes) declared[s] = size;
     Bytes8 directory;
-    PutU32(directory, spec.declaredStreams.value_or(count));
+    PutU32(directory, description.declaredStreams.value_or(count));
     for (const std::uint32_t size : declared) PutU32(directory, size);
     for (std::uint32_t s = 0; s < count; ++s) {
         const std::uint32_t n = declared[s] == 0xFFFFFFFFu ? 0 : BlocksFor(declared[s], bs);
         for (std::uint32_t b = 0; b < n; ++b) {
             std::uint32_t number = b < listed[s].size() ? listed[s][b] : kPastTheFile + b;
-            if (const auto it = spec.blockNumbers.find({s, b}); it != spec.blockNumbers.end())
+            if (const auto it = description.blockNumbers.find({s, b});
+                it != description.blockNumbers.end())
                 number = it->second;
             PutU32(directory, number);
         }
@@ -127,9 +129,9 @@ Bytes8 BuildMsf(const MsfSpec& spec) {
     Bytes8 file(std::size_t{total} * bs, 0);
     std::memcpy(file.data(), kMagic, 32);
     Bytes8 super;
-    for (const std::uint32_t word : {bs, 1u, spec.declaredBlockCount.value_or(total),
+    for (const std::uint32_t word : {bs, 1u, description.declaredBlockCount.value_or(total),
                                      static_cast<std::uint32_t>(directory.size()), 0u,
-                                     spec.blockMapAddress.value_or(mapBlock)})
+                                     description.blockMapAddress.value_or(mapBlock)})
         PutU32(super, word);
     std::copy(super.begin(), super.end(), file.begin() + 32);
     const auto put = [&](const Bytes8& data, const std::vector<std::uint32_t>& at) {
@@ -140,7 +142,7 @@ Bytes8 BuildMsf(const MsfSpec& spec) {
                         file.begin() + static_cast<std::ptrdiff_t>(std::size_t{at[b]} * bs));
         }
     };
-    for (std::uint32_t s = 0; s < count; ++s) put(spec.streams[s], blocks[s]);
+    for (std::uint32_t s = 0; s < count; ++s) put(description.streams[s], blocks[s]);
     std::vector<std::uint32_t> directoryAt;
     Bytes8 map;
     for (std::uint32_t b = 0; b < directoryBlocks; ++b) {
@@ -203,17 +205,17 @@ Bytes8 Pub32(std::uint32_t flags, std::uint16_t section, std::uint32_t offset,
     return SymbolRecord(kPub32, f);
 }
 
-MsfSpec PdbStreams(const PdbSpec& spec) {
-    MsfSpec msf;
-    msf.streams.resize(kFirstModuleStream + spec.modules.size());
-    msf.streams[1] = InfoStream(spec);
+MsfDescription PdbStreams(const PdbDescription& description) {
+    MsfDescription msf;
+    msf.streams.resize(kFirstModuleStream + description.modules.size());
+    msf.streams[1] = InfoStream(description);
 
     Bytes8 names;
     PutU32(names, 0xEFFEEFFEu);
     PutU32(names, 1);
     Bytes8 strings{0};
     Bytes8 nameOffsets;
-    for (const std::string& file : spec.files) {
+    for (const std::string& file : description.files) {
         PutU32(nameOffsets, static_cast<std::uint32_t>(strings.size()));
         PutName(strings, file);
     }
@@ -222,21 +224,21 @@ MsfSpec PdbStreams(const PdbSpec& spec) {
     msf.streams[kNamesStream] = names;
 
     Bytes8 records;
-    for (const Bytes8& r : spec.publics) Append(records, r);
-    for (const Bytes8& r : spec.globals) Append(records, r);
+    for (const Bytes8& r : description.publics) Append(records, r);
+    for (const Bytes8& r : description.globals) Append(records, r);
     msf.streams[5] = records;
 
     Bytes8 infos;
     Bytes8 contributions;
     PutU32(contributions, 0xEFFE0000u + 19970605u);
-    for (std::size_t m = 0; m < spec.modules.size(); ++m) {
-        const ModuleSpec& module = spec.modules[m];
+    for (std::size_t m = 0; m < description.modules.size(); ++m) {
+        const ModuleSpec& module = description.modules[m];
         Bytes8 stream;
         PutU32(stream, 4);
         for (const Bytes8& r : module.symbols) Append(stream, r);
         const std::uint32_t symbolBytes =
             module.declaredSymbolBytes.value_or(static_cast<std::uint32_t>(stream.size()));
-        const Bytes8 c13 = C13Lines(spec, module, nameOffsets);
+        const Bytes8 c13 = C13Lines(description, module, nameOffsets);
         Append(stream, c13);
         msf.streams[kFirstModuleStream + m] = stream;
 
@@ -255,7 +257,7 @@ MsfSpec PdbStreams(const PdbSpec& spec) {
         PutU16(infos, static_cast<std::uint16_t>(kFirstModuleStream + m));
         for (const std::uint32_t word : {symbolBytes, 0u, static_cast<std::uint32_t>(c13.size())})
             PutU32(infos, word);
-        PutU16(infos, static_cast<std::uint16_t>(spec.files.size()));
+        PutU16(infos, static_cast<std::uint16_t>(description.files.size()));
         PutU16(infos, 0);
         for (const std::uint32_t word : {0u, 0u, 0u}) PutU32(infos, word);
         PutName(infos, module.name);
@@ -273,7 +275,7 @@ MsfSpec PdbStreams(const PdbSpec& spec) {
     Bytes8 dbi;
     PutU32(dbi, 0xFFFFFFFFu);
     PutU32(dbi, 19990903);
-    PutU32(dbi, spec.dbiAge);
+    PutU32(dbi, description.dbiAge);
     for (const std::uint32_t half : {0xFFFFu, 0u, 0xFFFFu, 0u, 5u, 0u})
         PutU16(dbi, static_cast<std::uint16_t>(half));
     for (const std::uint32_t word :

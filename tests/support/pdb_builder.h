@@ -2,10 +2,10 @@
 // Test-only writer of PDB files (MSF 7.00), healthy or deliberately damaged.
 //
 //   using namespace ferlo::test;
-//   PdbSpec pdb{.guid = ..., .age = 1};
+//   PdbDescription pdb{.guid = ..., .age = 1};
 //   pdb.publics.push_back(Pub32(kPublicFunction, 1, 0x10, "f"));
 //   pdb.modules.push_back({.name = "a.obj", .symbols = {Proc32(kGProc32, 1, 0x10, 0x20, "f")}});
-//   MsfSpec msf = PdbStreams(pdb);   // the streams, numbered as below
+//   MsfDescription msf = PdbStreams(pdb);   // the streams, numbered as below
 //   msf.declaredSizes[5] = 1 << 20;  // damage: a stream size past the file
 //   std::vector<std::uint8_t> bytes = BuildMsf(msf);
 //
@@ -28,7 +28,7 @@ namespace ferlo::test {
 
 using Bytes8 = std::vector<std::uint8_t>;
 
-struct MsfSpec {
+struct MsfDescription {
     std::uint32_t blockSize = 512;
     std::vector<Bytes8> streams{};
     // Damage.
@@ -42,7 +42,7 @@ struct MsfSpec {
     bool scattered = false;                             // each stream's blocks backwards
 };
 
-Bytes8 BuildMsf(const MsfSpec& spec);
+Bytes8 BuildMsf(const MsfDescription& description);
 
 // CodeView record kinds.
 inline constexpr std::uint16_t kLProc32 = 0x110F;
@@ -68,7 +68,7 @@ Bytes8 Pub32(std::uint32_t flags, std::uint16_t section, std::uint32_t offset,
              const std::string& name);
 
 // One block of a module's C13 lines: code at `offset` of `section` in `file` (an index
-// into PdbSpec::files), each (offset from there, line) pair a row.
+// into PdbDescription::files), each (offset from there, line) pair a row.
 struct LineBlock {
     std::uint16_t section = 1;
     std::uint32_t offset = 0;
@@ -85,7 +85,7 @@ struct ModuleSpec {
     std::optional<std::uint32_t> declaredSymbolBytes{};  // damage: SymByteSize as written
 };
 
-struct PdbSpec {
+struct PdbDescription {
     std::array<std::uint8_t, 16> guid{};
     std::uint32_t age = 1;
     std::uint32_t dbiAge = 1;
@@ -95,10 +95,10 @@ struct PdbSpec {
     std::vector<std::string> files{};  // source files the line blocks name
 };
 
-MsfSpec PdbStreams(const PdbSpec& spec);
+MsfDescription PdbStreams(const PdbDescription& description);
 
-inline Bytes8 BuildPdb(const PdbSpec& spec) {
-    return BuildMsf(PdbStreams(spec));
+inline Bytes8 BuildPdb(const PdbDescription& description) {
+    return BuildMsf(PdbStreams(description));
 }
 
 void PutU16(Bytes8& bytes, std::uint16_t value);

@@ -508,7 +508,7 @@ class Parser {
         return ParseType(false);
     }
 
-    // Parameter types up to @ (or Z after "..."), then the throw specification Z.
+    // Parameter types up to @ (or Z after "..."), then the throw list Z.
     std::string ParseParameters() {
         if (Take('X')) return Take('Z') ? "void" : Fail();
         std::string params;
