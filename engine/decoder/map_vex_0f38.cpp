@@ -1,7 +1,8 @@
 // The VEX map 0F 38 (C4 with m-mmmm 00010): AVX and AVX2 forms of the three-byte map's SSE
 // instructions, the broadcasts, permutes, masked moves, variable shifts and gathers of AVX2, FMA,
-// F16C, AVX-VNNI (and its INT8 forms), AVX-IFMA, AVX-NE-CONVERT, GFNI, VAES, BMI1 / BMI2 and the
-// AMX tile instructions (with AMX-FP16). One row per opcode, its cells by VEX.pp.
+// F16C, AVX-VNNI (and its INT8 and INT16 forms), AVX-IFMA, AVX-NE-CONVERT, GFNI, VAES, SHA512,
+// SM3, SM4, BMI1 / BMI2 and the AMX tile instructions (with AMX-FP16). One row per opcode, its
+// cells by VEX.pp.
 
 #include "engine/decoder/vector_map.h"
 #include "engine/decoder/vector_operands.h"
@@ -147,7 +148,14 @@ constexpr VectorRow kRows[] = {
     ByW(0xB6, kFmaddsub231), ByW(0xB7, kFmsubadd231), ByW(0xB8, kFmadd231), ByW(0xB9, kFmadd231s),
     ByW(0xBA, kFmsub231), ByW(0xBB, kFmsub231s), ByW(0xBC, kFnmadd231), ByW(0xBD, kFnmadd231s),
     ByW(0xBE, kFnmsub231), ByW(0xBF, kFnmsub231s),
+    {0xCB, {X, X, X, I("vsha512rnds2", Vx, Hx, Udq).w0().l256()}},
+    {0xCC, {X, X, X, I("vsha512msg1", Vx, Udq).w0().l256()}},
+    {0xCD, {X, X, X, I("vsha512msg2", Vx, Ux).w0().l256()}},
     Int(0xCF, P("vgf2p8mulb").w0()),
+    {0xD2, {P("vpdpwuud").w0(), P("vpdpwusd").w0(), P("vpdpwsud").w0(), X}},
+    {0xD3, {P("vpdpwuuds").w0(), P("vpdpwusds").w0(), P("vpdpwsuds").w0(), X}},
+    {0xDA, {I("vsm3msg1", Vdq, Hdq, Wdq).w0().l128(), I("vsm3msg2", Vdq, Hdq, Wdq).w0().l128(),
+            P("vsm4key4").w0(), P("vsm4rnds4").w0()}},
     Int(0xDB, I("vaesimc", Vdq, Wdq).l128()),
     Int(0xDC, "vaesenc"), Int(0xDD, "vaesenclast"), Int(0xDE, "vaesdec"), Int(0xDF, "vaesdeclast"),
     {0xF2, {I("andn", Gy, By, Ey).l128(), X, X, X}},

@@ -1,7 +1,7 @@
 // The VEX map 0F 3A (C4 with m-mmmm 00011): every instruction with an immediate byte; AVX and AVX2
 // forms of the SSE instructions, the 128-bit lane inserts, extracts and permutes, the variable
-// blends (register in the immediate), F16C, GFNI, VPCLMULQDQ, the opmask shifts and rorx. One row
-// per opcode, its cells by VEX.pp.
+// blends (register in the immediate), F16C, GFNI, VPCLMULQDQ, SM3, the opmask shifts and rorx. One
+// row per opcode, its cells by VEX.pp.
 
 #include "engine/decoder/vector_map.h"
 #include "engine/decoder/vector_operands.h"
@@ -63,6 +63,7 @@ constexpr VectorRow kRows[] = {
     Int(0x60, I("vpcmpestrm", Vdq, Wdq, Ib).l128()), Int(0x61, I("vpcmpestri", Vdq, Wdq, Ib).l128()),
     Int(0x62, I("vpcmpistrm", Vdq, Wdq, Ib).l128()), Int(0x63, I("vpcmpistri", Vdq, Wdq, Ib).l128()),
     Int(0xCE, P("vgf2p8affineqb").w1()), Int(0xCF, P("vgf2p8affineinvqb").w1()),
+    Int(0xDE, I("vsm3rnds2", Vdq, Hdq, Wdq, Ib).w0().l128()),
     Int(0xDF, I("vaeskeygenassist", Vdq, Wdq, Ib).l128()),
     {0xF0, {X, X, X, I("rorx", Gy, Ey, Ib).l128()}},
 };

@@ -283,10 +283,12 @@ constexpr Deviation kDeviations[] = {
 };
 
 constexpr std::string_view kNewerMnemonics[] = {
-    "vpmadd52luq",    "vpmadd52huq",  "vpdpbssd",       "vpdpbssds",
-    "vpdpbsud",       "vpdpbsuds",    "vpdpbuud",       "vpdpbuuds",
-    "vbcstnebf162ps", "vbcstnesh2ps", "vcvtneebf162ps", "vcvtneeph2ps",
-    "vcvtneobf162ps", "vcvtneoph2ps", "vcvtneps2bf16",  "tdpfp16ps"};
+    "vpmadd52luq",    "vpmadd52huq",  "vpdpbssd",       "vpdpbssds",      "vpdpbsud",
+    "vpdpbsuds",      "vpdpbuud",     "vpdpbuuds",      "vbcstnebf162ps", "vbcstnesh2ps",
+    "vcvtneebf162ps", "vcvtneeph2ps", "vcvtneobf162ps", "vcvtneoph2ps",   "vcvtneps2bf16",
+    "tdpfp16ps",      "vsha512msg1",  "vsha512msg2",    "vsha512rnds2",   "vsm3msg1",
+    "vsm3msg2",       "vsm3rnds2",    "vsm4key4",       "vsm4rnds4",      "vpdpwsud",
+    "vpdpwsuds",      "vpdpwusd",     "vpdpwusds",      "vpdpwuud",       "vpdpwuuds"};
 
 }  // namespace
 
