@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"mov eax, dword ptr [ebx+10h]"},
                     {"mov eax, dword ptr [esi+10h]"},
                     "register ebx" ARROW "esi"},
+        ExplainCase{"vector length",
+                    {"vaddps xmm0, xmm1, xmmword ptr [esi+10h]", "vmovups xmm2, xmm0"},
+                    {"vaddps ymm0, ymm1, ymmword ptr [esi+10h]", "vmovups ymm2, ymm0"},
+                    "vector length xmm" ARROW "ymm"},
         ExplainCase{"relocation removed",
                     {"push 00403000h"},
                     {"push 00403000h"},
@@ -177,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"call 00401100h", "mov eax, dword ptr [ebp-0Ch]"},
                     nullptr},
         ExplainCase{"another mnemonic", {"jnl 00401010h"}, {"jnc 00401010h"}, nullptr},
+        ExplainCase{"a vector length and a register",
+                    {"vmovups xmm2, xmm0"},
+                    {"vmovups ymm3, ymm0"},
+                    nullptr},
         ExplainCase{"another operand size",
                     {"mov byte ptr [esi+10h], 01h"},
                     {"mov dword ptr [esi+10h], 01h"},
@@ -236,8 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"mov eax, dword ptr [esi+10h]"},
                   {"mov eax, dword ptr [esi+14h]"},
                   ChangeClass::RegistersAndOffsets},
-        ClassCase{
-            "register", {"mov eax, ebx"}, {"mov eax, ecx"}, ChangeClass::RegistersAndOffsets}),
+        ClassCase{"register", {"mov eax, ebx"}, {"mov eax, ecx"}, ChangeClass::RegistersAndOffsets},
+        ClassCase{"vector length",
+                  {"vpxor xmm0, xmm0, xmm0"},
+                  {"vpxor zmm0, zmm0, zmm0"},
+                  ChangeClass::Logic}),
     CaseName<ClassCase>);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -46,7 +46,8 @@ const char* OperandKindName(OperandKind kind) {
                                       "field offset",
                                       "register",
                                       "relocation removed",
-                                      "relocation added"};
+                                      "relocation added",
+                                      "vector length"};
     return kNames[static_cast<std::size_t>(kind)];
 }
 

@@ -54,6 +54,7 @@ enum class OperandKind : std::uint8_t {
     Register,           // another register
     RelocationRemoved,  // the same number, an address in File 1 only
     RelocationAdded,    // the same number, an address in File 2 only
+    VectorLength,       // the same vector instruction over xmm, ymm or zmm
 };
 const char* OperandKindName(OperandKind kind);  // "call target", "jump target", "reads", ...
 

@@ -27,7 +27,24 @@ constexpr ChangeClass kClassOf[] = {
     ChangeClass::RegistersAndOffsets,  // register
     ChangeClass::Constants,            // relocation removed
     ChangeClass::Constants,            // relocation added
+    ChangeClass::Logic,                // vector length: the instruction works on more lanes
 };
+
+// "xmm", "ymm" or "zmm" of a vector register ("ymm3") or memory keyword ("ymmword"); empty
+// for any other word. The rest of the word says which register or that it is the keyword.
+std::string_view VectorClass(std::string_view word) {
+    if (word.size() < 4 || word.substr(1, 2) != "mm") return {};
+    const char c = word.front();
+    return c == 'x' || c == 'y' || c == 'z' ? word.substr(0, 3) : std::string_view{};
+}
+
+// Two words that name the same register or keyword over another vector length.
+std::optional<OperandChange> VectorLengthChange(std::string_view word1, std::string_view word2) {
+    const std::string_view class1 = VectorClass(word1), class2 = VectorClass(word2);
+    if (class1.empty() || class2.empty() || class1 == class2 || word1.substr(3) != word2.substr(3))
+        return std::nullopt;
+    return OperandChange{OperandKind::VectorLength, std::string(class1), std::string(class2)};
+}
 
 // A number is an address when one of the line's slots holds it.
 bool IsAddress(const HexToken& token, const ExplainSide& side) {
@@ -162,8 +179,12 @@ std::optional<std::vector<OperandChange>> LineChanges(const ExplainSide& side1,
             if (auto change = NumberChange(side1, w1, side2, w2, map))
                 changes.push_back(std::move(*change));
         } else if (text1 != text2) {
-            if (w1.kind != TextWord::Register) return std::nullopt;
-            changes.push_back({OperandKind::Register, std::string(text1), std::string(text2)});
+            if (auto longer = VectorLengthChange(text1, text2))
+                changes.push_back(std::move(*longer));
+            else if (w1.kind == TextWord::Register)
+                changes.push_back({OperandKind::Register, std::string(text1), std::string(text2)});
+            else
+                return std::nullopt;
         }
     }
     return changes;

@@ -15,6 +15,7 @@
 //   register ebx → esi                     another register
 //   relocation removed 00400000h           the same number, an address on one side only
 //   relocation added 00400000h
+//   vector length xmm → ymm                the same vector instruction over longer registers
 // None when the lines differ in anything else, in operands of two kinds, or only where
 // names cannot tell the places apart. The same comparison gives every operand change, of
 // any kinds, and the class of change a function's hunks add up to.
