@@ -18,6 +18,7 @@
 #include "cli/commands.h"
 #include "cli/input_files.h"
 #include "cli/json_text.h"
+#include "cli/managed_note.h"
 #include "cli/process_text.h"
 #include "cli/progress_bar.h"
 #include "engine/report/html/report_files.h"
@@ -149,6 +150,7 @@ int RunCompare(const CompareCommand& command) {
         ReportUnopened(command.file1, *job.file1, command.file2, *job.file2);
         return 2;
     }
+    NoteManagedFiles(*job.file1, *job.file2);
 
     const std::int32_t code = RunWithProgress(job);
     const bool differences = code == CmpOk && !job.lines1.empty() && !job.lines2.empty();

@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,14 @@ void AddInfoCommand(CLI::App& app, int& exitStatus) {
         image::ImageModel model = image::ReadImageModel(*file);
         image::FindPdbNames(model, file->path, SymbolSearchFor(args->symbolDirs, args->pdb));
         if (!model.pdb.message.empty()) ReportWarning(model.pdb.message);
+        const std::optional<image::clr::ClrImage> clr =
+            image::clr::ReadClrImage(model, FileBytes(*file));
         if (args->symbols) {
             PrintInfoSymbols(std::cout, model);
         } else if (args->json) {
-            PrintInfoJson(std::cout, model, file->kind);
+            PrintInfoJson(std::cout, model, file->kind, clr ? &*clr : nullptr);
         } else {
-            PrintInfoText(std::cout, model, file->kind);
+            PrintInfoText(std::cout, model, file->kind, clr ? &*clr : nullptr);
         }
         exitStatus = 0;
     });

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/clr_info.h"
 #include "cli/text_format.h"
 #include "engine/foundation/hex_text.h"
 #include "engine/foundation/printable_name.h"
@@ -105,7 +106,8 @@ std::string RelocationTypeName(std::uint32_t type) {
     return name ? name : std::to_string(type);
 }
 
-void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t fileKind) {
+void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t fileKind,
+                   const image::clr::ClrImage* clr) {
     out << "Kind: " << FileKindName(fileKind) << "\n";
     if (model.kind != KindUnknown) {
         const unsigned width = model.kind == KindPE32Plus ? 16 : 8;
@@ -195,12 +197,17 @@ void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t file
             out << "\n";
         }
         PrintPdbText(out, model.pdb);
+        if (clr) PrintClrText(out, *clr);
     }
-    out << "\nWarnings: " << model.warnings.size() << "\n";
+    const std::vector<std::string> clrWarnings =
+        clr ? ClrWarnings(*clr) : std::vector<std::string>{};
+    out << "\nWarnings: " << model.warnings.size() + clrWarnings.size() << "\n";
     for (const std::string& w : model.warnings) out << "  " << PrintableName(w) << "\n";
+    for (const std::string& w : clrWarnings) out << "  " << PrintableName(w) << "\n";
 }
 
-void PrintInfoJson(std::ostream& out, const ImageModel& model, std::int32_t fileKind) {
+void PrintInfoJson(std::ostream& out, const ImageModel& model, std::int32_t fileKind,
+                   const image::clr::ClrImage* clr) {
     JsonList doc(out, '{', "  ");
     doc.Member("kind") << JsonString(FileKindName(fileKind));
     doc.Member("machine") << model.machine;
@@ -304,8 +311,13 @@ void PrintInfoJson(std::ostream& out, const ImageModel& model, std::int32_t file
                       << ", \"data\": " << pdb.data << ", \"message\": "
                       << (pdb.message.empty() ? "null" : JsonString(pdb.message)) << "}";
 
+    // Only a managed image has the member, so that a native image's document stays as it was.
+    if (clr) PrintClrJson(doc.Member("clr"), *clr);
+
     JsonList warnings(doc.Member("warnings"), '[', "    ");
     for (const std::string& w : model.warnings) warnings.Next() << JsonString(w);
+    if (clr)
+        for (const std::string& w : ClrWarnings(*clr)) warnings.Next() << JsonString(w);
     warnings.Close(']', "  ");
     doc.Close('}', "");
     out << "\n";

@@ -41,6 +41,10 @@ RULES = [
      "the decoder uses nothing outside itself"),
     ("engine/image/", engine_except("image", "foundation") + OPERATING_SYSTEM,
      "the image model stands on foundation alone"),
+    ("engine/image/clr/", ('"engine/image/pdb/', '"engine/image/demangle/'),
+     "the metadata reader stands on the image model's bounded reads alone"),
+    ("engine/image/pdb/", ('"engine/image/clr/',), "a PDB knows nothing of managed metadata"),
+    ("engine/image/demangle/", ('"engine/image/clr/',), "the demanglers read C++ names only"),
     ("engine/same_offset/", engine_except("same_offset", "decoder", "foundation") +
      OPERATING_SYSTEM, "Normal and Hard mode use the decoder and foundation, no image model"),
     ("engine/aligned/", engine_except("aligned", "image", "decoder", "foundation") +
