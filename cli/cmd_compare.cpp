@@ -161,7 +161,7 @@ int RunCompare(const CompareCommand& command) {
         return 2;
     }
     const char* message =
-        code == CmpOk ? (differences ? nullptr : kNoDifference) : ResultMessage(code);
+        code == CmpOk ? (differences ? nullptr : kNoDifference) : ResultMessage(job, code);
     if (command.json)
         WriteJsonDocument(std::cout, command, code, message, code == CmpOk ? &job : nullptr);
     if (code != CmpOk) {

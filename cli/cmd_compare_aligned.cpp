@@ -44,7 +44,7 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
                        SymbolSearchFor(request.symbolDirs, request.pdb2)};
     const aligned::AlignedResult result = aligned::CompareAligned(*file1, *file2, options, nullptr);
     if (result.code != aligned::AlignedCode::Ok) {
-        std::cerr << "ferlo-cli: " << aligned::AlignedMessage(result.code) << '\n';
+        std::cerr << "ferlo-cli: " << aligned::AlignedMessage(result) << '\n';
         return 2;
     }
     for (const std::string& warning : result.warnings) ReportWarning(warning);

@@ -1,6 +1,7 @@
 // ferlo-cli disasm: runs the instruction decoder on bytes given on the command line, on a byte
 // range of any file, or (--each) on one byte string per input line, for checking in bulk.
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "cli/process_text.h"
 #include "engine/decoder/decoder.h"
 #include "engine/foundation/hex_text.h"
+#include "engine/foundation/machine.h"
 
 namespace ferlo::cli {
 namespace {
@@ -153,6 +155,12 @@ std::optional<std::vector<std::uint8_t>> ReadRange(const DisasmOptions& options,
     return bytes;
 }
 
+// An image of another processor than the decoder's, in words; none for other files.
+std::optional<std::string> RefusedMachine(const std::string& file) {
+    constexpr std::array kDecoded{CodeSet::X86, CodeSet::X64};
+    return MachineRefusal(*LoadFile(PathFromUtf8(file)), ForConsole(file), kDecoded);
+}
+
 // One DecodeInstruction call per input line, on exactly that line's bytes. Output is written
 // in chunks, and whenever no more input is waiting, so that a caller may also converse with
 // the command line by line.
@@ -222,6 +230,8 @@ int RunDisasm(const DisasmOptions& options) {
         std::string error;
         bytes = ReadRange(options, error);
         if (!bytes) return fail(error);
+        if (std::optional<std::string> refusal = RefusedMachine(options.file))
+            return fail(*refusal);
     }
     const std::string listing = Listing(*bytes, address, setup);
     std::cout.write(listing.data(), static_cast<std::streamsize>(listing.size()));

@@ -11,6 +11,7 @@
 #include "cli/clr_info.h"
 #include "cli/text_format.h"
 #include "engine/foundation/hex_text.h"
+#include "engine/foundation/machine.h"
 #include "engine/foundation/printable_name.h"
 #include "engine/image/demangle/demangle.h"
 #include "engine/image/pdb/pdb_search.h"
@@ -77,6 +78,21 @@ std::string OptionalJson(std::optional<std::string_view> text) {
     return text ? JsonString(*text) : "null";
 }
 
+std::optional<std::string_view> MachineNameOf(const ImageModel& model) {
+    const char* name = MachineName(model.machine);
+    return name != nullptr ? std::optional<std::string_view>(name) : std::nullopt;
+}
+
+// After the machine's number: nothing for x86 code (the number says it, as it always did),
+// the name of any other machine, and whether the comparisons decode its code.
+std::string MachineNote(const ImageModel& model) {
+    const CodeSet set = MachineCodeSet(model.machine, model.kind);
+    if (set == CodeSet::X86 || set == CodeSet::X64) return "";
+    const std::optional<std::string_view> name = MachineNameOf(model);
+    return " (" + std::string(name.value_or("unknown")) +
+           (set == CodeSet::None ? "; its code is not decoded)" : ")");
+}
+
 std::string PathText(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -111,7 +127,7 @@ void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t file
     out << "Kind: " << FileKindName(fileKind) << "\n";
     if (model.kind != KindUnknown) {
         const unsigned width = model.kind == KindPE32Plus ? 16 : 8;
-        out << "Machine: " << Hex(model.machine, 4) << "h\n"
+        out << "Machine: " << Hex(model.machine, 4) << "h" << MachineNote(model) << "\n"
             << "ImageBase: " << Hex(model.imageBase, width) << "\n"
             << "EntryPoint: " << Hex8(model.entryPointRva) << "\n"
             << "Subsystem: " << model.subsystem << "\n"
@@ -211,6 +227,7 @@ void PrintInfoJson(std::ostream& out, const ImageModel& model, std::int32_t file
     JsonList doc(out, '{', "  ");
     doc.Member("kind") << JsonString(FileKindName(fileKind));
     doc.Member("machine") << model.machine;
+    doc.Member("machineName") << OptionalJson(MachineNameOf(model));
     doc.Member("imageBase") << model.imageBase;
     doc.Member("entryPoint") << model.entryPointRva;
     doc.Member("subsystem") << model.subsystem;

@@ -1,5 +1,6 @@
 #include "engine/aligned/aligned_compare.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "engine/aligned/tables/exception_compare.h"
 #include "engine/aligned/tables/table_compare.h"
 #include "engine/aligned/tables/uncompared.h"
+#include "engine/foundation/machine.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -38,11 +40,28 @@ AlignedResult WithCode(AlignedCode code) {
     return result;
 }
 
+// The instruction sets the listings decode.
+constexpr std::array kListedSets{CodeSet::X86, CodeSet::X64};
+
+// Another processor's code read as x86 would be a comparison of nonsense.
+std::optional<AlignedResult> RefusedMachine(const LoadedFile& file1, const LoadedFile& file2) {
+    for (const auto& [file, label] : {std::pair{&file1, "File 1"}, std::pair{&file2, "File 2"}}) {
+        if (std::optional<std::string> refusal = MachineRefusal(*file, label, kListedSets)) {
+            AlignedResult result = WithCode(AlignedCode::MachineNotDecoded);
+            result.refusal = std::move(*refusal);
+            return result;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                              const AlignedOptions& options, AlignedProgress* progress) {
     if (const auto code = Uncomparable(file1, file2)) return WithCode(*code);
+    if (std::optional<AlignedResult> refused = RefusedMachine(file1, file2))
+        return std::move(*refused);
     std::unique_ptr<ImageSide> a, b;
     AlignedResult result;
     OnBothSides([&] { a = ReadImageSide(file1, options.symbols[0]); },

@@ -46,7 +46,7 @@ PairComparison CompareListings(std::unique_ptr<LoadedFile> file1, std::unique_pt
     const std::int32_t code = status.load(std::memory_order_acquire);
     PairComparison result;
     if (code != CmpOk) {
-        const char* message = ResultMessage(code);
+        const char* message = ResultMessage(job, code);
         result.outcome = Outcome(PairStatus::NotComparable, true,
                                  message ? message : "result code " + std::to_string(code));
         return result;
@@ -68,8 +68,7 @@ PairComparison CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
         aligned::CompareAligned(file1, file2, {.context = options.context}, nullptr);
     PairComparison result;
     if (aligned.code != aligned::AlignedCode::Ok) {
-        result.outcome =
-            Outcome(PairStatus::NotComparable, true, aligned::AlignedMessage(aligned.code));
+        result.outcome = Outcome(PairStatus::NotComparable, true, aligned::AlignedMessage(aligned));
         return result;
     }
     if (aligned.Same()) {

@@ -32,6 +32,10 @@ const char* ResultMessage(std::int32_t code) {
     return nullptr;
 }
 
+const char* ResultMessage(const CompareJob& job, std::int32_t code) {
+    return code == CmpMachineNotDecoded ? job.refusal.c_str() : ResultMessage(code);
+}
+
 CompareJob::CompareJob() {
     Reset();
 }
@@ -48,6 +52,7 @@ void CompareJob::Reset() {
     lines1.Clear();
     lines2.Clear();
     diffTotal = 0;
+    refusal.clear();
     progressPos.store(0, std::memory_order_relaxed);
     progressRange.store(0, std::memory_order_relaxed);
     cancel.store(false, std::memory_order_relaxed);

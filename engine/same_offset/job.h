@@ -23,13 +23,19 @@ enum ResultCode : std::int32_t {
     CmpEmptyFile = 4,
     CmpDifferentSectionSize = 5,
     CmpBadSectionIndex = 6,
-    CmpOutOfMemory = 7,  // the result lists outgrew the memory (Hard mode has no cap)
-    CmpCancelled = 8,    // the caller asked the run to stop; it shows no message
+    CmpOutOfMemory = 7,        // the result lists outgrew the memory (Hard mode has no cap)
+    CmpCancelled = 8,          // the caller asked the run to stop; it shows no message
+    CmpMachineNotDecoded = 9,  // an image of a processor these modes do not decode (job.refusal)
     CmpTooManyDifferences = -1,
 };
 
 // The message shown for a result code, or nullptr for codes that show nothing (16, 0, others).
 const char* ResultMessage(std::int32_t code);
+
+struct CompareJob;
+// The message shown for `job`'s result code: ResultMessage's, or the job's refusal that names
+// the machine for CmpMachineNotDecoded. Valid while the job lives and is not run again.
+const char* ResultMessage(const CompareJob& job, std::int32_t code);
 
 // Written once by the worker (release), read by the window or the CLI (acquire).
 using StatusWord = std::atomic<std::int32_t>;
@@ -47,6 +53,7 @@ struct CompareJob {
     ResultLines lines1{kArrowLine1};  // ASCII listing lines of File 1
     ResultLines lines2{kArrowLine2};  // same length as lines1
     std::uint32_t diffTotal = 0;
+    std::string refusal;  // why Run refused the files with CmpMachineNotDecoded, in words
     std::atomic<std::uint32_t> progressPos{0};    // relaxed: display only
     std::atomic<std::uint32_t> progressRange{0};  // relaxed: display only
     std::atomic<bool> cancel{false};  // relaxed: set by the caller, polled before each region

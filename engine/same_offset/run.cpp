@@ -1,17 +1,22 @@
 #include "engine/same_offset/run.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 #include <span>
 #include <vector>
 
 #include "engine/foundation/byte_reader.h"
+#include "engine/foundation/machine.h"
 #include "engine/same_offset/section_compare.h"
 
 namespace ferlo {
 
 namespace {
+
+// The instruction sets these modes list code in.
+constexpr std::array kListedSets{CodeSet::X86, CodeSet::X64};
 
 // The file's bytes from the section's first byte to the end of the file: the section's own
 // bytes and whatever follows them, into which the last listed instruction may run.
@@ -118,6 +123,14 @@ std::int32_t Run(CompareJob& job) {
     }
     const std::int32_t kind = job.file1->kind;
     if (!IsPEKind(kind) || job.file2->kind != kind) return CmpDifferentFileType;
+    // Another processor's code read as x86 would be a listing of nonsense.
+    for (const auto& [file, label] :
+         {std::pair{job.file1.get(), "File 1"}, std::pair{job.file2.get(), "File 2"}}) {
+        if (std::optional<std::string> refusal = MachineRefusal(*file, label, kListedSets)) {
+            job.refusal = std::move(*refusal);
+            return CmpMachineNotDecoded;
+        }
+    }
     ThreadBudget budget(job.threads != 0 ? job.threads : DefaultThreadCount());
     struct BudgetInUse {
         CompareJob& job;

@@ -39,7 +39,8 @@ std::uint32_t RawSize(const SectionSpec& s) {
 PeBuilder::PeBuilder(bool pe32Plus)
     : pe32Plus_(pe32Plus),
       imageBase_(pe32Plus ? 0x140000000ull : 0x400000ull),
-      magic_(pe32Plus ? 0x20B : 0x10B) {}
+      magic_(pe32Plus ? 0x20B : 0x10B),
+      machine_(pe32Plus ? 0x8664 : 0x014C) {}
 
 PeBuilder PeBuilder::Pe32() {
     return PeBuilder(false);
@@ -52,6 +53,11 @@ PeBuilder& PeBuilder::ImageBase(std::uint64_t base) {
     imageBase_ = base;
     return *this;
 }
+PeBuilder& PeBuilder::Machine(std::uint16_t machine) {
+    machine_ = machine;
+    return *this;
+}
+
 PeBuilder& PeBuilder::Magic(std::uint16_t magic) {
     magic_ = magic;
     return *this;
@@ -213,7 +219,7 @@ std::vector<std::uint8_t> PeBuilder::Build() const {
 
     // Signature and file header.
     Put(image, nt, 0x00004550, 4);
-    Put(image, nt + 4, pe32Plus_ ? 0x8664 : 0x014C, 2);  // Machine
+    Put(image, nt + 4, machine_, 2);
     Put(image, nt + 6, declaredCount_.value_or(static_cast<std::uint16_t>(sections.size())), 2);
     Put(image, nt + 20, optionalSize, 2);                 // SizeOfOptionalHeader
     Put(image, nt + 22, pe32Plus_ ? 0x0022 : 0x0102, 2);  // Characteristics

@@ -66,6 +66,7 @@ class PeBuilder {
     static PeBuilder Pe32Plus();
 
     PeBuilder& ImageBase(std::uint64_t base);
+    PeBuilder& Machine(std::uint16_t machine);  // default: I386 (PE32), AMD64 (PE32+)
     PeBuilder& Magic(std::uint16_t magic);
     PeBuilder& Lfanew(std::uint32_t offset);
     PeBuilder& AddSection(SectionSpec section);
@@ -112,6 +113,7 @@ class PeBuilder {
     bool pe32Plus_;
     std::uint64_t imageBase_;
     std::uint16_t magic_;
+    std::uint16_t machine_;
     std::uint32_t lfanew_ = 0x80;
     std::vector<SectionSpec> sections_;
     std::optional<std::uint16_t> declaredCount_;

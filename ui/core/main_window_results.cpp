@@ -73,14 +73,14 @@ void MainWindow::TakeRegions(std::int32_t status) {
         m_displayLayout1 = LayoutOf(*m_job.file1, listingBase);
         m_displayLayout2 = LayoutOf(*m_job.file2, listingBase);
         FillPanes();
-    } else if (const char* message = ResultMessage(status)) {
+    } else if (const char* message = ResultMessage(m_job, status)) {
         m_platform.MessageBox(message);
     }
 }
 
 void MainWindow::TakeAligned() {
     if (m_alignedRun.code != aligned::AlignedCode::Ok) {
-        m_platform.MessageBox(aligned::AlignedMessage(m_alignedRun.code));
+        m_platform.MessageBox(aligned::AlignedMessage(m_alignedRun));
         return;
     }
     m_showsAligned = true;

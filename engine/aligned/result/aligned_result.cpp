@@ -18,8 +18,16 @@ const char* AlignedMessage(AlignedCode code) {
             return "One file is PE32, the other PE32+.";
         case AlignedCode::Cancelled:
             return "The comparison was cancelled.";
+        case AlignedCode::MachineNotDecoded:
+            return "Aligned mode decodes i386 and AMD64 code only.";
     }
     return "Unknown result.";
+}
+
+const char* AlignedMessage(const AlignedResult& result) {
+    return result.code == AlignedCode::MachineNotDecoded && !result.refusal.empty()
+               ? result.refusal.c_str()
+               : AlignedMessage(result.code);
 }
 
 const char* HunkKindName(HunkKind kind) {

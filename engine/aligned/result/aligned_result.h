@@ -16,6 +16,7 @@ enum class AlignedCode : std::int32_t {
     NotImage = 1,     // a file is no PE32 / PE32+ image
     KindsDiffer = 2,  // one PE32, the other PE32+
     Cancelled = 3,
+    MachineNotDecoded = 4,  // an image of a processor the mode does not decode
 };
 
 // "Ok", "File 1 is no PE image." ... as the command line prints them.
@@ -207,9 +208,13 @@ struct AlignedResult {
     // What the comparison was given but could not use (a PDB refused), in words, for the
     // front end to show; never a difference.
     std::vector<std::string> warnings;
+    std::string refusal;  // MachineNotDecoded: which file, which machine, in words
 
     // No difference apart from build noise.
     bool Same() const;
 };
+
+// AlignedMessage of the result's code, the refusal for MachineNotDecoded.
+const char* AlignedMessage(const AlignedResult& result);
 
 }  // namespace ferlo::aligned
