@@ -15,6 +15,21 @@ inline constexpr std::size_t kMaxDemangledBytes = 4096;
 inline constexpr std::size_t kMaxDemangleVisits = 1 << 16;
 inline constexpr std::string_view kDemangleCutMark = "\xE2\x80\xA6";  // U+2026 HORIZONTAL ELLIPSIS
 
+// One level of a parser's recursion while it lives: past kMaxDemangleDepth levels the parse
+// has failed.
+class DemangleLevel {
+  public:
+    DemangleLevel(int& depth, bool& failed) : depth_(depth) {
+        if (++depth_ > kMaxDemangleDepth) failed = true;
+    }
+    ~DemangleLevel() { --depth_; }
+    DemangleLevel(const DemangleLevel&) = delete;
+    DemangleLevel& operator=(const DemangleLevel&) = delete;
+
+  private:
+    int& depth_;
+};
+
 // The text a printer builds: it takes bytes up to kMaxDemangledBytes and then only notes that
 // it was cut; Finish() gives the text with the cut mark where it was cut.
 class DemangledText {

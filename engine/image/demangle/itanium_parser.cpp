@@ -147,20 +147,6 @@ class Parser {
     }
 
   private:
-    // The recursion's depth while one parse function runs.
-    class Level {
-      public:
-        explicit Level(Parser& p) : p_(p) {
-            if (++p_.depth_ > kMaxDemangleDepth) p_.failed_ = true;
-        }
-        ~Level() { --p_.depth_; }
-        Level(const Level&) = delete;
-        Level& operator=(const Level&) = delete;
-
-      private:
-        Parser& p_;
-    };
-
     char Peek(std::size_t k = 0) const { return pos_ + k < in_.size() ? in_[pos_ + k] : '\0'; }
     bool Take(char c) {
         if (Peek() != c) return false;
@@ -268,7 +254,7 @@ class Parser {
     // ---- encodings and names ----
 
     NodeId ParseEncoding(bool inside) {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (failed_) return kNoNode;
         if (Peek() == 'T' || Peek() == 'G') return ParseSpecial();
         // An encoding inside a type has template arguments of its own, which name nothing
@@ -353,7 +339,7 @@ class Parser {
     }
 
     NodeId ParseName(NameInfo& info) {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (failed_) return kNoNode;
         if (Peek() == 'N') return ParseNested(info);
         if (Peek() == 'Z') return ParseLocal(info);
@@ -464,7 +450,7 @@ class Parser {
     }
 
     NodeId ParseUnqualified(NodeId scope, NameInfo& info) {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (failed_) return kNoNode;
         info.ctorDtorConv = false;
         NodeId name;
@@ -579,7 +565,7 @@ class Parser {
     // <template-args> after `name`; at the name's own level they become the arguments that
     // template parameters name from then on.
     NodeId ParseTemplate(NodeId name, bool nameLevel) {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (!Take('I') || failed_) return Fail();
         const std::size_t start = scratch_.size();
         while (!failed_ && !Take('E')) {
@@ -621,7 +607,7 @@ class Parser {
     // ---- types ----
 
     NodeId ParseType() {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (failed_) return kNoNode;
         const char c = Peek();
         for (const BuiltinType& b : kBuiltins) {
@@ -821,7 +807,7 @@ class Parser {
     // ---- expressions ----
 
     NodeId ParseExprPrimary() {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (!Take('L') || failed_) return Fail();
         if (Take("_Z") || Take('Z')) {
             const std::vector<NodeId> params = params_;
@@ -906,7 +892,7 @@ class Parser {
     }
 
     NodeId ParseExpression() {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (failed_) return kNoNode;
         const char c0 = Peek(), c1 = Peek(1);
         if (c0 == 'L') return ParseExprPrimary();

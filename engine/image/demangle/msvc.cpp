@@ -139,20 +139,6 @@ class Parser {
     }
 
   private:
-    // The recursion's depth while one parse function runs.
-    class Level {
-      public:
-        explicit Level(Parser& p) : p_(p) {
-            if (++p_.depth_ > kMaxDemangleDepth) p_.failed_ = true;
-        }
-        ~Level() { --p_.depth_; }
-        Level(const Level&) = delete;
-        Level& operator=(const Level&) = delete;
-
-      private:
-        Parser& p_;
-    };
-
     // Back-references: names (0-9 in a name) and parameter types (0-9 in a parameter list).
     struct Tables {
         std::vector<std::string> names, types;
@@ -218,7 +204,7 @@ class Parser {
     // ---- symbols and names ----
 
     std::string ParseSymbol() {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (!Take('?') || failed_) return Fail();
         if (Peek() == '?' && Peek(1) == '_' && Peek(2) == 'R' && Peek(3) >= '0' && Peek(3) <= '1')
             return ParseRttiDescriptor();
@@ -340,7 +326,7 @@ class Parser {
     }
 
     std::string ParseScopePart() {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (failed_) return {};
         if (Take("?$")) return ParseTemplateName(true);
         if (Take("?A")) {
@@ -364,7 +350,7 @@ class Parser {
     // their own, which start with the template's name. The whole is a back-reference of
     // the names around it when `memorize` (as scopes and types are, not a function's name).
     std::string ParseTemplateName(bool memorize) {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         Tables outer = std::move(tables_);
         tables_ = {};
         std::string name = ParseSimpleName();
@@ -665,7 +651,7 @@ class Parser {
     }
 
     Type ParseType(bool inTemplate) {
-        const Level level(*this);
+        const DemangleLevel level(depth_, failed_);
         if (failed_ || pos_ >= in_.size()) {
             Fail();
             return {};
