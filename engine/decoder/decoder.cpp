@@ -395,16 +395,29 @@ class Decoder {
 
 }  // namespace
 
-std::int32_t DecodeInstruction(DecoderRecord& record) {
+namespace {
+
+std::int32_t Decode(DecoderRecord& record, TextNumbers* numbers) {
     Decoder decoder(record);
     const std::int32_t result = decoder.Run();
+    if (numbers != nullptr) numbers->count = 0;
     if (result > 0) {
         decoder::WriteInstructionText(decoder.Result(), record.instructionText,
-                                      sizeof record.instructionText);
+                                      sizeof record.instructionText, numbers);
     } else if (result < 0) {
         record.instructionText[0] = '\0';
     }
     return result;
+}
+
+}  // namespace
+
+std::int32_t DecodeInstruction(DecoderRecord& record) {
+    return Decode(record, nullptr);
+}
+
+std::int32_t DecodeInstruction(DecoderRecord& record, TextNumbers& numbers) {
+    return Decode(record, &numbers);
 }
 
 }  // namespace ferlo

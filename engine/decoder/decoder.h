@@ -26,8 +26,35 @@ struct DecoderRecord {
     char instructionText[96] = {};
 };
 
+// What a number of the text is.
+enum class NumberKind : std::uint8_t {
+    Immediate,     // an immediate, or a far pointer's selector or offset
+    Target,        // a relative branch's, call's or loop's target
+    Address,       // a whole address in brackets: a direct offset, a displacement without a
+                   // base register, or the address a RIP-relative operand forms
+    Displacement,  // added to registers in brackets; its sign stands before it
+};
+
+// A number of the text, for readers that take the operands apart without reading the text:
+// where it stands, its value as written (cut to its digits; a displacement's magnitude).
+struct TextNumber {
+    std::uint64_t value = 0;
+    std::uint8_t begin = 0;  // [begin, end) of instructionText: its digits and the "h"
+    std::uint8_t end = 0;
+    NumberKind kind = NumberKind::Immediate;
+};
+
+// The numbers of one text in the order it shows them.
+struct TextNumbers {
+    static constexpr std::size_t kMax = 8;
+    TextNumber at[kMax];
+    std::uint8_t count = 0;
+};
+
 // Returns the instruction's length (1..15), -1 when the bytes are no instruction,
 // 0 when the instruction needs a byte at or beyond readLimit (the text is then untouched).
 std::int32_t DecodeInstruction(DecoderRecord& record);
+// The same, and the numbers the text shows (none unless the length is above 0).
+std::int32_t DecodeInstruction(DecoderRecord& record, TextNumbers& numbers);
 
 }  // namespace ferlo

@@ -22,7 +22,11 @@ struct Token {
 
 class TextCursor {
   public:
-    TextCursor(char* buffer, std::size_t capacity) : p_(buffer), end_(buffer + capacity - 1) {}
+    TextCursor(char* buffer, std::size_t capacity)
+        : begin_(buffer), p_(buffer), end_(buffer + capacity - 1) {}
+
+    // Characters written so far.
+    std::size_t Written() const { return static_cast<std::size_t>(p_ - begin_); }
 
     void Put(char c) {
         if (p_ < end_) *p_++ = c;
@@ -49,16 +53,10 @@ class TextCursor {
         p_ += digits;
         *p_++ = 'h';
     }
-    // "+" or "-" and the magnitude, for displacements.
-    void PutSigned(std::int64_t value, unsigned digits) {
-        Put(value < 0 ? '-' : '+');
-        PutHex(
-            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
-            digits);
-    }
     void Finish() { *p_ = '\0'; }
 
   private:
+    char* begin_;
     char* p_;
     char* end_;
 };

@@ -103,8 +103,8 @@ unsigned Log2(unsigned bytes) {
 template <bool kEvex>
 class Writer {
   public:
-    Writer(const Instruction& ins, char* text, std::size_t capacity)
-        : ins_(ins), out_(text, capacity) {}
+    Writer(const Instruction& ins, char* text, std::size_t capacity, TextNumbers* numbers)
+        : ins_(ins), out_(text, capacity), numbers_(numbers) {}
 
     void Write() {
         const std::uint16_t marks = ins_.marks;
@@ -156,6 +156,25 @@ class Writer {
     }
 
   private:
+    // A number written as TextCursor::PutHex writes it, noted when asked for.
+    void Number(std::uint64_t value, unsigned digits, NumberKind kind) {
+        const std::size_t begin = out_.Written();
+        out_.PutHex(value, digits);
+        if (numbers_ == nullptr || out_.Written() == begin || numbers_->count == TextNumbers::kMax)
+            return;
+        const std::uint64_t shown = digits >= 16 ? value : value & ((1ull << (4 * digits)) - 1);
+        numbers_->at[numbers_->count++] = {shown, static_cast<std::uint8_t>(begin),
+                                           static_cast<std::uint8_t>(out_.Written()), kind};
+    }
+
+    // "+" or "-" and the magnitude, for displacements.
+    void Signed(std::int64_t value, unsigned digits) {
+        out_.Put(value < 0 ? '-' : '+');
+        Number(
+            value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
+            digits, NumberKind::Displacement);
+    }
+
     void Rounding(bool& first, bool& pending) {
         Separator(first);
         out_.Put((ins_.rules & kRounding) != 0 ? kRoundingNames[ins_.roundingControl]
@@ -283,14 +302,14 @@ class Writer {
                 Relative(static_cast<RelForm>(info.extra));
                 break;
             case Loc::Far:
-                out_.PutHex(ins_.imm[1], 4);
+                Number(ins_.imm[1], 4, NumberKind::Immediate);
                 out_.Put(" : ");
-                out_.PutHex(ins_.imm[0], 8);
+                Number(ins_.imm[0], 8, NumberKind::Immediate);
                 break;
             case Loc::Moffs:
                 Keyword(info.mem);
                 out_.Put('[');
-                out_.PutHex(ins_.disp, ins_.addressSize / 4u);
+                Number(ins_.disp, ins_.addressSize / 4u, NumberKind::Address);
                 out_.Put(']');
                 break;
             default:
@@ -432,18 +451,18 @@ class Writer {
     void ShortDisplacement() {
         const std::int64_t value = SignExtend(ins_.disp, 1) * static_cast<std::int64_t>(dispScale_);
         const bool fits = value >= -0xFF && value <= 0xFF;
-        out_.PutSigned(value, fits ? 2 : 8);
+        Signed(value, fits ? 2 : 8);
     }
 
     void Address16() {
         const unsigned mod = ins_.Mod();
         if (mod == 0 && ins_.RmField() == 6) {
-            out_.PutHex(ins_.disp, 4);
+            Number(ins_.disp, 4, NumberKind::Address);
             return;
         }
         out_.Put(kAddress16[ins_.RmField()]);
         if (mod == 1) ShortDisplacement();
-        if (mod == 2) out_.PutSigned(SignExtend(ins_.disp, 2), 8);
+        if (mod == 2) Signed(SignExtend(ins_.disp, 2), 8);
     }
 
     // A vector index: the register of the operand's index class, 32 under EVEX.
@@ -458,11 +477,11 @@ class Writer {
         const unsigned mod = ins_.Mod();
         if (!ins_.hasSib && mod == 0 && ins_.RmField() == 5) {
             if (ins_.is64) {
-                out_.PutHex(ins_.address + ins_.length +
-                                static_cast<std::uint64_t>(SignExtend(ins_.disp, 4)),
-                            16);
+                Number(ins_.address + ins_.length +
+                           static_cast<std::uint64_t>(SignExtend(ins_.disp, 4)),
+                       16, NumberKind::Address);
             } else {
-                out_.PutHex(ins_.disp, 8);
+                Number(ins_.disp, 8, NumberKind::Address);
             }
             return;
         }
@@ -471,7 +490,7 @@ class Writer {
             const unsigned index = ((ins_.sib >> 3) & 7u) | (ins_.RexX() ? 8u : 0u);
             const bool noBase = mod == 0 && base == 5;
             if (noBase) {
-                out_.PutHex(ins_.disp, 8);
+                Number(ins_.disp, 8, NumberKind::Address);
             } else {
                 out_.Put(regs[base | (ins_.RexB() ? 8u : 0u)]);
             }
@@ -493,18 +512,18 @@ class Writer {
             out_.Put(regs[ins_.RmField() | (ins_.RexB() ? 8u : 0u)]);
         }
         if (mod == 1) ShortDisplacement();
-        if (mod == 2) out_.PutSigned(SignExtend(ins_.disp, 4), 8);
+        if (mod == 2) Signed(SignExtend(ins_.disp, 4), 8);
     }
 
     void Immediate(ImmForm form, std::uint64_t stored) {
         const ImmRule& rule = kImmRules[static_cast<unsigned>(form)][SizeIndex(ins_.operandSize)];
         if (rule.shortPositive && stored >= 0x01 && stored <= 0x7F) {
-            out_.PutHex(stored, 2);
+            Number(stored, 2, NumberKind::Immediate);
             return;
         }
         const std::uint64_t value =
             rule.signExtend ? static_cast<std::uint64_t>(SignExtend(stored, rule.bytes)) : stored;
-        out_.PutHex(value, rule.digits);
+        Number(value, rule.digits, NumberKind::Immediate);
     }
 
     void Relative(RelForm form) {
@@ -513,15 +532,16 @@ class Writer {
             ins_.address + ins_.length + static_cast<std::uint64_t>(SignExtend(ins_.imm[0], bytes));
         if (ins_.operandSize == 16) {
             const bool fourDigits = form == RelForm::Jz || form == RelForm::JbLoop;
-            out_.PutHex(target & 0xFFFFu, fourDigits ? 4 : 8);
+            Number(target & 0xFFFFu, fourDigits ? 4 : 8, NumberKind::Target);
             return;
         }
         const bool wide = form == RelForm::JzCall ? target >= 0x80000000u : (target >> 32) != 0;
-        out_.PutHex(target, wide ? 16 : 8);
+        Number(target, wide ? 16 : 8, NumberKind::Target);
     }
 
     const Instruction& ins_;
     TextCursor out_;
+    TextNumbers* numbers_;
     unsigned dispScale_ = 1;
     const OperandInfo* vsib_ = nullptr;  // the memory operand being written has a vector index
 };
@@ -562,11 +582,12 @@ std::vector<std::string_view> RegisterNames(RegClass reg, bool rex) {
     }
 }
 
-void WriteInstructionText(const Instruction& ins, char* text, std::size_t capacity) {
+void WriteInstructionText(const Instruction& ins, char* text, std::size_t capacity,
+                          TextNumbers* numbers) {
     if (ins.Evex()) {
-        Writer<true>(ins, text, capacity).Write();
+        Writer<true>(ins, text, capacity, numbers).Write();
     } else {
-        Writer<false>(ins, text, capacity).Write();
+        Writer<false>(ins, text, capacity, numbers).Write();
     }
 }
 

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <queue>
 #include <utility>
 
-#include "engine/aligned/listing/plausible_code.h"
+#include "engine/aligned/listing/instruction_set.h"
 #include "engine/aligned/parallel.h"
-#include "engine/decoder/decoder.h"
-#include "engine/decoder/vector_length.h"
 #include "engine/foundation/hex_text.h"
 
 namespace ferlo::aligned {
@@ -28,44 +27,12 @@ constexpr std::uint32_t kSyncSlack = 1u << 12;
 // Compilers align a loop head that code falls into to 8 bytes or more.
 constexpr std::uint32_t kLoopAlignment = 8;
 
-// Instructions after which the code does not go on: the returns, and the others.
-const char* const kReturns[] = {"ret ", "retn ", "retf ", "iret"};
-const char* const kOtherEnds[] = {"jmp ", "ud2 "};
-
-template <std::size_t N>
-bool StartsWithAny(std::string_view text, const char* const (&openings)[N]) {
-    return std::any_of(std::begin(openings), std::end(openings),
-                       [text](const char* t) { return text.starts_with(t); });
-}
-
-// Multi-byte nops as compilers write them between functions and before loops:
-// "nop ...", and "lea r, dword ptr [r+00h]" / "[r+00000000h]" of one register.
-bool IsPaddingText(std::string_view text) {
-    if (text.starts_with("nop ")) return true;
-    if (!text.starts_with("lea ")) return false;
-    const std::size_t comma = text.find(", dword ptr [");
-    if (comma == std::string_view::npos) return false;
-    const std::string_view reg = text.substr(4, comma - 4);
-    const std::string_view rest = text.substr(comma + 13);
-    return rest.starts_with(reg) &&
-           (rest.substr(reg.size()) == "+00h]" || rest.substr(reg.size()) == "+00000000h]");
-}
-
 // Whether the item before items[index] is code that goes on into it.
 bool FallsInto(const Listing& listing, std::size_t index) {
     if (index == 0) return false;
     const ItemKind kind = listing.Kind(index - 1);
     return (kind == ItemKind::Instruction || kind == ItemKind::Vector) &&
            !listing.Terminator(listing.items[index - 1]);
-}
-
-// The decoder as the listing reads code: the extended instruction set, so that each later
-// instruction (tzcnt, SHA, CET, AVX, ...) is one item with its own text.
-DecoderRecord ListingRecord(bool is64) {
-    DecoderRecord record;
-    record.architecture = is64 ? 64 : 32;
-    record.instructionSet = InstructionSet::Extended;
-    return record;
 }
 
 class CodeLister {
@@ -79,8 +46,8 @@ class CodeLister {
           tables_(hints.tables),
           relocs_(hints.relocations),
           progress_(progress),
-          padding_(padding) {
-        record_ = ListingRecord(section.is64);
+          padding_(padding),
+          isa_(InstructionSetFor(section.is64)) {
         listing_.sectionRva = section.rva;
         listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
     }
@@ -192,34 +159,37 @@ class CodeLister {
         const bool mayPad = padding_ && !atStart;
         const bool zerosPad = *at != 0x00 || !FallsInto(listing_, listing_.items.size());
         const std::uint32_t padding =
-            mayPad && zerosPad ? PaddingRun(at, std::min<std::uint64_t>(room, toReloc)) : 0;
+            mayPad && zerosPad
+                ? isa_->PaddingRun(s_.bytes.subspan(pos, std::min<std::uint64_t>(room, toReloc)))
+                : 0;
         if (padding > 0) return Padding(pos, padding);
 
-        record_.instructionPointer = at;
-        record_.readLimit = room;
-        record_.virtualAddress = space_.imageBase + rva;
-        const std::int32_t length = DecodeInstruction(record_);
-        // What the decoder does not take of the VEX, EVEX and XOP encodings (AMD's XOP and
-        // FMA4, the APX forms) is measured and listed by its bytes.
-        if (length < 0) {
-            if (const auto vector = MeasureVectorInstruction(s_.bytes.subspan(pos, room), s_.is64))
+        const bool follows = FallsInto(listing_, listing_.items.size()) &&
+                             listing_.Kind(listing_.items.size() - 1) == ItemKind::Instruction;
+        std::swap(current_, previous_);
+        CodeInstruction& ins = *current_;
+        isa_->Decode(s_.bytes.subspan(pos, room), space_.imageBase + rva, ins);
+        // What the decoder leaves out by design (x86: AMD's XOP and FMA4, the APX forms) is
+        // measured and listed by its bytes.
+        if (ins.length < 0) {
+            if (const auto vector = isa_->Measure(s_.bytes.subspan(pos, room)))
                 return Vector(pos, *vector);
         }
-        if (length <= 0) return Loose(pos, 1, !edge);
-        const auto len = static_cast<std::uint32_t>(length);
-        const std::string_view text(record_.instructionText);
+        if (ins.length <= 0) return Loose(pos, 1, !edge);
+        if (follows) isa_->Follow(*previous_, ins);
+        const auto len = static_cast<std::uint32_t>(ins.length);
         // A relocated word inside the instruction that is not one of its operands (it runs
         // past the end, or the text does not show its value): the listing is out of step with
         // the code here, so the bytes before the word are no instruction.
-        if (toReloc < len && !ShowsRelocatedWords(pos, len, text))
+        if (toReloc < len && !ShowsRelocatedWords(pos, len, ins))
             return Loose(pos, static_cast<std::uint32_t>(toReloc), !edge);
-        if (mayPad && IsPaddingText(text)) return Padding(pos, len);
-        return Instruction(pos, len, text);
+        if (mayPad && ins.padding) return Padding(pos, len);
+        return Instruction(pos, len, ins);
     }
 
-    bool ShowsRelocatedWords(std::uint32_t pos, std::uint32_t len, std::string_view text) const {
-        std::array<HexToken, 8> tokens;
-        const std::size_t count = FindHexTokens(text, tokens);
+    bool ShowsRelocatedWords(std::uint32_t pos, std::uint32_t len,
+                             const CodeInstruction& ins) const {
+        const std::span<const CodeNumber> numbers = ins.Numbers();
         for (std::size_t r = nextReloc_;
              r < relocs_.rvas.size() && relocs_.rvas[r] < s_.rva + pos + len; ++r) {
             const std::uint32_t at = relocs_.rvas[r] - s_.rva;
@@ -228,20 +198,11 @@ class CodeLister {
             std::uint64_t value = 0;
             for (std::uint32_t k = width; k-- > 0;) value = value << 8 | s_.bytes[at + k];
             const bool shown =
-                std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(count),
-                            [value](const HexToken& t) { return t.value == value; });
+                std::any_of(numbers.begin(), numbers.end(),
+                            [value](const CodeNumber& n) { return n.value == value; });
             if (!shown) return false;
         }
         return true;
-    }
-
-    static std::uint32_t PaddingRun(const std::uint8_t* at, std::uint64_t room) {
-        const std::uint8_t first = *at;
-        if (first != 0xCC && first != 0x90 && first != 0x00) return 0;
-        std::uint32_t n = 0;
-        while (n < room && at[n] == first) ++n;
-        // A single zero byte starts an instruction; runs of zeros are filler.
-        return first == 0x00 && n < 2 ? 0 : n;
     }
 
     ListItem& Push(std::uint32_t pos, std::uint32_t length, ItemKind kind, std::uint64_t key) {
@@ -332,7 +293,7 @@ class CodeLister {
         return shape.length;
     }
 
-    std::uint32_t Instruction(std::uint32_t pos, std::uint32_t length, std::string_view text) {
+    std::uint32_t Instruction(std::uint32_t pos, std::uint32_t length, const CodeInstruction& ins) {
         // The relocated words inside the instruction (at most two address fields).
         std::array<std::uint64_t, 2> words{};
         std::size_t wordCount = 0;
@@ -346,18 +307,16 @@ class CodeLister {
             for (std::uint32_t k = relocs_.widths[r]; k-- > 0;) v = v << 8 | s_.bytes[at + k];
             words[wordCount++] = v;
         }
-        const LineValue value =
-            NormaliseText(text, space_, std::span<const std::uint64_t>(words.data(), wordCount));
+        const LineValue value = ValueOf(ins.text, ins.Numbers(), space_,
+                                        std::span<const std::uint64_t>(words.data(), wordCount));
         ListItem& item = Push(pos, length, ItemKind::Instruction, value.key);
-        const bool returns = StartsWithAny(text, kReturns);
-        listing_.SetEnds(returns || StartsWithAny(text, kOtherEnds), returns);
+        listing_.SetEnds(ins.flow != Flow::Goes, ins.flow == Flow::Returns);
         const std::uint32_t rva = item.rva;
         for (std::uint8_t k = 0; k < value.slotCount; ++k) {
             AddSlot(value.slots[k]);
             const Slot& slot = value.slots[k];
             const std::uint32_t target = slot.target;
-            if (slot.role == SlotRole::Branch && text.starts_with("call ") &&
-                target - s_.rva < s_.bytes.size()) {
+            if (slot.role == SlotRole::Branch && ins.call && target - s_.rva < s_.bytes.size()) {
                 listing_.callTargets.push_back(target);
                 if (target > rva) ahead_.push(target);
             }
@@ -372,13 +331,27 @@ class CodeLister {
     RelocationView relocs_;
     AlignedProgress* progress_;
     bool padding_;
-    DecoderRecord record_;
+    std::unique_ptr<InstructionSet> isa_;
+    // The instruction decoded last and the one before it (InstructionSet::Follow).
+    std::array<CodeInstruction, 2> decoded_;
+    CodeInstruction* current_ = &decoded_[0];
+    CodeInstruction* previous_ = &decoded_[1];
     Listing listing_;
     std::size_t nextKnown_ = 0;
     std::size_t nextReloc_ = 0;
     std::size_t nextTable_ = 0;
     std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ahead_;
 };
+
+// The instruction `item` (one of `listing`'s) is, decoded again; its text is valid until the
+// next Decode on `isa`.
+CodeInstruction DecodeItem(InstructionSet& isa, const SectionBytes& section,
+                           std::uint64_t imageBase, const Listing& listing, const ListItem& item) {
+    CodeInstruction ins;
+    isa.Decode(ClampedSubspan(section.bytes, item.rva - section.rva, listing.Length(item)),
+               imageBase + item.rva, ins);
+    return ins;
+}
 
 void AppendHexBytes(std::string& out, ByteSpan bytes) {
     for (std::size_t k = 0; k < bytes.size(); ++k) {
@@ -489,6 +462,7 @@ std::vector<std::uint32_t> ReachedPlaces(const Listing& listing, const CodeHints
 Listing UnreachedAsData(Listing listing, const SectionBytes& section, const AddressSpace& space,
                         const CodeHints& hints) {
     const std::vector<std::uint32_t> reached = ReachedPlaces(listing, hints, section.is64);
+    const std::unique_ptr<InstructionSet> isa = InstructionSetFor(section.is64);
     const auto isReached = [&](std::size_t i) {
         return std::binary_search(reached.begin(), reached.end(), listing.items[i].rva);
     };
@@ -527,16 +501,17 @@ Listing UnreachedAsData(Listing listing, const SectionBytes& section, const Addr
         bool data = false;
         for (; j < n && inRun(j) && (j == i || !isReached(j)); ++j) {
             const ItemKind kind = listing.Kind(j);
-            data = data || kind == ItemKind::Bytes ||
-                   (kind == ItemKind::Instruction &&
-                    !PlausibleInstruction(
-                        ItemText(section, space.imageBase, listing, listing.items[j])));
+            data =
+                data || kind == ItemKind::Bytes ||
+                (kind == ItemKind::Instruction &&
+                 !isa->Plausible(
+                     DecodeItem(*isa, section, space.imageBase, listing, listing.items[j]).text));
         }
         if (!data && (j == n || !isReached(j))) {
             // Cut by padding, data or the end: code ends with a way out there.
             const ListItem& last = listing.items[j - 1];
-            const std::string text = ItemText(section, space.imageBase, listing, last);
-            data = !listing.Terminator(last) && !text.starts_with("call ");
+            data = !listing.Terminator(last) &&
+                   !DecodeItem(*isa, section, space.imageBase, listing, last).call;
         }
         if (data) runs.emplace_back(i, j);
         i = j;
@@ -620,16 +595,13 @@ std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const
     std::string text;
     switch (listing.Kind(item)) {
         case ItemKind::Instruction: {
-            DecoderRecord record = ListingRecord(section.is64);
-            record.instructionPointer = bytes.data();
-            record.readLimit = static_cast<std::uint32_t>(bytes.size());
-            record.virtualAddress = imageBase + item.rva;
-            if (DecodeInstruction(record) > 0) text = record.instructionText;
+            text = DecodeItem(*InstructionSetFor(section.is64), section, imageBase, listing, item)
+                       .text;
             while (!text.empty() && text.back() == ' ') text.pop_back();
             break;
         }
         case ItemKind::Vector: {
-            const auto shape = MeasureVectorInstruction(bytes, section.is64);
+            const auto shape = InstructionSetFor(section.is64)->Measure(bytes);
             text = shape ? shape->family : "vex";
             text += ' ';
             AppendHexBytes(text, bytes);

@@ -228,28 +228,40 @@ SlotRole RoleOf(std::string_view text, const HexToken& token) {
     return SlotRole::Immediate;
 }
 
-LineValue NormaliseText(std::string_view text, const AddressSpace& space,
-                        std::span<const std::uint64_t> relocatedWords) {
+std::size_t NumbersOfText(std::string_view text, std::span<CodeNumber> out) {
     std::array<HexToken, 8> tokens;
-    const std::size_t count = FindHexTokens(text, tokens);
+    const std::size_t count =
+        FindHexTokens(text, {tokens.data(), std::min(out.size(), tokens.size())});
+    for (std::size_t k = 0; k < count; ++k) {
+        const HexToken& token = tokens[k];
+        const std::uint32_t digits = token.end - token.begin - 1;
+        const SlotRole role = RoleOf(text, token);
+        out[k] = {token.value,
+                  static_cast<std::uint8_t>(token.begin),
+                  static_cast<std::uint8_t>(token.end),
+                  role,
+                  role == SlotRole::Branch || (token.inBrackets && digits == kRipDigits),
+                  digits >= kMinAddressDigits};
+    }
+    return count;
+}
+
+LineValue ValueOf(std::string_view text, std::span<const CodeNumber> numbers,
+                  const AddressSpace& space, std::span<const std::uint64_t> relocatedWords) {
     LineValue value;
     std::uint64_t h = kSeed;
     std::size_t done = 0;  // text hashed so far
-    for (std::size_t k = 0; k < count && value.slotCount < kMaxSlots; ++k) {
-        const HexToken& token = tokens[k];
-        if (token.end - token.begin - 1 < kMinAddressDigits || !space.Contains(token.value))
-            continue;
-        const auto rva = static_cast<std::uint32_t>(token.value - space.imageBase);
-        Slot slot{rva, RoleOf(text, token), false};
-        // RIP-relative addresses are the only memory operands written with 16 digits.
-        const bool relative = slot.role == SlotRole::Branch ||
-                              (token.inBrackets && token.end - token.begin - 1 == kRipDigits);
-        if (!relative && space.relocated &&
-            std::find(relocatedWords.begin(), relocatedWords.end(), token.value) ==
+    for (std::size_t k = 0; k < numbers.size() && value.slotCount < kMaxSlots; ++k) {
+        const CodeNumber& number = numbers[k];
+        if (!number.wide || !space.Contains(number.value)) continue;
+        if (!number.relative && space.relocated &&
+            std::find(relocatedWords.begin(), relocatedWords.end(), number.value) ==
                 relocatedWords.end())
             continue;
-        h = HashBytes(h, text.substr(done, token.begin - done));
-        done = token.end;
+        const auto rva = static_cast<std::uint32_t>(number.value - space.imageBase);
+        Slot slot{rva, number.role, false};
+        if (number.begin > done) h = HashBytes(h, text.substr(done, number.begin - done));
+        done = std::max<std::size_t>(done, number.end);
         if (const ImportSlot* import = space.ImportAt(rva)) {
             slot.import = true;
             h = HashWord(h, import->nameHash);
@@ -260,6 +272,13 @@ LineValue NormaliseText(std::string_view text, const AddressSpace& space,
     }
     value.key = HashBytes(h, text.substr(done));
     return value;
+}
+
+LineValue NormaliseText(std::string_view text, const AddressSpace& space,
+                        std::span<const std::uint64_t> relocatedWords) {
+    std::array<CodeNumber, 8> numbers;
+    const std::size_t count = NumbersOfText(text, numbers);
+    return ValueOf(text, {numbers.data(), count}, space, relocatedWords);
 }
 
 }  // namespace ferlo::aligned

@@ -94,7 +94,27 @@ char RegisterWidth(std::string_view word);
 // The role an address token plays: Branch for the first operand of a jump, call or loop.
 SlotRole RoleOf(std::string_view text, const HexToken& token);
 
-// `relocatedWords`: the values of the relocated words inside the instruction.
+// A number of an instruction's text, as its instruction set tells it.
+struct CodeNumber {
+    std::uint64_t value = 0;  // as written (a displacement's magnitude)
+    std::uint8_t begin = 0;   // [begin, end) of the text; begin == end: a number the text
+    std::uint8_t end = 0;     // does not show (an address two instructions form)
+    SlotRole role = SlotRole::Immediate;  // Branch: a target; Memory: in a memory operand
+    bool relative = false;  // formed from the instruction's own address: an address whatever
+                            // the relocations say
+    bool wide = false;      // written as addresses are: only wide numbers are addresses
+};
+
+// The value of a line whose numbers are `numbers` (in text order). `relocatedWords`: the
+// values of the relocated words inside the instruction.
+LineValue ValueOf(std::string_view text, std::span<const CodeNumber> numbers,
+                  const AddressSpace& space, std::span<const std::uint64_t> relocatedWords = {});
+
+// The numbers of an x86 text read from its spelling (FindHexTokens, RoleOf), as the decoder
+// tells them; at most out.size(). Returns how many were found.
+std::size_t NumbersOfText(std::string_view text, std::span<CodeNumber> out);
+
+// ValueOf over NumbersOfText: the value of a text without its decoder.
 LineValue NormaliseText(std::string_view text, const AddressSpace& space,
                         std::span<const std::uint64_t> relocatedWords = {});
 
