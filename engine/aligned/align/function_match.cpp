@@ -70,9 +70,15 @@ std::vector<std::uint64_t> SortedValues(const CodeSide& side, const Function& f,
     return values;
 }
 
-// Share of two sorted multisets that they have in common, 0..1.
-double SharedShare(std::span<const std::uint64_t> values1, std::span<const std::uint64_t> values2) {
+// Share of two sorted multisets that they have in common, 0..1; 0 at once when it cannot
+// reach `floor`, the smaller holding too few values: a small function is a candidate of a
+// huge one often, and counting through the huge one each time would cost its size each time.
+double SharedShare(std::span<const std::uint64_t> values1, std::span<const std::uint64_t> values2,
+                   double floor = 0.0) {
     if (values1.empty() || values2.empty()) return 0.0;
+    const std::size_t fewer = std::min(values1.size(), values2.size());
+    const std::size_t more = std::max(values1.size(), values2.size());
+    if (static_cast<double>(fewer) < floor * static_cast<double>(more)) return 0.0;
     std::size_t common = 0;
     for (std::size_t i = 0, j = 0; i < values1.size() && j < values2.size();) {
         if (values1[i] == values2[j]) {
@@ -392,8 +398,9 @@ class Matcher {
         }
         const auto most = std::max(f.endItem - f.firstItem, g.endItem - g.firstItem);  // at least
         return static_cast<double>(inPlace) >= kMinSimilarityByCall * most ||
-               SharedShare(SortedKeys(l1_, f), SortedKeys(l2_, g)) >= kMinSimilarityByCall ||
-               SharedShare(Loose1(a), Loose2(b)) >= kMinLooseSimilarityByCall;
+               SharedShare(Exact1(a), Exact2(b), kMinSimilarityByCall) >= kMinSimilarityByCall ||
+               SharedShare(Loose1(a), Loose2(b), kMinLooseSimilarityByCall) >=
+                   kMinLooseSimilarityByCall;
     }
 
     // Between two matched pairs that keep their order, unmatched functions that share enough
@@ -432,11 +439,13 @@ class Matcher {
         std::vector<double> share(n * m, 0.0);
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t k = 0; k < m; ++k)
-                share[i * m + k] = evidence == Evidence::Exact
-                                       ? SharedShare(Exact1(left[i]), Exact2(right[k]))
-                                       : SharedShare(Loose1(left[i]), Loose2(right[k]));
+                share[i * m + k] =
+                    evidence == Evidence::Exact
+                        ? SharedShare(Exact1(left[i]), Exact2(right[k]), kMinSimilarityBestInGap)
+                        : SharedShare(Loose1(left[i]), Loose2(right[k]), kMinSimilarityBestInGap);
         // Shares too small to pair count as none: below kMinSimilarityInGap, or below
-        // kMinSimilarityBestInGap for two that are each other's one best.
+        // kMinSimilarityBestInGap for two that are each other's one best (so those below it
+        // need not be counted: they are none either way, and no better share ties with them).
         std::vector<double> bestOfRow(n, 0.0), bestOfColumn(m, 0.0);
         std::vector<std::uint32_t> rowTies(n, 0), columnTies(m, 0);
         const auto note = [](double s, double& top, std::uint32_t& ties) {
@@ -537,7 +546,7 @@ class Matcher {
                               ranked.end(), std::greater<>());
             double top = kMinSimilarityAnywhere, second = 0.0;
             for (std::size_t c = 0; c < n; ++c) {
-                const double s = SharedShare(values, otherValues(other[ranked[c].second]));
+                const double s = SharedShare(values, otherValues(other[ranked[c].second]), top);
                 if (s >= top) {
                     second = top;
                     top = s;
@@ -576,7 +585,9 @@ class Matcher {
                 best2[static_cast<std::size_t>(best1[i])] != static_cast<std::int64_t>(i))
                 continue;
             const std::size_t a = left[i], b = right[static_cast<std::size_t>(best1[i])];
-            if (SharedShare(Exact1(a), Exact2(b)) < kMinExactSimilarityAnywhere) continue;
+            if (SharedShare(Exact1(a), Exact2(b), kMinExactSimilarityAnywhere) <
+                kMinExactSimilarityAnywhere)
+                continue;
             found = Pair(a, b) || found;
         }
         return found;
