@@ -17,9 +17,12 @@
 namespace ferlo::aligned {
 namespace {
 
-// Every pair's hunks are made in this many pieces: many more than threads, so that the few
-// pieces where most of the differences are do not keep the others waiting.
+// A pair's hunks are made in up to this many pieces: many more than threads, so that the few
+// pieces where most of the differences are do not keep the others waiting; a piece for so
+// many functions, or listed data items, at least.
 constexpr std::size_t kHunkPieces = 256;
+constexpr std::size_t kFunctionsPerPiece = 16;
+constexpr std::size_t kItemsPerPiece = 1024;
 
 std::vector<NamedRange> FunctionRanges(const PairWorks& work, bool first) {
     std::vector<NamedRange> ranges;
@@ -299,34 +302,43 @@ HunkParts MakeHunkParts(const PairWorks& work, const ImageSide& a, const ImageSi
     });
     HunkParts out;
     std::vector<HunkTask>& tasks = out.tasks;
+    const auto addPieces = [&](std::size_t k, std::size_t pieces, bool added) {
+        for (std::size_t p = 0; p < pieces; ++p) tasks.push_back({k, p, pieces, added});
+    };
     for (std::size_t k = 0; k < work.size(); ++k) {
-        // Code: File 1's functions in pieces, then File 2's (for the added ones).
-        const std::size_t count = !sensible(k) ? 1 : work[k]->code ? 2 * kHunkPieces : kHunkPieces;
-        for (std::size_t p = 0; p < count; ++p) tasks.push_back({k, p});
+        const PairWork& w = *work[k];
+        if (!sensible(k)) {
+            addPieces(k, 1, false);
+        } else if (w.code) {  // File 1's functions in pieces, then File 2's (the added ones)
+            addPieces(k, PiecesOf(w.f1.size(), kFunctionsPerPiece, kHunkPieces), false);
+            addPieces(k, PiecesOf(w.f2.size(), kFunctionsPerPiece, kHunkPieces), true);
+        } else {
+            addPieces(k, PiecesOf(w.items1 + w.items2, kItemsPerPiece, kHunkPieces), false);
+        }
     }
     out.parts.resize(tasks.size());
     out.bytes.assign(tasks.size(), 0);
     out.differs.assign(tasks.size(), 0);
-    const auto piece = [](std::size_t n, std::size_t p) {
-        return std::pair{n * p / kHunkPieces, n * (p + 1) / kHunkPieces};
+    const auto piece = [](std::size_t n, const HunkTask& task) {
+        return std::pair{n * task.piece / task.pieces, n * (task.piece + 1) / task.pieces};
     };
     std::vector<std::vector<DataStretch>> stretches(work.size());
     const auto make = [&](std::size_t t) {
-        const PairWork& w = *work[tasks[t].work];
-        const std::size_t p = tasks[t].piece;
+        const HunkTask& task = tasks[t];
+        const PairWork& w = *work[task.work];
         AlignedResult& part = out.parts[t];
         if (!w.listed || w.beyondSense) return;
         if (!w.code) {
-            const auto [first, last] = piece(stretches[tasks[t].work].size(), p);
+            const auto [first, last] = piece(stretches[task.work].size(), task);
             out.bytes[t] = builder.AddData(
-                w, std::span(stretches[tasks[t].work]).subspan(first, last - first), part);
+                w, std::span(stretches[task.work]).subspan(first, last - first), part);
             out.differs[t] = !part.hunks.empty();
-        } else if (p < kHunkPieces) {
-            const auto [first, last] = piece(w.f1.size(), p);
-            out.differs[t] = builder.AddCode(w, inOrder[tasks[t].work], first, last, 0, 0, part);
+        } else if (!task.added) {
+            const auto [first, last] = piece(w.f1.size(), task);
+            out.differs[t] = builder.AddCode(w, inOrder[task.work], first, last, 0, 0, part);
         } else {
-            const auto [first, last] = piece(w.f2.size(), p - kHunkPieces);
-            out.differs[t] = builder.AddCode(w, inOrder[tasks[t].work], 0, 0, first, last, part);
+            const auto [first, last] = piece(w.f2.size(), task);
+            out.differs[t] = builder.AddCode(w, inOrder[task.work], 0, 0, first, last, part);
         }
     };
     // The data pairs' differing stretches found (long tasks, first) while the code's hunks are

@@ -16,9 +16,11 @@
 
 namespace ferlo::aligned {
 
-// A piece of one pair's work: work[work]'s functions or stretches of piece `piece`.
+// A piece of one pair's work: work[work]'s functions (File 2's, for the added ones, when
+// `added`) or stretches of piece `piece` of `pieces`.
 struct HunkTask {
-    std::size_t work, piece;
+    std::size_t work, piece, pieces;
+    bool added = false;
 };
 
 struct HunkParts {

@@ -34,8 +34,12 @@ AlignedHunk BeyondSenseHunk(const PairWork& w, const std::string& where, const I
     AlignedHunk whole;
     whole.code = w.code;
     whole.where = where;
-    whole.explanation = "differs beyond sense: " + std::to_string(w.items1) + " items against " +
-                        std::to_string(w.items2);
+    whole.explanation = w.repeated
+                            ? "differs beyond sense: maps bytes an earlier section maps, " +
+                                  std::to_string(w.s1->bytes.bytes.size()) + " bytes against " +
+                                  std::to_string(w.s2->bytes.bytes.size())
+                            : "differs beyond sense: " + std::to_string(w.items1) +
+                                  " items against " + std::to_string(w.items2);
     whole.file1 = {w.s1->name, a.space.imageBase + w.s1->rva,
                    a.space.imageBase + w.s1->rva + w.s1->virtualSize};
     whole.file2 = {w.s2->name, b.space.imageBase + w.s2->rva,
@@ -116,13 +120,15 @@ void SummarizeSections(const PairWorks& work, const HunkParts& parts, const Part
         }
         if (!w.s1 || !w.s2) {
             section.status = w.s1 ? SectionStatus::Removed : SectionStatus::Added;
-        } else if (!w.listed) {
-            SummarizeApart(*w.s1, *w.s2, result.tables, section);
         } else if (w.beyondSense) {
             section.status = SectionStatus::Differs;
             section.beyondSense = true;
-            section.comparedBy = w.code ? "code" : "bytes";
+            section.comparedBy = w.code && !w.repeated ? "code" : "bytes";
             result.hunks[places.wholeAt[k]] = BeyondSenseHunk(w, section.name, a, b);
+        } else if (w.repeated) {
+            section.comparedBy = "bytes";
+        } else if (!w.listed) {
+            SummarizeApart(*w.s1, *w.s2, result.tables, section);
         } else {
             ListedStatus(w, anything, section);
         }

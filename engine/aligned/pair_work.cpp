@@ -82,9 +82,15 @@ void ListData(PairWork& w, const ImageSide& a, const ImageSide& b, AlignedProgre
         progress->pos.fetch_add(w.l1.sectionSize + w.l2.sectionSize, std::memory_order_relaxed);
 }
 
-// Whether the pair is listed as code (or as data): both sides there, neither compared apart.
+// Whether the pair is listed as code (or as data): both sides there, neither compared apart
+// nor listed elsewhere.
 bool ToList(const PairWork& w, bool code) {
-    return w.s1 && w.s2 && !w.s1->apart && !w.s2->apart && w.code == code;
+    return w.s1 && w.s2 && !w.s1->apart && !w.s2->apart && !w.repeated && w.code == code;
+}
+
+bool SameBytes(const SideSection& s1, const SideSection& s2) {
+    return std::equal(s1.bytes.bytes.begin(), s1.bytes.bytes.end(), s2.bytes.bytes.begin(),
+                      s2.bytes.bytes.end());
 }
 
 }  // namespace
@@ -116,7 +122,9 @@ PairWorks PairSections(const ImageSide& a, const ImageSide& b, AlignedProgress* 
         if (p.index2) w->s2 = &b.sections[*p.index2];
         if (w->s1 && w->s2) {
             w->code = w->s1->code || w->s2->code;
-            range += w->s1->bytes.bytes.size() + w->s2->bytes.bytes.size();
+            w->repeated = !w->s1->apart && !w->s2->apart && (w->s1->repeated || w->s2->repeated);
+            w->beyondSense = w->repeated && !SameBytes(*w->s1, *w->s2);
+            if (!w->repeated) range += w->s1->bytes.bytes.size() + w->s2->bytes.bytes.size();
         }
         work.push_back(std::move(w));
     }

@@ -30,6 +30,9 @@ struct PairWork {
     std::vector<MatchedRun> dataRuns;
     std::vector<MatchedRun> movedData;  // beside the alignment: blocks that only moved
     bool beyondSense = false;
+    // A side maps bytes a section before it maps (SideSection::repeated): not listed, and
+    // beyond sense where the two sides' bytes differ.
+    bool repeated = false;
 };
 
 using PairWorks = std::vector<std::unique_ptr<PairWork>>;
@@ -39,7 +42,8 @@ using PairWorks = std::vector<std::unique_ptr<PairWork>>;
 DiffBudget AlignmentBudget(std::size_t items1, std::size_t items2, bool data);
 
 // The sections of both sides paired by name, in the pairing's order; the bytes of the pairs
-// with both sides set `progress`'s range.
+// with both sides that are listed set `progress`'s range. A repeated pair is beyond sense
+// where its bytes differ.
 PairWorks PairSections(const ImageSide& a, const ImageSide& b, AlignedProgress* progress);
 
 // Code first: what it refers to says where the data's objects start. Then the code is split

@@ -37,6 +37,13 @@ void OnThreads(std::size_t count, Work&& work) {
         {[](void* context) { (*static_cast<decltype(drain)*>(context))(); }, &drain, helpers});
 }
 
+// The pieces `count` things are cut into for the threads: one for every `each` of them, at
+// most `most`, at least one. Every piece costs a little whatever it holds, so that a section
+// of a few things is cut into a few pieces only.
+inline std::size_t PiecesOf(std::size_t count, std::size_t each, std::size_t most) {
+    return std::clamp<std::size_t>((count + each - 1) / each, 1, most);
+}
+
 // `values` sorted; a long vector in pieces at once, which are then merged in pairs.
 template <typename T>
 void SortAtOnce(std::vector<T>& values) {

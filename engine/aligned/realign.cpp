@@ -16,10 +16,11 @@
 namespace ferlo::aligned {
 namespace {
 
-// A code pair's functions are aligned again, a data pair's differing stretches too, in this
-// many pieces: many more than threads, so that the few pieces where most of the differences
-// are do not keep the others waiting.
+// A code pair's functions are aligned again, a data pair's differing stretches too, in up to
+// this many pieces: many more than threads, so that the few pieces where most of the
+// differences are do not keep the others waiting; a piece for so many functions at least.
 constexpr std::size_t kRealignPieces = 256;
+constexpr std::size_t kFunctionsPerPiece = 16;
 constexpr std::size_t kStretchPieces = 256;
 // A data stretch with one side empty is aligned again with the stretch beside it when they
 // are this few aligned items apart, none of which tells where it stands (short blocks, runs
@@ -188,8 +189,9 @@ void RealignAll(PairWorks& work, const ImageSide& a, const ImageSide& b, const A
     for (auto& w : work) {
         if (!w->listed || w->beyondSense || !w->code) continue;
         const std::size_t n = w->f1.size();
-        for (std::size_t k = 0; k < kRealignPieces; ++k)
-            tasks.push_back({w.get(), n * k / kRealignPieces, n * (k + 1) / kRealignPieces});
+        const std::size_t pieces = PiecesOf(n, kFunctionsPerPiece, kRealignPieces);
+        for (std::size_t k = 0; k < pieces; ++k)
+            tasks.push_back({w.get(), n * k / pieces, n * (k + 1) / pieces});
     }
     std::vector<Realigned> parts(tasks.size());
     OnThreads(tasks.size(), [&](std::size_t t) {

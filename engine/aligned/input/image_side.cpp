@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/aligned/input/repeated_bytes.h"
 #include "engine/aligned/input/resource_words.h"
 #include "engine/aligned/parallel.h"
 
@@ -171,17 +172,31 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
         if (section.code) side->codeRanges.push_back({section.rva, section.virtualSize});
         side->sections.push_back(std::move(section));
     }
+    std::vector<FileRange> ranges;
+    for (const SideSection& s : side->sections) {
+        const ByteSpan b = s.bytes.bytes;
+        ranges.push_back(
+            s.apart || b.empty()
+                ? FileRange{}
+                : FileRange{static_cast<std::uint64_t>(b.data() - fileBytes.data()), b.size()});
+    }
+    const std::vector<bool> repeated = RepeatedRanges(ranges);
+    for (std::size_t k = 0; k < side->sections.size(); ++k)
+        side->sections[k].repeated = repeated[k];
     std::sort(side->codeRanges.begin(), side->codeRanges.end(),
               [](const RvaRange& x, const RvaRange& y) { return x.rva < y.rva; });
     for (const image::DataTable& t : m.dataTables)
         if (std::any_of(side->codeRanges.begin(), side->codeRanges.end(),
                         [&](const RvaRange& r) { return r.Contains(t.rva); }))
             side->codeTables.push_back({t.rva, t.size});
+    std::vector<std::uint32_t> sectionStarts;
+    for (const SideSection& s : side->sections) sectionStarts.push_back(s.rva);
+    std::sort(sectionStarts.begin(), sectionStarts.end());
     for (SideSection& s : side->sections) {
         std::uint64_t next = std::uint64_t{s.rva} + ((std::uint64_t{s.virtualSize} + kPage - 1) &
                                                      ~std::uint64_t{kPage - 1});
-        for (const SideSection& other : side->sections)
-            if (other.rva > s.rva) next = std::min<std::uint64_t>(next, other.rva);
+        const auto later = std::upper_bound(sectionStarts.begin(), sectionStarts.end(), s.rva);
+        if (later != sectionStarts.end()) next = std::min<std::uint64_t>(next, *later);
         s.span = static_cast<std::uint32_t>(
             std::clamp<std::uint64_t>(next - s.rva, s.virtualSize, 0xFFFFFFFFu));
     }

@@ -28,6 +28,9 @@ struct SideSection {
     bool code = false;
     bool apart = false;  // compared through the model's tables, or debug data: not listed
     bool debug = false;  // debug data (DWARF): compared by its bytes only
+    // More than half of its bytes are listed sections' before it (RepeatedRanges): compared
+    // by its bytes only, listed where they were first.
+    bool repeated = false;
     // The tables it holds, by its name or the directories that start in it: an apart
     // section differs where they do.
     std::vector<TableKind> tables;
