@@ -78,6 +78,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     RealignAll(work, *a, *b, map);
     if (Cancelled(progress)) return WithCode(AlignedCode::Cancelled);
     map = MapAddresses(work, *a, *b);
+    LimitShown(work);
 
     const PlaceNames names1 = PlaceNamesOf(work, *a, true);
     const PlaceNames names2 = PlaceNamesOf(work, *b, false);

@@ -9,6 +9,7 @@
 //   MapAddresses       the address map: where each item's counterpart is (realign.h)
 //   RealignAll         parts whose equal lines refer to different places aligned again by
 //                      what they refer to; then mapped again
+//   LimitShown         pairs with too little aligned to show line by line beyond sense
 //   MakeHunkParts      hunks, explanations and function changes, in parts (hunk_parts.h)
 //   JoinParts          the parts joined in order (join_parts.h)
 //   SummarizeSections  one summary per section pair

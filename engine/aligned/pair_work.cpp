@@ -154,6 +154,24 @@ void ListAndAlign(PairWorks& work, ImageSide& a, ImageSide& b, AlignedProgress* 
         });
 }
 
+void LimitShown(PairWorks& work) {
+    constexpr std::uint64_t kShownLines = 1u << 16;
+    constexpr std::uint64_t kShownPerAligned = 16;
+    const auto length = [](std::span<const MatchedRun> runs) {
+        std::uint64_t items = 0;
+        for (const MatchedRun& run : runs) items += run.length;
+        return items;
+    };
+    for (auto& w : work) {
+        if (!w->listed || w->beyondSense) continue;
+        std::uint64_t aligned = length(w->dataRuns) + length(w->movedData);
+        for (const std::vector<MatchedRun>& runs : w->match.runs) aligned += length(runs);
+        const std::uint64_t unaligned =
+            w->items1 + w->items2 - std::min(2 * aligned, w->items1 + w->items2);
+        w->beyondSense = unaligned > kShownLines + kShownPerAligned * aligned;
+    }
+}
+
 void ReleaseListings(PairWorks& work) {
     OnThreads(work.size(), [&](std::size_t k) {
         PairWork& w = *work[k];

@@ -52,6 +52,11 @@ PairWorks PairSections(const ImageSide& a, const ImageSide& b, AlignedProgress* 
 // afterwards and cleared from the sides.
 void ListAndAlign(PairWorks& work, ImageSide& a, ImageSide& b, AlignedProgress* progress);
 
+// The output's budget: a listed pair whose items left unaligned would show more lines than
+// kShownLines, and kShownPerAligned for every item aligned, is made beyond sense. So little
+// in common, its hunks would show both sections nearly whole, line by line.
+void LimitShown(PairWorks& work);
+
 // Gives back what every pair's listing, splitting and alignment took, at once.
 void ReleaseListings(PairWorks& work);
 

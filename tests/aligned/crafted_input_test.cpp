@@ -91,5 +91,30 @@ TEST(ManyHeaders, RepeatsOfEqualBytesAreTheSame) {
     EXPECT_EQ(BeyondSense(r), 0u);
 }
 
+// Random bytes share next to nothing with other random bytes: their sections are one hunk.
+// The same bytes with a few changed are shown line by line.
+TEST(OutputBudget, SectionsWithNextToNothingAlignedDifferBeyondSense) {
+    constexpr std::size_t kBytes = 256 * 1024;
+    const AlignedResult strangers =
+        Compare(test::SharedBlockImage(1, test::RandomBytes(kBytes, 1)),
+                test::SharedBlockImage(1, test::RandomBytes(kBytes, 2)));
+    ASSERT_EQ(strangers.code, AlignedCode::Ok);
+    ASSERT_EQ(strangers.sections.size(), 1u);
+    EXPECT_TRUE(strangers.sections[0].beyondSense);
+    ASSERT_EQ(strangers.hunks.size(), 1u);
+    const std::string explanation = strangers.hunks[0].explanation.value_or("");
+    EXPECT_TRUE(explanation.starts_with("differs beyond sense: ")) << explanation;
+    EXPECT_NE(explanation.find(" items against "), std::string::npos) << explanation;
+    EXPECT_TRUE(strangers.functions.empty());
+    EXPECT_EQ(strangers.lines.size(), 0u);
+
+    std::vector<std::uint8_t> edited = test::RandomBytes(kBytes, 1);
+    for (std::size_t at = 0; at < kBytes; at += 4096) edited[at] ^= 0xFF;
+    const AlignedResult kin = Compare(test::SharedBlockImage(1, test::RandomBytes(kBytes, 1)),
+                                      test::SharedBlockImage(1, edited));
+    EXPECT_FALSE(kin.sections[0].beyondSense);
+    EXPECT_FALSE(kin.functions.empty());
+}
+
 }  // namespace
 }  // namespace ferlo::aligned
