@@ -2,6 +2,7 @@
 // range of any file, or (--each) on one byte string per input line, for checking in bulk.
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 
 #include "cli/commands.h"
 #include "cli/process_text.h"
+#include "engine/decoder/a64/a64_decoder.h"
 #include "engine/decoder/decoder.h"
 #include "engine/foundation/hex_text.h"
 #include "engine/foundation/machine.h"
@@ -23,6 +25,32 @@ namespace {
 constexpr std::uint64_t kDefaultAddress32 = 0x00401000;
 constexpr std::uint64_t kDefaultAddress64 = 0x1000;
 constexpr std::size_t kOutputChunk = 1 << 16;
+
+// One instruction's result and text, by the decoder of the chosen instruction set.
+struct Decoder {
+    DecoderRecord x86{};  // the x86 decoder's settings (architecture, instruction set)
+    bool a64 = false;
+    char text[96] = {};
+
+    std::int32_t Decode(const std::uint8_t* bytes, std::uint32_t limit, std::uint64_t address) {
+        if (a64) {
+            a64::Instruction instruction;
+            const std::int32_t result = a64::Decode(bytes, limit, address, instruction);
+            if (result > 0) a64::WriteText(instruction, text);
+            return result;
+        }
+        x86.instructionPointer = bytes;
+        x86.virtualAddress = address;
+        x86.readLimit = limit;
+        const std::int32_t result = DecodeInstruction(x86);
+        if (result > 0) std::memcpy(text, x86.instructionText, sizeof text);
+        return result;
+    }
+    // Bytes to go on by where no instruction is found: one, or an A64 word.
+    std::size_t Step() const { return a64 ? a64::kInstructionLength : 1; }
+};
+static_assert(sizeof(Decoder{}.text) == a64::kTextCapacity &&
+              sizeof(Decoder{}.text) == sizeof(DecoderRecord{}.instructionText));
 
 struct DisasmOptions {
     std::string arch;
@@ -92,19 +120,16 @@ void AppendLine(std::string& out, std::uint64_t address, const char* text) {
     out += '\n';
 }
 
-// The listing as the comparison shows it: one line per instruction, "???" and one byte of
-// progress where the decoder finds no instruction or the bytes end inside one.
+// The listing as the comparison shows it: one line per instruction, "???" and one byte (A64:
+// one word) of progress where the decoder finds no instruction or the bytes end inside one.
 std::string Listing(const std::vector<std::uint8_t>& bytes, std::uint64_t address,
-                    const DecoderRecord& setup) {
+                    Decoder& decoder) {
     std::string out;
-    DecoderRecord record = setup;
     for (std::size_t at = 0; at < bytes.size();) {
-        record.instructionPointer = bytes.data() + at;
-        record.virtualAddress = address + at;
-        record.readLimit = static_cast<std::uint32_t>(bytes.size() - at);
-        const std::int32_t result = DecodeInstruction(record);
-        AppendLine(out, address + at, result > 0 ? record.instructionText : "???");
-        at += result > 0 ? static_cast<std::size_t>(result) : 1;
+        const std::int32_t result = decoder.Decode(
+            bytes.data() + at, static_cast<std::uint32_t>(bytes.size() - at), address + at);
+        AppendLine(out, address + at, result > 0 ? decoder.text : "???");
+        at += result > 0 ? static_cast<std::size_t>(result) : decoder.Step();
     }
     return out;
 }
@@ -155,21 +180,23 @@ std::optional<std::vector<std::uint8_t>> ReadRange(const DisasmOptions& options,
     return bytes;
 }
 
-// An image of another processor than the decoder's, in words; none for other files.
-std::optional<std::string> RefusedMachine(const std::string& file) {
-    constexpr std::array kDecoded{CodeSet::X86, CodeSet::X64};
-    return MachineRefusal(*LoadFile(PathFromUtf8(file)), ForConsole(file), kDecoded);
+// An image of another processor than the chosen decoder's, in words; none for other files.
+std::optional<std::string> RefusedMachine(const std::string& file, bool a64) {
+    constexpr std::array kX86{CodeSet::X86, CodeSet::X64};
+    constexpr std::array kA64{CodeSet::A64};
+    const std::unique_ptr<LoadedFile> loaded = LoadFile(PathFromUtf8(file));
+    return a64 ? MachineRefusal(*loaded, ForConsole(file), kA64)
+               : MachineRefusal(*loaded, ForConsole(file), kX86);
 }
 
 // One DecodeInstruction call per input line, on exactly that line's bytes. Output is written
 // in chunks, and whenever no more input is waiting, so that a caller may also converse with
 // the command line by line.
-int RunEach(std::uint64_t address, const DecoderRecord& setup) {
+int RunEach(std::uint64_t address, Decoder& decoder) {
     std::ios::sync_with_stdio(false);
     std::string line;
     std::string out;
     std::vector<std::uint8_t> bytes;
-    DecoderRecord record = setup;
     const auto flush = [&out] {
         std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
         std::cout.flush();
@@ -186,13 +213,11 @@ int RunEach(std::uint64_t address, const DecoderRecord& setup) {
         // An allocation of exactly the line's bytes: nothing beyond readLimit exists.
         bytes.assign(parsed->begin(), parsed->end());
         bytes.shrink_to_fit();
-        record.instructionPointer = bytes.data();
-        record.virtualAddress = address;
-        record.readLimit = static_cast<std::uint32_t>(bytes.size());
-        const std::int32_t result = DecodeInstruction(record);
+        const std::int32_t result =
+            decoder.Decode(bytes.data(), static_cast<std::uint32_t>(bytes.size()), address);
         out += std::to_string(result);
         out += '\t';
-        if (result > 0) out += record.instructionText;
+        if (result > 0) out += decoder.text;
         out += '\n';
         if (out.size() >= kOutputChunk || std::cin.rdbuf()->in_avail() <= 0) flush();
     }
@@ -205,10 +230,12 @@ int RunDisasm(const DisasmOptions& options) {
         std::cerr << "ferlo-cli disasm: " << message << "\n";
         return 2;
     };
-    const bool is64 = options.arch == "64";
-    DecoderRecord setup{};
-    setup.architecture = is64 ? 64 : 0;
-    setup.instructionSet = options.normal ? InstructionSet::Base : InstructionSet::Extended;
+    const bool is64 = options.arch != "32";
+    Decoder decoder;
+    decoder.a64 = options.arch == "arm64";
+    decoder.x86.architecture = is64 ? 64 : 0;
+    decoder.x86.instructionSet = options.normal ? InstructionSet::Base : InstructionSet::Extended;
+    if (decoder.a64 && options.normal) return fail("--normal is for x86 code");
     std::uint64_t address = is64 ? kDefaultAddress64 : kDefaultAddress32;
     if (!options.address.empty()) {
         const auto parsed = ParseNumber(options.address, 16);
@@ -220,7 +247,7 @@ int RunDisasm(const DisasmOptions& options) {
     if ((!options.offset.empty() || !options.length.empty()) && options.file.empty()) {
         return fail("--offset and --length need --file");
     }
-    if (options.each) return RunEach(address, setup);
+    if (options.each) return RunEach(address, decoder);
 
     std::optional<std::vector<std::uint8_t>> bytes;
     if (options.hexGiven) {
@@ -230,10 +257,10 @@ int RunDisasm(const DisasmOptions& options) {
         std::string error;
         bytes = ReadRange(options, error);
         if (!bytes) return fail(error);
-        if (std::optional<std::string> refusal = RefusedMachine(options.file))
+        if (std::optional<std::string> refusal = RefusedMachine(options.file, decoder.a64))
             return fail(*refusal);
     }
-    const std::string listing = Listing(*bytes, address, setup);
+    const std::string listing = Listing(*bytes, address, decoder);
     std::cout.write(listing.data(), static_cast<std::streamsize>(listing.size()));
     std::cout.flush();
     return std::cout ? 0 : 2;
@@ -245,15 +272,17 @@ void AddDisasmCommand(CLI::App& app, int& exitStatus) {
     auto options = std::make_shared<DisasmOptions>();
     CLI::App* command = app.add_subcommand(
         "disasm",
-        "Disassemble x86 / x86-64 bytes as the aligned comparison reads them (--normal: as Normal "
-        "and Hard mode list them): one line per instruction, \"%08X \" address and text, \"???\" "
-        "for a byte that starts no instruction.");
-    command->add_option("--arch", options->arch, "32 for 32-bit code, 64 for x86-64 code")
+        "Disassemble x86 / x86-64 or A64 bytes as the aligned comparison reads them (--normal: "
+        "as Normal and Hard mode list them): one line per instruction, \"%08X \" address and "
+        "text, \"???\" for a byte (A64: a word) that starts no instruction.");
+    command
+        ->add_option("--arch", options->arch,
+                     "32 for 32-bit code, 64 for x86-64 code, arm64 for A64 code")
         ->required()
-        ->check(CLI::IsMember({"32", "64"}));
+        ->check(CLI::IsMember({"32", "64", "arm64"}));
     command->add_option("--address", options->address,
                         "hexadecimal address of the first byte (default 00401000 for --arch 32, "
-                        "1000 for --arch 64)");
+                        "1000 for --arch 64 and arm64)");
     CLI::Option* hex =
         command->add_option("--hex", options->hex, "the bytes as hex pairs, e.g. \"8B 45 FC 90\"");
     command->add_option("--file", options->file, "disassemble a byte range of this file")

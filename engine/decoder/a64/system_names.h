@@ -1,0 +1,23 @@
+#pragma once
+// The names of system registers, system operations (at, dc, ic, tlbi), barrier options,
+// PSTATE fields and prefetch operations that the text shows in place of their numbers.
+
+#include <cstdint>
+
+namespace ferlo::a64::detail {
+
+// op0:op1:CRn:CRm:op2 as bits 20:5 of mrs / msr hold them.
+const char* SystemRegisterName(std::uint32_t key);
+
+struct SysOperation {
+    const char* name;  // "dc civac"
+    bool takesRegister;
+};
+// op1:CRn:CRm:op2 as bits 18:5 of sys hold them; nullptr when not named.
+const SysOperation* FindSysOperation(std::uint32_t key);
+
+const char* BarrierName(std::uint32_t crm);         // nullptr when shown as #CRm
+const char* PstateFieldName(std::uint32_t op1op2);  // op1:op2, nullptr when none
+const char* PrefetchName(std::uint32_t prfop);      // nullptr when shown as #imm5
+
+}  // namespace ferlo::a64::detail
