@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/aligned/clr/managed_compare.h"
 #include "engine/aligned/hunk_parts.h"
 #include "engine/aligned/input/header_compare.h"
 #include "engine/aligned/input/image_side.h"
@@ -60,6 +61,8 @@ std::optional<AlignedResult> RefusedMachine(const LoadedFile& file1, const Loade
 AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                              const AlignedOptions& options, AlignedProgress* progress) {
     if (const auto code = Uncomparable(file1, file2)) return WithCode(*code);
+    // Managed images' IL is no x86: compared by its own path.
+    if (clr::BothIlOnly(file1, file2)) return clr::CompareIlOnly(file1, file2, options.order);
     if (std::optional<AlignedResult> refused = RefusedMachine(file1, file2))
         return std::move(*refused);
     std::unique_ptr<ImageSide> a, b;
@@ -103,6 +106,7 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     SummarizeSections(work, parts, places, *a, *b, result);
     result.headers = CompareHeaders(a->model, b->model);
     result.notCompared = UncomparedParts(a->model, FileBytes(file1), b->model, FileBytes(file2));
+    clr::AddManagedParts(file1, file2, result);
     OrderFunctions(result, options.order);
     release.Wait();
     OnBothSides([&] { a.reset(); }, [&] { b.reset(); });

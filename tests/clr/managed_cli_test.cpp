@@ -19,14 +19,14 @@ const std::filesystem::path kCorpus = FERLO_CLR_CORPUS_DIR;
 
 TEST(ManagedCli, InfoShowsTheClrHeaderAndTheTables) {
     REQUIRE_CORPUS();
-    const CliRun run = RunCli("info " + Quoted(kCorpus / "base_release.exe"));
+    const CliRun run = RunCli("info " + Quoted(kCorpus / "base_release" / "corpus.exe"));
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* part :
          {"CLR: IL only, runtime 2.5", "Flags: 00000001 (ILONLY)", "EntryPoint: token 06",
           "Strong-name signature: none", "Metadata: v4.0.30319", "#Strings", "#US", "#Blob",
           "#GUID", "Tables: #~ 2.0", "TypeDef", "MethodDef", "AssemblyRef", "Warnings: 0"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
-    const CliRun json = RunCli("info --json " + Quoted(kCorpus / "base_release.exe"));
+    const CliRun json = RunCli("info --json " + Quoted(kCorpus / "base_release" / "corpus.exe"));
     EXPECT_NE(json.out.find("\"clr\": {\"kind\": \"IL only\""), std::string::npos);
     EXPECT_NE(json.out.find("\"metadataVersion\": \"v4.0.30319\""), std::string::npos);
 }
@@ -34,9 +34,9 @@ TEST(ManagedCli, InfoShowsTheClrHeaderAndTheTables) {
 TEST(ManagedCli, NormalAndHardModeSayIlIsNoX86) {
     REQUIRE_CORPUS();
     for (const char* mode : {"", "--hard "}) {
-        const CliRun run =
-            RunCli(std::string("compare ") + mode + Quoted(kCorpus / "base_release.exe") + " " +
-                   Quoted(kCorpus / "constant_release.exe"));
+        const CliRun run = RunCli(std::string("compare ") + mode +
+                                  Quoted(kCorpus / "base_release" / "corpus.exe") + " " +
+                                  Quoted(kCorpus / "constant_release" / "corpus.exe"));
         EXPECT_NE(run.err.find("File 1 is a .NET assembly"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("File 2 is a .NET assembly"), std::string::npos);
         EXPECT_EQ(run.out.find(".NET"), std::string::npos);

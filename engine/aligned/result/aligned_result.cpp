@@ -55,7 +55,8 @@ const char* OperandKindName(OperandKind kind) {
                                       "register",
                                       "relocation removed",
                                       "relocation added",
-                                      "vector length"};
+                                      "vector length",
+                                      "string"};
     return kNames[static_cast<std::size_t>(kind)];
 }
 
@@ -83,8 +84,8 @@ const char* SectionStatusName(SectionStatus status) {
 }
 
 const char* TableKindName(TableKind kind) {
-    constexpr const char* kNames[] = {"exports",    "imports",  "relocations",
-                                      "exceptions", "eh_frame", "resources"};
+    constexpr const char* kNames[] = {"exports",  "imports",   "relocations", "exceptions",
+                                      "eh_frame", "resources", "metadata"};
     return kNames[static_cast<std::size_t>(kind)];
 }
 

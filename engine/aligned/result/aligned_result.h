@@ -56,6 +56,7 @@ enum class OperandKind : std::uint8_t {
     RelocationRemoved,  // the same number, an address in File 1 only
     RelocationAdded,    // the same number, an address in File 2 only
     VectorLength,       // the same vector instruction over xmm, ymm or zmm
+    String,             // IL: another string literal
 };
 const char* OperandKindName(OperandKind kind);  // "call target", "jump target", "reads", ...
 
@@ -156,7 +157,8 @@ enum class TableKind : std::uint8_t {
     Relocations,
     Exceptions,
     EhFrame,
-    Resources
+    Resources,
+    Metadata  // a managed image's types, members, attributes, references and resources
 };
 const char* TableKindName(TableKind kind);  // "exports", "imports", ..., "eh_frame", "resources"
 

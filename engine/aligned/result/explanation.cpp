@@ -28,6 +28,7 @@ constexpr ChangeClass kClassOf[] = {
     ChangeClass::Constants,            // relocation removed
     ChangeClass::Constants,            // relocation added
     ChangeClass::Logic,                // vector length: the instruction works on more lanes
+    ChangeClass::Constants,            // string: IL's literal
 };
 
 // "xmm", "ymm" or "zmm" of a vector register ("ymm3") or memory keyword ("ymmword"); empty
