@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/clr_info.h"
+#include "cli/hybrid_info.h"
 #include "cli/text_format.h"
 #include "engine/foundation/hex_text.h"
 #include "engine/foundation/machine.h"
@@ -31,13 +32,6 @@ constexpr std::array<const char*, 11> kRelocationNames{"ABSOLUTE", "HIGH",  "LOW
 std::string OrdinalText(const image::ImportFunction& f) {
     std::string text = "#";
     text += std::to_string(f.ordinal.value_or(0));
-    return text;
-}
-
-std::string ImportName(const image::ImportModule& module, const image::ImportFunction& f) {
-    std::string text = module.dll;
-    text += '!';
-    text += f.name ? *f.name : OrdinalText(f);
     return text;
 }
 
@@ -212,6 +206,7 @@ void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t file
             }
             out << "\n";
         }
+        PrintHybridText(out, model);
         PrintPdbText(out, model.pdb);
         if (clr) PrintClrText(out, *clr);
     }
@@ -227,7 +222,10 @@ void PrintInfoJson(std::ostream& out, const ImageModel& model, std::int32_t file
     JsonList doc(out, '{', "  ");
     doc.Member("kind") << JsonString(FileKindName(fileKind));
     doc.Member("machine") << model.machine;
-    doc.Member("machineName") << OptionalJson(MachineNameOf(model));
+    // Only an image of another machine than i386 or AMD64 names it, so that an x86 image's
+    // document stays as it was.
+    if (!MachineNote(model).empty())
+        doc.Member("machineName") << OptionalJson(MachineNameOf(model));
     doc.Member("imageBase") << model.imageBase;
     doc.Member("entryPoint") << model.entryPointRva;
     doc.Member("subsystem") << model.subsystem;
@@ -330,6 +328,7 @@ void PrintInfoJson(std::ostream& out, const ImageModel& model, std::int32_t file
 
     // Only a managed image has the member, so that a native image's document stays as it was.
     if (clr) PrintClrJson(doc.Member("clr"), *clr);
+    if (model.hybrid.present) PrintHybridJson(doc.Member("hybrid"), model);
 
     JsonList warnings(doc.Member("warnings"), '[', "    ");
     for (const std::string& w : model.warnings) warnings.Next() << JsonString(w);
@@ -352,7 +351,7 @@ void PrintInfoSymbols(std::ostream& out, const ImageModel& model) {
     }
     for (const image::ImportModule& m : model.imports) {
         for (const image::ImportFunction& f : m.functions) {
-            lines.push_back({f.iatRva, m.delay ? "delay" : "import", ImportName(m, f)});
+            lines.push_back({f.iatRva, m.delay ? "delay" : "import", image::ImportName(m, f)});
         }
     }
     for (const image::NamedSymbol& s : model.symbols) {

@@ -3,6 +3,7 @@
 // a warning wherever it cuts a table. One reader per file.
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/image/image_reader.h"
 
@@ -20,9 +21,20 @@ void ReadImports(ImageReader& reader);
 void ReadDelayImports(ImageReader& reader);
 // relocation_reader.cpp
 void ReadRelocations(ImageReader& reader);
+// hybrid_reader.cpp: an ARM64EC / ARM64X image's hybrid metadata (model.hybrid), its code
+// map made sound; after the sections, before the exception directory.
+void ReadHybridMetadata(ImageReader& reader);
 // exception_reader.cpp: x64 RUNTIME_FUNCTION entries, chained unwind info followed back to
-// the primary function; appends to model.functions.
+// the primary function; ARM64 ones (an ARM64EC image's from its hybrid metadata too);
+// appends to model.functions.
 void ReadExceptionDirectory(ImageReader& reader);
+// arm64_pdata_reader.cpp: the ARM64 .pdata entries of [rva, rva + size) as function starts
+// with their lengths; `table` names the table in warnings.
+void ReadArm64Pdata(ImageReader& reader, std::uint32_t rva, std::uint32_t size,
+                    std::string_view table);
+// arm64_thunks.cpp: the import thunks of A64 code (adrp x16 / ldr x16 / br x16 through an
+// IAT slot), named after their imports; after the imports and the hybrid metadata.
+void FindArm64ImportThunks(ImageReader& reader);
 // unwind_reader.cpp: the x64 exception directory's entries and their unwind info, kept for
 // comparing (model.unwind, model.unwindData); after the imports (it names their handlers).
 void ReadUnwindInfo(ImageReader& reader);

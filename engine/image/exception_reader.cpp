@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/foundation/machine.h"
 #include "engine/image/directory_readers.h"
 
 namespace ferlo::image::detail {
@@ -13,7 +14,6 @@ namespace ferlo::image::detail {
 namespace {
 
 constexpr std::uint64_t kEntrySize = 12;
-constexpr std::uint16_t kMachineAmd64 = 0x8664;
 constexpr std::uint8_t kUnwFlagChainInfo = 0x4;
 // Compilers chain a few levels at most; a longer chain is a loop.
 constexpr int kMaxChain = 32;
@@ -57,8 +57,17 @@ ChainEnd FollowChain(const ImageReader& reader, RuntimeFunction& entry) {
 void ReadExceptionDirectory(ImageReader& reader) {
     ImageModel& model = reader.Model();
     const DataDirectory& dir = model.directories[DirException];
-    if (!dir.present || dir.rva == 0 || dir.size == 0) return;
-    if (model.kind != KindPE32Plus || model.machine != kMachineAmd64) return;
+    // An ARM64EC image keeps the .pdata of its A64 code apart from the x64 one.
+    if (model.hybrid.extraRfeTable != 0 && model.hybrid.extraRfeTableSize != 0) {
+        ReadArm64Pdata(reader, model.hybrid.extraRfeTable, model.hybrid.extraRfeTableSize,
+                       "hybrid metadata's .pdata");
+    }
+    if (!dir.present || dir.rva == 0 || dir.size == 0 || model.kind != KindPE32Plus) return;
+    if (MachineCodeSet(model.machine, model.kind) == CodeSet::A64) {
+        ReadArm64Pdata(reader, dir.rva, dir.size, "exception");
+        return;
+    }
+    if (model.machine != kMachineAmd64) return;
     const ByteSpan table = reader.ReadableAt(dir.rva, dir.size);
     if (table.size() < dir.size) {
         reader.Warn("exception: the directory's " + std::to_string(dir.size / kEntrySize) +

@@ -13,7 +13,7 @@ namespace ferlo::image {
 namespace {
 
 constexpr std::array<const char*, kFunctionSourceCount> kSourceNames{
-    "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "go", "pointer"};
+    "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "go", "pointer", "import"};
 
 // The merge order of a start: rva, then source, then named before unnamed.
 std::uint64_t OrderKey(std::uint32_t rva, FunctionSource source, bool named) {
@@ -55,8 +55,11 @@ void CollectFunctionStarts(ImageReader& reader) {
         }
     }
 
-    // Go's, in address order already.
-    const std::vector<FunctionStart>& named = reader.NamedStarts();
+    // Go's and the import thunks', each in address order already.
+    std::vector<FunctionStart>& named = reader.NamedStarts();
+    StableSortByKey(named, [](const FunctionStart& f) {
+        return OrderKey(f.rva, f.source, f.name.has_value());
+    });
 
     std::vector<FunctionStart>& out = model.functions;
     out.reserve(code.size() + exports.size() + symbols.size() + named.size());

@@ -6,6 +6,19 @@
 
 namespace ferlo::image {
 
+// Built by appending: g++ 12 at -O3 takes "#" + a temporary for an overlapping copy and warns.
+std::string ImportName(const ImportModule& module, const ImportFunction& function) {
+    std::string text = module.dll;
+    text += '!';
+    if (function.name) {
+        text += *function.name;
+    } else {
+        text += '#';
+        text += std::to_string(function.ordinal.value_or(0));
+    }
+    return text;
+}
+
 ImageModel ReadImageModel(const LoadedFile& file) {
     ImageModel model;
     model.fileLength = file.length;
@@ -27,6 +40,7 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadImports(reader);
     detail::ReadDelayImports(reader);
     detail::ReadRelocations(reader);
+    detail::ReadHybridMetadata(reader);
     detail::ReadExceptionDirectory(reader);
     detail::ReadUnwindInfo(reader);
     detail::ReadTlsCallbacks(reader);
@@ -35,6 +49,7 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadCoffSymbols(reader);
     detail::ReadGoFunctions(reader);
     detail::ReadCodePointers(reader);
+    detail::FindArm64ImportThunks(reader);
     detail::ReadDebugDirectory(reader);
     detail::ReadResources(reader);
     detail::CollectFunctionStarts(reader);

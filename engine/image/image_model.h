@@ -107,6 +107,9 @@ struct ImportModule {
     std::vector<ImportFunction> functions;
 };
 
+// "KERNEL32.dll!CreateFileW", "WS2_32.dll!#23" for an import by ordinal.
+std::string ImportName(const ImportModule& module, const ImportFunction& function);
+
 enum RelocationType : std::uint8_t {
     RelAbsolute = 0,  // padding, no fix-up
     RelHigh = 1,
@@ -132,7 +135,8 @@ struct RelocationTable {
 
 // Go: a Go program's function table (its pclntab). Pointer: a relocated word of data, or of
 // a constructor list, that holds an address of code no frame (pdata, eh_frame) nor Go's table
-// places inside a function.
+// places inside a function. Import: an ARM64 import thunk (adrp x16 / ldr x16 / br x16),
+// named after the import whose IAT slot it jumps through.
 enum class FunctionSource : std::uint8_t {
     Entry,
     Export,
@@ -142,10 +146,11 @@ enum class FunctionSource : std::uint8_t {
     EhFrame,
     Pdb,
     Go,
-    Pointer
+    Pointer,
+    Import
 };
-inline constexpr std::size_t kFunctionSourceCount = 9;
-// "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "go", "pointer"
+inline constexpr std::size_t kFunctionSourceCount = 10;
+// "entry", "export", "pdata", "tls", "symbol", "eh_frame", "pdb", "go", "pointer", "import"
 const char* FunctionSourceName(FunctionSource source);
 
 // A known start of code. One record per (rva, source); sorted by rva, then source.
@@ -270,6 +275,43 @@ struct PdbUse {
     std::size_t data = 0;
 };
 
+// The instruction set of one range of a hybrid image's code, as its code map says: ARM64
+// (A64 code of the native view), ARM64EC (A64 code of the x64-compatible view) or x64.
+enum class CodeRangeKind : std::uint8_t { Arm64, Arm64EC, X64 };
+// "ARM64", "ARM64EC", "x64"
+const char* CodeRangeKindName(CodeRangeKind kind);
+
+struct CodeRange {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;  // exclusive
+    CodeRangeKind kind = CodeRangeKind::Arm64;
+};
+
+// Where x64 code entering a range of ARM64EC code goes: its entry thunk.
+struct EntryPointRange {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;  // exclusive
+    std::uint32_t entry = 0;
+};
+
+// An ARM64EC or ARM64X image's hybrid metadata (IMAGE_ARM64EC_METADATA), found through the
+// load configuration's CHPEMetadataPointer whatever the Machine field says. The code map is
+// kept as the loader can trust it: inside the image, in address order, never overlapping;
+// where the file's map lies, the model says so in a warning and keeps what is sound.
+struct HybridMetadata {
+    bool present = false;
+    std::uint32_t rva = 0;
+    std::uint32_t version = 0;
+    std::vector<CodeRange> codeMap;
+    std::vector<EntryPointRange> entryRanges;  // in address order, inside the image
+    std::uint32_t alternateEntryPoint = 0;     // 0: none
+    std::uint32_t extraRfeTable = 0;           // the ARM64 .pdata of an ARM64EC image's A64 code
+    std::uint32_t extraRfeTableSize = 0;
+
+    // The range of the code map holding the RVA `at`, if any.
+    const CodeRange* RangeAt(std::uint32_t at) const;
+};
+
 // The part of the image's address space a section holds, as RvaToOffset searches it:
 // ascending, never overlapping (where two sections claim the same RVAs, the one that starts
 // lower, or comes first in the table, keeps them).
@@ -304,6 +346,7 @@ struct ImageModel {
     std::vector<NamedSymbol> symbols;   // sorted by rva
     std::vector<DebugEntry> debug;
     std::vector<ResourceEntry> resources;  // in tree order: type, name, language
+    HybridMetadata hybrid;                 // ARM64EC / ARM64X images only
     std::vector<UnwindEntry> unwind;       // x64 exception directory, in table order
     std::vector<std::uint32_t> unwindData;
     std::vector<std::string> warnings;

@@ -19,11 +19,6 @@ std::string HexAddress(std::uint64_t va) {
     return Hex(va, 8);
 }
 
-std::string ImportName(const ImportModule& module, const ImportFunction& function) {
-    if (function.name) return module.dll + "!" + *function.name;
-    return module.dll + "!#" + std::to_string(function.ordinal.value_or(0));
-}
-
 // The last item at or below `rva`, or end.
 template <typename Items>
 auto LastAtOrBelow(const Items& items, std::uint32_t rva) {

@@ -128,6 +128,17 @@ PeBuilder& PeBuilder::Exceptions(std::uint32_t rva, ExceptionSpec table) {
                     [table = std::make_shared<const ExceptionSpec>(std::move(table)),
                      rva](std::uint32_t) { return WriteExceptions(*table, rva); });
 }
+PeBuilder& PeBuilder::Arm64Exceptions(std::uint32_t rva, Arm64ExceptionSpec table) {
+    return AddTable(".pdata", 3, rva,
+                    [table = std::make_shared<const Arm64ExceptionSpec>(std::move(table)),
+                     rva](std::uint32_t) { return WriteArm64Exceptions(*table, rva); });
+}
+PeBuilder& PeBuilder::Hybrid(std::uint32_t rva, HybridSpec table) {
+    const std::uint64_t base = imageBase_;
+    return AddTable(".rdata", 10, rva,
+                    [table = std::make_shared<const HybridSpec>(std::move(table)), rva,
+                     base](std::uint32_t) { return WriteHybrid(*table, rva, base); });
+}
 PeBuilder& PeBuilder::Tls(std::uint32_t rva, TlsSpec table) {
     const bool plus = pe32Plus_;
     const std::uint64_t base = imageBase_;

@@ -29,8 +29,9 @@
 // the table where a PE32 reader does not look); Lfanew(x) moves the NT headers anywhere;
 // Patch* overwrite any bytes of a built image.
 //
-// Data directories: Exports(rva, table), Imports, DelayImports, Relocations, Exceptions, Tls,
-// Debug and Resources each add a data section at `rva` holding the table so described
+// Data directories: Exports(rva, table), Imports, DelayImports, Relocations, Exceptions (x64),
+// Arm64Exceptions, Hybrid (the load configuration with ARM64EC metadata), Tls, Debug and
+// Resources each add a data section at `rva` holding the table so described
 // (pe_tables.h) and point the directory at it; Symbols(table) appends a COFF symbol table and
 // string table to the file and points the file header at them. Directory(index, rva, size)
 // writes a directory entry as given, over whatever a table put there; NumberOfRvaAndSizes
@@ -81,6 +82,8 @@ class PeBuilder {
     PeBuilder& DelayImports(std::uint32_t rva, ImportSpec table);
     PeBuilder& Relocations(std::uint32_t rva, RelocationSpec table);
     PeBuilder& Exceptions(std::uint32_t rva, ExceptionSpec table);
+    PeBuilder& Arm64Exceptions(std::uint32_t rva, Arm64ExceptionSpec table);
+    PeBuilder& Hybrid(std::uint32_t rva, HybridSpec table);  // after ImageBase
     PeBuilder& Tls(std::uint32_t rva, TlsSpec table);
     PeBuilder& Debug(std::uint32_t rva, DebugSpec table);
     PeBuilder& Resources(std::uint32_t rva, ResourceSpec table);

@@ -209,6 +209,69 @@ TableBytes WriteExceptions(const ExceptionSpec& table, std::uint32_t rva) {
     return {w.Take(), rva, static_cast<std::uint32_t>(12 * count)};
 }
 
+namespace {
+
+// The entries at the writer's end, then the .xdata records they point at.
+void PutArm64Pdata(Writer& w, const Arm64ExceptionSpec& table, std::uint32_t rva) {
+    const std::size_t first = w.Size();
+    w.PadTo(first + 8 * table.functions.size());
+    for (std::size_t i = 0; i < table.functions.size(); ++i) {
+        const Arm64ExceptionSpec::Function& f = table.functions[i];
+        std::uint32_t word = (f.length / 4 & 0x7FF) << 2 | 1;  // packed, no saved registers
+        if (f.xdata) {
+            // FunctionLength, one word of unwind codes (end), no epilog scopes.
+            word = At(rva, w.Put(std::uint64_t{f.length / 4} | 1u << 27, 4));
+            w.Put(0xE4E4E4E4, 4);
+        }
+        w.Set(first + 8 * i, f.begin, 4);
+        w.Set(first + 8 * i + 4, f.unwindWord.value_or(word), 4);
+    }
+}
+
+}  // namespace
+
+TableBytes WriteArm64Exceptions(const Arm64ExceptionSpec& table, std::uint32_t rva) {
+    Writer w;
+    PutArm64Pdata(w, table, rva);
+    return {w.Take(), rva, static_cast<std::uint32_t>(8 * table.functions.size())};
+}
+
+TableBytes WriteHybrid(const HybridSpec& table, std::uint32_t rva, std::uint64_t imageBase) {
+    constexpr std::size_t kLoadConfigSize = 0x140;
+    constexpr std::size_t kChpePointer = 0xC8;
+    Writer w;
+    w.PadTo(kLoadConfigSize);
+    w.Set(0, kLoadConfigSize, 4);
+    const std::size_t metadata = w.Put(table.version, 4);
+    w.PadTo(metadata + 0x50);
+    w.Set(kChpePointer, table.metadataPointer.value_or(imageBase + At(rva, metadata)), 8);
+    const std::size_t map = w.Size();
+    for (const HybridSpec::Range& r : table.codeMap) {
+        w.Put(r.begin | r.kind, 4);
+        w.Put(r.length, 4);
+    }
+    w.Set(metadata + 0x04, At(rva, map), 4);
+    w.Set(metadata + 0x08,
+          table.codeMapCount.value_or(static_cast<std::uint32_t>(table.codeMap.size())), 4);
+    const std::size_t ranges = w.Size();
+    for (const HybridSpec::EntryRange& r : table.entryRanges) {
+        w.Put(r.begin, 4);
+        w.Put(r.end, 4);
+        w.Put(r.entry, 4);
+    }
+    w.Set(metadata + 0x0C, At(rva, ranges), 4);
+    w.Set(metadata + 0x28, table.alternateEntryPoint, 4);
+    w.Set(metadata + 0x30, table.entryRanges.size(), 4);
+    if (table.extraRfe) {
+        w.Align(4);
+        const std::size_t pdata = w.Size();
+        PutArm64Pdata(w, *table.extraRfe, rva);
+        w.Set(metadata + 0x40, At(rva, pdata), 4);
+        w.Set(metadata + 0x44, 8 * table.extraRfe->functions.size(), 4);
+    }
+    return {w.Take(), rva, static_cast<std::uint32_t>(kLoadConfigSize)};
+}
+
 TableBytes WriteTls(const TlsSpec& table, std::uint32_t rva, bool pe32Plus,
                     std::uint64_t imageBase) {
     const std::size_t width = pe32Plus ? 8 : 4;

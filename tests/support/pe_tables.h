@@ -71,6 +71,39 @@ struct ExceptionSpec {
     std::vector<Function> functions{};
 };
 
+// ARM64 .pdata: 8-byte entries; each function's length packed into the entry, or in an
+// .xdata record written behind the entries.
+struct Arm64ExceptionSpec {
+    struct Function {
+        std::uint32_t begin = 0;
+        std::uint32_t length = 4;  // bytes, a multiple of 4
+        bool xdata = false;
+        std::optional<std::uint32_t> unwindWord{};  // the entry's second word as written
+    };
+    std::vector<Function> functions{};
+};
+
+// An ARM64EC / ARM64X image's load configuration (64-bit layout, up to CHPEMetadataPointer)
+// and the IMAGE_ARM64EC_METADATA it points at, with its code map and entry point ranges.
+struct HybridSpec {
+    struct Range {
+        std::uint32_t begin = 0;
+        std::uint32_t length = 0;
+        std::uint32_t kind = 0;  // 0 ARM64, 1 ARM64EC, 2 x64 (3: no kind, a lie)
+    };
+    struct EntryRange {
+        std::uint32_t begin = 0, end = 0, entry = 0;
+    };
+    std::uint32_t version = 2;
+    std::vector<Range> codeMap{};
+    std::vector<EntryRange> entryRanges{};
+    std::uint32_t alternateEntryPoint = 0;
+    std::optional<Arm64ExceptionSpec> extraRfe{};  // ARM64EC: the A64 code's .pdata
+    // Lies.
+    std::optional<std::uint32_t> codeMapCount{};
+    std::optional<std::uint64_t> metadataPointer{};  // CHPEMetadataPointer as written
+};
+
 struct TlsSpec {
     std::vector<std::uint64_t> callbacks{};             // virtual addresses; the zero end is added
     std::optional<std::uint64_t> addressOfCallBacks{};  // default: the list written after it
@@ -133,6 +166,10 @@ TableBytes WriteExports(const ExportSpec& table, std::uint32_t rva);
 TableBytes WriteImports(const ImportSpec& table, std::uint32_t rva, bool pe32Plus, bool delay);
 TableBytes WriteRelocations(const RelocationSpec& table, std::uint32_t rva);
 TableBytes WriteExceptions(const ExceptionSpec& table, std::uint32_t rva);
+TableBytes WriteArm64Exceptions(const Arm64ExceptionSpec& table, std::uint32_t rva);
+// The load configuration first (the directory), then the metadata, its code map, its entry
+// point ranges and the extra .pdata.
+TableBytes WriteHybrid(const HybridSpec& table, std::uint32_t rva, std::uint64_t imageBase);
 TableBytes WriteTls(const TlsSpec& table, std::uint32_t rva, bool pe32Plus,
                     std::uint64_t imageBase);
 TableBytes WriteDebug(const DebugSpec& table, std::uint32_t rva, std::uint32_t fileOffset);
