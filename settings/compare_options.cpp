@@ -25,7 +25,11 @@ CompareOptions::CompareOptions() : CompareOptions(LocateSettingsFile(GetModuleDi
 
 CompareOptions::CompareOptions(std::filesystem::path iniFile) : iniPath(std::move(iniFile)) {
     std::error_code error;
-    if (std::filesystem::exists(iniPath, error)) Load();
+    if (std::filesystem::exists(iniPath, error)) {
+        Load();
+    } else {
+        alignedMode = 1;  // a first start compares the way that answers for two builds
+    }
 }
 
 int CompareOptions::Load() {

@@ -34,7 +34,8 @@ struct CompareOptions {
     std::int32_t scanMode = 1;         // 1 "Normal mode", 0 "Hard mode"
     std::int32_t autoCheckUpdate = 1;  // 1 check for updates at start
     // 1 compares in Aligned mode, whatever scanMode says; scanMode keeps the Normal / Hard
-    // choice for when Aligned mode is left. A file without the key reads 0.
+    // choice for when Aligned mode is left. No settings file: 1; a file without the key: 0,
+    // so that an old file compares as it always did.
     std::int32_t alignedMode = 0;
     std::filesystem::path iniPath;
     std::string updatePageUrl = DefaultUpdatePageUrl();  // "Update_Page_Url" when the file has it

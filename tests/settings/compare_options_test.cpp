@@ -25,6 +25,14 @@ constexpr std::string_view DefaultsFile =
     "Compare_Single_Section=00000001\r\n"
     "Compare_Scan_Mode=00000001\r\n"
     "Auto_Check_Update=00000001\r\n";
+// What a first start writes: the three flags as ever, and the Aligned method it started with.
+constexpr std::string_view FirstStartFile =
+    "[DI_Ruvidad]\r\n"
+    "Compare_Single_Section=00000001\r\n"
+    "Compare_Scan_Mode=00000001\r\n"
+    "Auto_Check_Update=00000001\r\n"
+    "[Ferlo_Options]\r\n"
+    "Aligned_Mode=00000001\r\n";
 
 class OptionsFileTest : public ::testing::Test {
   protected:
@@ -32,16 +40,18 @@ class OptionsFileTest : public ::testing::Test {
     std::filesystem::path ini = dir / "option.ini";
 };
 
-TEST_F(OptionsFileTest, NoFileGivesTheDefaultsAndTheFirstSaveWritesThem) {
+TEST_F(OptionsFileTest, NoFileGivesTheDefaultsAndAlignedModeAndTheFirstSaveWritesThem) {
     CompareOptions options(ini);
     EXPECT_EQ(options.singleSection, 1);
     EXPECT_EQ(options.scanMode, 1);
     EXPECT_EQ(options.autoCheckUpdate, 1);
+    EXPECT_EQ(options.alignedMode, 1);
     EXPECT_EQ(options.updatePageUrl, DefaultUpdatePageUrl());
     EXPECT_FALSE(std::filesystem::exists(ini));  // not created before the save
 
     EXPECT_EQ(options.Save(), 1);
-    EXPECT_EQ(ReadBytes(ini), DefaultsFile);
+    EXPECT_EQ(ReadBytes(ini), FirstStartFile);
+    EXPECT_EQ(CompareOptions(ini).alignedMode, 1);
 }
 
 TEST_F(OptionsFileTest, OnlyTheLastCharacterOfAValueCounts) {
@@ -166,7 +176,7 @@ TEST_F(OptionsFileTest, TheUpdatePageAddressIsReadButNeverWritten) {
     CompareOptions options(ini);
     options.updatePageUrl = "http://somewhere.example/";
     options.Save();
-    EXPECT_EQ(ReadBytes(ini), DefaultsFile);
+    EXPECT_EQ(ReadBytes(ini), FirstStartFile);
 }
 
 TEST_F(OptionsFileTest, AnUnreadableFileIsNeverReplaced) {

@@ -22,9 +22,10 @@ std::vector<std::uint8_t> Code(std::uint8_t variant) {
     return code;
 }
 
-PeBuilder WithSections(PeBuilder builder, std::uint8_t textVariant, std::uint8_t dataVariant) {
+PeBuilder WithSections(PeBuilder builder, std::uint8_t textVariant, std::uint8_t dataVariant,
+                       std::uint32_t dataAddress = 0x2000) {
     builder.AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Code(textVariant)})
-        .AddSection({.name = ".data", .virtualAddress = 0x2000, .bytes = Code(dataVariant)});
+        .AddSection({.name = ".data", .virtualAddress = dataAddress, .bytes = Code(dataVariant)});
     return builder;
 }
 
@@ -32,6 +33,10 @@ PeBuilder WithSections(PeBuilder builder, std::uint8_t textVariant, std::uint8_t
 
 std::vector<std::uint8_t> TwoSectionImage(std::uint8_t textVariant, std::uint8_t dataVariant) {
     return WithSections(PeBuilder::Pe32().ImageBase(0x400000), textVariant, dataVariant).Build();
+}
+
+std::vector<std::uint8_t> MovedDataImage(std::uint8_t textVariant) {
+    return WithSections(PeBuilder::Pe32().ImageBase(0x400000), textVariant, 0, 0x3000).Build();
 }
 
 std::vector<std::uint8_t> TwoSectionImage64() {

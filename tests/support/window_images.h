@@ -14,6 +14,8 @@ extern const char* const kSingleSection;
 // A PE32 image with two code sections, ".text" and ".data"; a variant other than 0 changes
 // one instruction's immediate in that section.
 std::vector<std::uint8_t> TwoSectionImage(std::uint8_t textVariant, std::uint8_t dataVariant);
+// TwoSectionImage(textVariant, 0) with ".data" one page further: its VA differs.
+std::vector<std::uint8_t> MovedDataImage(std::uint8_t textVariant);
 // The same layout as a PE32+ image.
 std::vector<std::uint8_t> TwoSectionImage64();
 

@@ -23,12 +23,14 @@ class SectionChooser;
 
 // A Recent menu entry's text: both paths with kRecentSeparator between them.
 std::string RecentPairText(const RecentFiles& pair);
+// The window's title: the program's name, then the two files' names when there are paths.
+std::string WindowTitle(std::string_view file1, std::string_view file2);
 
 class MainView {
   public:
     virtual ~MainView() = default;
 
-    // The two read-only path fields.
+    // The two read-only path fields, and the title (WindowTitle).
     virtual void ShowPaths(std::string_view file1, std::string_view file2) = 0;
     // Both panes, the overview strip and the list of differences. The lines and the model
     // stay unchanged until the next call; all three null: empty panes and list.

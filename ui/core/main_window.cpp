@@ -65,6 +65,21 @@ std::string PathFromClipboard(std::string_view text) {
 
 }  // namespace
 
+std::string FolderOf(std::string_view path) {
+    if (path.empty()) return {};
+    return Utf8FromPath(PathFromUtf8(path).parent_path());
+}
+
+std::string WindowTitle(std::string_view file1, std::string_view file2) {
+    std::string title(text::kWindowTitle);
+    if (file1.empty() && file2.empty()) return title;
+    const auto name = [](std::string_view path) {
+        return path.empty() ? std::string("?") : Utf8FromPath(PathFromUtf8(path).filename());
+    };
+    return text::Around(text::Around(title, text::kTitleSeparator, ""), name(file1),
+                        text::Around(text::kTitleBetween, name(file2), ""));
+}
+
 std::string RecentPairText(const RecentFiles& pair) {
     return text::Around(pair.file1, text::kRecentSeparator, pair.file2);
 }
@@ -122,8 +137,11 @@ void MainWindow::OnCommand(Command command) {
             return OnFindAgain(Direction::Forward);
         case Command::FindPrevious:
             return OnFindAgain(Direction::Backward);
+        case Command::CompareAligned:
+            return Compare(true);
         case Command::Cancel:
-            return Comparing() ? OnStop() : OnClose();
+            if (Comparing()) OnStop();
+            return;
         case Command::Close:
             return OnClose();
     }
@@ -131,12 +149,18 @@ void MainWindow::OnCommand(Command command) {
 
 void MainWindow::SetPath(std::string& target, std::string path) {
     target = std::move(path);
+    ForgetResult();
     m_view.ShowPaths(m_file1, m_file2);
 }
 
 void MainWindow::Browse(std::string& target) {
-    std::optional<std::string> path = m_platform.OpenFileDialog(
-        {std::string(text::kBrowseExtension), {}, ParseFilterText(text::kBrowseFilter)});
+    const std::string& beside =
+        !target.empty() ? target : (&target == &m_file1 ? m_file2 : m_file1);
+    std::optional<std::string> path =
+        m_platform.OpenFileDialog({std::string(text::kBrowseExtension),
+                                   {},
+                                   ParseFilterText(text::kBrowseFilter),
+                                   FolderOf(beside)});
     if (path) SetPath(target, std::move(*path));
 }
 
@@ -154,14 +178,13 @@ void MainWindow::OnDropFiles(const std::vector<std::string>& paths) {
     const std::filesystem::file_status first =
         std::filesystem::status(PathFromUtf8(paths.front()), error);
     if (error || !std::filesystem::exists(first) || std::filesystem::is_directory(first)) return;
-    ClearPanes();
     if (paths.size() == 1) {
-        (m_file1.empty() ? m_file1 : m_file2) = paths.front();
-    } else {
-        m_file1 = paths[0];
-        m_file2 = paths[1];
+        SetPath(m_file1.empty() ? m_file1 : m_file2, paths.front());
+        return;
     }
-    m_view.ShowPaths(m_file1, m_file2);
+    m_file1 = paths[0];
+    SetPath(m_file2, paths[1]);
+    CompareNewPair();  // two files dropped at once are the pair to compare
 }
 
 void MainWindow::OnPastePath(PathField field) {
@@ -174,6 +197,16 @@ void MainWindow::OnRecentPair(std::size_t index) {
     const RecentFiles pair = m_windowSettings.recent[index];
     m_file1 = pair.file1;
     SetPath(m_file2, pair.file2);
+    CompareNewPair();
+}
+
+void MainWindow::CompareNewPair() {
+    // A run of the old pair is stopping (SetPath); the new one starts at its end.
+    if (Comparing()) {
+        m_compareWhenEnded = true;
+        return;
+    }
+    OnBnClickedCompare();
 }
 
 void MainWindow::ShowRecent() {
@@ -183,10 +216,30 @@ void MainWindow::ShowRecent() {
 void MainWindow::ClearPanes() {
     m_view.ShowResult(nullptr, nullptr, nullptr);
     m_model = {};
+    m_resultShown = false;
     SetNote({});
 }
 
+void MainWindow::ForgetResult() {
+    // A run still going compared the old paths: it is stopped and its end shows nothing.
+    if (Comparing()) {
+        m_runForgotten = true;
+        OnStop();
+    }
+    m_display1.Clear();
+    m_display2.Clear();
+    m_showsAligned = false;
+    m_alignedShown = {};
+    m_shownFile1.clear();
+    m_shownFile2.clear();
+    ClearPanes();
+}
+
 void MainWindow::OnBnClickedCompare() {
+    Compare(m_options->alignedMode != 0);
+}
+
+void MainWindow::Compare(bool aligned) {
     // The job belongs to the worker while it runs; meanwhile the button stops it.
     if (Comparing()) {
         OnStop();
@@ -198,7 +251,8 @@ void MainWindow::OnBnClickedCompare() {
     }
     ClearPanes();
     if (m_worker.joinable()) m_worker.join();  // already past its last act
-    m_runAligned = m_options->alignedMode != 0;
+    m_runAligned = aligned;
+    m_runForgotten = false;
     if (!(m_runAligned ? StartAligned() : StartNormalOrHard())) return;
     m_windowSettings.RememberPair(m_file1, m_file2);
     ShowRecent();

@@ -31,6 +31,9 @@ namespace ferlo::core {
 class MainView;
 class Platform;
 
+// The folder a path lies in (UTF-8), empty for an empty path.
+std::string FolderOf(std::string_view path);
+
 // The timer's period while a comparison runs.
 inline constexpr int kTimerPeriodMs = 300;
 
@@ -57,12 +60,15 @@ class MainWindow {
     void OnBnClickedBrowse2();
     // Dropped items' paths in the drop's order: a first item that is a folder or does not
     // exist is no drop; one item fills File 1 when empty, else File 2; two or more fill both.
+    // A result belongs to its paths: a changed path forgets it (two files dropped at once are
+    // compared at once).
     void OnDropFiles(const std::vector<std::string>& paths);
     // Ctrl+V in a path field: the clipboard's first line, unquoted, a file:// address as its
     // path.
     void OnPastePath(PathField field);
+    // Both paths from the Recent pair, compared at once.
     void OnRecentPair(std::size_t index);
-    // Compare, or Stop while a comparison runs.
+    // Compare by the options' method, or Stop while a comparison runs.
     void OnBnClickedCompare();
     // Asks the worker to stop; the tick that sees it end shows the last result again.
     void OnStop();
@@ -99,8 +105,12 @@ class MainWindow {
 
   private:
     void Browse(std::string& target);
+    // A path changed: the result shown (and a run still going) no longer belongs to them.
     void SetPath(std::string& target, std::string path);
+    void ForgetResult();
     void ClearPanes();
+    void Compare(bool aligned);
+    void CompareNewPair();
     void ShowRecent();
     // Starts the worker on the chosen method; false when it did not start.
     bool StartNormalOrHard();
@@ -132,6 +142,8 @@ class MainWindow {
     std::thread m_worker;  // joined before the job is touched again, and at destruction
     // Aligned mode's run: its files, progress and result belong to the worker while it runs.
     bool m_runAligned = false;
+    bool m_runForgotten = false;      // the paths changed while it ran: its end shows nothing
+    bool m_compareWhenEnded = false;  // a new pair to compare once that run has ended
     std::unique_ptr<LoadedFile> m_alignedFile1;
     std::unique_ptr<LoadedFile> m_alignedFile2;
     aligned::AlignedProgress m_alignedProgress;
@@ -141,6 +153,9 @@ class MainWindow {
     // layouts of their files.
     LineStore m_display1;
     LineStore m_display2;
+    std::string m_shownFile1;  // the paths the shown result compared
+    std::string m_shownFile2;
+    bool m_resultShown = false;  // the panes show the display lists (Export writes them)
     bool m_displayHard = false;
     bool m_showsAligned = false;
     aligned::AlignedResult m_alignedShown;

@@ -1,6 +1,9 @@
 // The result side of the main window: the timer tick that ends a comparison (Normal, Hard or
 // Aligned mode), the result taken into the display lists and the model, and the export.
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <utility>
 
 #include "engine/foundation/pe_image.h"
 #include "engine/report/aligned_text.h"
@@ -34,6 +37,16 @@ bool WriteAlignedExport(const std::filesystem::path& path, std::string_view path
     return static_cast<bool>(out.flush());
 }
 
+// The refusals of Normal and Hard mode that come from a layout that moved: Aligned mode
+// compares such builds.
+constexpr std::array kAlignedAnswers{CmpDifferentVA, CmpEmptyFile, CmpDifferentSectionSize,
+                                     CmpBadSectionIndex, CmpTooManyDifferences};
+
+bool AlignedModeAnswers(std::int32_t status) {
+    return std::find(kAlignedAnswers.begin(), kAlignedAnswers.end(), status) !=
+           kAlignedAnswers.end();
+}
+
 }  // namespace
 
 void MainWindow::OnTimer() {
@@ -52,6 +65,13 @@ void MainWindow::OnTimer() {
     m_comparing = false;
     m_view.ShowProgress(false);
     SetRunning(false);
+    if (m_runForgotten) {
+        // The paths changed while it ran: whatever it found is no result of theirs.
+        m_runForgotten = false;
+        m_alignedRun = {};
+        if (std::exchange(m_compareWhenEnded, false)) OnBnClickedCompare();
+        return;
+    }
     if (status == CmpCancelled) {
         // The panes show again what they showed before Compare emptied them.
         if (!m_display1.empty() && !m_display2.empty()) ShowResult();
@@ -72,9 +92,12 @@ void MainWindow::TakeRegions(std::int32_t status) {
         const std::uint64_t listingBase = ImageBaseForListing(*m_job.file1);
         m_displayLayout1 = LayoutOf(*m_job.file1, listingBase);
         m_displayLayout2 = LayoutOf(*m_job.file2, listingBase);
+        m_shownFile1 = m_file1;
+        m_shownFile2 = m_file2;
         FillPanes();
     } else if (const char* message = ResultMessage(m_job, status)) {
         m_platform.MessageBox(message);
+        if (AlignedModeAnswers(status)) SetNote(std::string(text::kTryAligned));
     }
 }
 
@@ -84,6 +107,8 @@ void MainWindow::TakeAligned() {
         return;
     }
     m_showsAligned = true;
+    m_shownFile1 = m_file1;
+    m_shownFile2 = m_file2;
     m_alignedShown = std::move(m_alignedRun);
     m_alignedRun = {};
     m_displayLayout1 = OwnLayoutOf(*m_alignedFile1);
@@ -119,28 +144,33 @@ void MainWindow::ShowResult() {
                               m_displayLayout2);
     }
     m_view.ShowResult(&m_display1, &m_display2, &m_model);
+    m_resultShown = true;
     SetNote({});
 }
 
 bool MainWindow::WriteShownResult(const std::string& path) const {
     const std::filesystem::path out = PathFromUtf8(path);
     if (NamesHtmlFile(out)) {
-        return m_showsAligned ? html::WriteAlignedReport(out, m_file1, m_file2, m_alignedShown)
-                              : html::WriteListingReport(out, m_file1, m_file2, m_displayHard,
-                                                         m_display1, m_display2);
+        return m_showsAligned
+                   ? html::WriteAlignedReport(out, m_shownFile1, m_shownFile2, m_alignedShown)
+                   : html::WriteListingReport(out, m_shownFile1, m_shownFile2, m_displayHard,
+                                              m_display1, m_display2);
     }
-    return m_showsAligned ? WriteAlignedExport(out, m_file1, m_file2, m_alignedShown)
-                          : WriteExportFile(out, m_file1, m_file2, m_display1, m_display2);
+    return m_showsAligned
+               ? WriteAlignedExport(out, m_shownFile1, m_shownFile2, m_alignedShown)
+               : WriteExportFile(out, m_shownFile1, m_shownFile2, m_display1, m_display2);
 }
 
 void MainWindow::OnBnClickedExport() {
-    if (m_display1.empty() || m_display2.empty()) return;
+    // Only what the panes show, under the names of the files it compared.
+    if (!m_resultShown || m_display1.empty() || m_display2.empty()) return;
     std::vector<FileFilter> filters = ParseFilterText(text::kExportFilter);
     for (FileFilter& filter : ParseFilterText(text::kHtmlExportFilter)) {
         filters.push_back(std::move(filter));
     }
     const std::optional<std::string> path = m_platform.SaveFileDialog(
-        {std::string(text::kExportExtension), std::string(text::kExportName), std::move(filters)});
+        {std::string(text::kExportExtension), std::string(text::kExportName), std::move(filters),
+         FolderOf(m_shownFile1)});
     if (!path) return;
     if (!WriteShownResult(*path)) {
         m_platform.MessageBox(std::string(text::kFailedToCreate));

@@ -21,6 +21,11 @@ struct OptionStates {
 };
 
 OptionStates StatesOf(const CompareOptions& options);
+// Whether the compare range means anything for the method: Aligned mode compares whole images,
+// so the dialog greys the range out while it is chosen.
+constexpr bool RangeApplies(MethodButton method) {
+    return method != MethodButton::Aligned;
+}
 // Aligned mode leaves the Normal / Hard choice as it was.
 void TakeStates(const OptionStates& states, CompareOptions& options);
 // "Check For Updates" (and Escape): one check started at once; the dialog stays open.

@@ -31,6 +31,7 @@ struct FileDialogRequest {
     std::string defaultExtension;     // added when the typed name has none
     std::string initialName;          // empty: none
     std::vector<FileFilter> filters;  // the first one is selected
+    std::string initialFolder;        // UTF-8; empty: the platform's choice
 };
 
 class Platform {

@@ -17,6 +17,9 @@ inline constexpr std::string_view kRecent = "Recent";
 inline constexpr std::string_view kRecentTip = "The last pairs of files compared";
 // Between the two paths of a recent pair in its menu.
 inline constexpr std::string_view kRecentSeparator = "   |   ";
+// The title: the program's name, kTitleSeparator, File 1's name, kTitleBetween, File 2's.
+inline constexpr std::string_view kTitleSeparator = " - ";
+inline constexpr std::string_view kTitleBetween = " vs ";
 inline constexpr std::string_view kPreviousTip = "Previous difference (Shift+F8)";
 inline constexpr std::string_view kNextTip = "Next difference (F8)";
 inline constexpr std::string_view kOverviewTip = "Where the differences lie; click to go there";
@@ -49,6 +52,9 @@ inline constexpr std::string_view kStopped = "Comparison stopped.";
 inline constexpr std::string_view kWrappedForward = "Went on from the first difference.";
 inline constexpr std::string_view kWrappedBackward = "Went on from the last difference.";
 inline constexpr std::string_view kFindWrapped = "Searched on from the other end.";
+// Beside a refusal of Normal or Hard mode that Aligned mode answers.
+inline constexpr std::string_view kTryAligned =
+    "Aligned mode compares builds whose layout differs: press F9 to compare them so.";
 // Texts with a part of their own, built by appending (concatenating temporaries makes g++ 12
 // warn of overlapping copies at -O3).
 inline std::string Around(std::string_view before, std::string_view part, std::string_view after) {

@@ -62,6 +62,18 @@ std::optional<Box> FitToScreens(Box window, std::span<const Box> screens, Box mi
     return window;
 }
 
+Box FirstWindowPlace(Box screen, Box minimum) {
+    const auto side = [](int room, int largest, int least) {
+        return std::max(std::min(room * kFirstWindowPercent / 100, largest), least);
+    };
+    Box window;
+    window.width = side(screen.width, kFirstWindowLargest.width, minimum.width);
+    window.height = side(screen.height, kFirstWindowLargest.height, minimum.height);
+    window.x = screen.x + std::max(0, (screen.width - window.width) / 2);
+    window.y = screen.y + std::max(0, (screen.height - window.height) / 2);
+    return window;
+}
+
 std::optional<SplitterSizes> KeptSplitter(const WindowSettings& settings) {
     const std::vector<int>& sizes = settings.splitter;
     if (sizes.size() != 3 || sizes[1] <= 0 || sizes[2] <= 0) return std::nullopt;

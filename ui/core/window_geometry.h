@@ -37,6 +37,12 @@ Box Resized(Box base, Anchor anchor, int grownWidth, int grownHeight);
 std::optional<Box> FitToScreens(Box window, std::span<const Box> screens, Box minimum,
                                 int titleHeight);
 
+// The window's first place when none is stored: kFirstWindowPercent of `screen` (its work
+// area), at most kFirstWindowLargest, never below `minimum`, centred on it.
+inline constexpr int kFirstWindowPercent = 85;
+inline constexpr Box kFirstWindowLargest{0, 0, 1600, 1000};
+Box FirstWindowPlace(Box screen, Box minimum);
+
 // The splitter's parts as kept in the settings: the list's width (0: it had none yet) and
 // both panes' widths; nothing when none were kept or they are not three with both panes wide.
 struct SplitterSizes {

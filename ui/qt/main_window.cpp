@@ -103,6 +103,7 @@ void CFerloDlg::OnInitDialog() {
 void CFerloDlg::ShowPaths(std::string_view file1, std::string_view file2) {
     m_editFile1->setText(ToQString(file1));
     m_editFile2->setText(ToQString(file2));
+    setWindowTitle(ToQString(core::WindowTitle(file1, file2)));
 }
 
 void CFerloDlg::SetCompareCaption(std::string_view caption) {
@@ -141,9 +142,8 @@ void CFerloDlg::EndWindow() {
     QDialog::done(QDialog::Rejected);
 }
 
-void CFerloDlg::accept() {
-    m_core.OnCommand(core::Command::Close);
-}
+// The window has no default button: nothing accepts it but a close request.
+void CFerloDlg::accept() {}
 
 // Escape.
 void CFerloDlg::reject() {
@@ -159,12 +159,8 @@ void CFerloDlg::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // The keypad's Enter comes with the keypad modifier; it is the same key to the user.
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        // Enter presses the focused button; anywhere else it asks the window to close.
-        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) {
-            button->click();
-        } else {
-            m_core.OnCommand(core::Command::Close);
-        }
+        // Enter presses the focused button; anywhere else the window stays as it is.
+        if (auto* button = qobject_cast<QAbstractButton*>(focusWidget())) button->click();
         return;
     }
     QDialog::keyPressEvent(event);  // Escape: reject()

@@ -47,6 +47,8 @@ Qt::Key QtKey(core::Key key) {
             return Qt::Key_F3;
         case core::Key::F8:
             return Qt::Key_F8;
+        case core::Key::F9:
+            return Qt::Key_F9;
         case core::Key::G:
             return Qt::Key_G;
         case core::Key::F:
@@ -158,6 +160,9 @@ void CFerloDlg::BuildExtras() {
         connect(shortcut, &QShortcut::activated, this,
                 [this, command = binding.command] { m_core.OnCommand(command); });
     }
+    // Alt+F4 is the window manager's; where none takes it, the window closes on it as well.
+    auto* close = new QShortcut(QKeySequence(Qt::AltModifier | Qt::Key_F4), this);
+    connect(close, &QShortcut::activated, this, [this] { m_core.OnCommand(core::Command::Close); });
     for (QLineEdit* edit : {m_editFile1, m_editFile2}) edit->installEventFilter(this);
 }
 
@@ -186,7 +191,14 @@ void CFerloDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CFerloDlg::RestorePlace(const WindowSettings& settings) {
-    if (!settings.place) return;
+    if (!settings.place) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            setGeometry(
+                ToRect(core::FirstWindowPlace(ToBox(screen->availableGeometry()),
+                                              {0, 0, m_baseSize.width(), m_baseSize.height()})));
+        }
+        return;
+    }
     const WindowPlace& stored = *settings.place;
     std::vector<core::Box> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {

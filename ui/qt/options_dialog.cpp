@@ -47,6 +47,11 @@ CSettingCmp::CSettingCmp(Platform& platform, QWidget* parent)
     m_range = RadioGroup(*this, {"radio1000", "radio1001"});
     m_method = RadioGroup(*this, {"radio1009", "radio1008", "radio1010"});
     m_autoCheck = findChild<QCheckBox*>(QStringLiteral("check1012"));
+    connect(m_method, &QButtonGroup::idToggled, this, [this](int, bool) {
+        const bool applies =
+            core::RangeApplies(static_cast<core::MethodButton>(m_method->checkedId()));
+        for (QAbstractButton* button : m_range->buttons()) button->setEnabled(applies);
+    });
     connect(findChild<QPushButton*>(QStringLiteral("button1")), &QPushButton::clicked, this,
             &CSettingCmp::OnOK);
     connect(findChild<QPushButton*>(QStringLiteral("button2")), &QPushButton::clicked, this,

@@ -51,6 +51,7 @@ std::optional<std::string> RunFileDialog(const core::FileDialogRequest& request,
             dialog.setDefaultSuffix(ToQString(core::FilterExtension(
                 request.filters[static_cast<std::size_t>(index)], request.defaultExtension)));
         });
+    if (!request.initialFolder.empty()) dialog.setDirectory(ToQString(request.initialFolder));
     if (!request.initialName.empty()) dialog.selectFile(ToQString(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -180,10 +180,7 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainDialog::OnButton(int id) {
-    if (id == IDOK) {
-        m_logic->OnCommand(core::Command::Close);  // Enter outside a button
-        return;
-    }
+    if (id == IDOK) return;  // Enter outside a button: the window stays
     if (id == IDCANCEL) {
         m_logic->OnCommand(core::Command::Cancel);
         return;
@@ -214,6 +211,7 @@ void MainDialog::OnDrop(HDROP drop) {
 void MainDialog::ShowPaths(std::string_view file1, std::string_view file2) {
     SetDlgItemTextW(m_window, kFile1, Widen(file1).c_str());
     SetDlgItemTextW(m_window, kFile2, Widen(file2).c_str());
+    SetWindowTextW(m_window, Widen(core::WindowTitle(file1, file2)).c_str());
 }
 
 void MainDialog::SetCompareCaption(std::string_view caption) {

@@ -32,9 +32,10 @@ struct KeyCode {
     core::Key key;
     UINT virtualKey;
 };
-constexpr std::array<KeyCode, 5> kKeyCodes{{
+constexpr std::array<KeyCode, 6> kKeyCodes{{
     {core::Key::F3, VK_F3},
     {core::Key::F8, VK_F8},
+    {core::Key::F9, VK_F9},
     {core::Key::G, 'G'},
     {core::Key::F, 'F'},
     {core::Key::Escape, VK_ESCAPE},
@@ -371,6 +372,13 @@ void MainDialog::RestorePlace(const WindowSettings& settings) {
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
         m_startMaximized = stored.maximized;
+    } else {
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const core::Box first =
+            core::FirstWindowPlace(ToBox(work), {0, 0, m_minimum.cx, m_minimum.cy});
+        SetWindowPos(m_window, nullptr, first.x, first.y, first.width, first.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Layout();
 }

@@ -40,6 +40,7 @@ class OptionsDialog final : public ModalDialog {
                     core::CheckForUpdatesNow(m_platform, m_options);
                     return TRUE;
                 }
+                if (HIWORD(wParam) == BN_CLICKED) GreyRange();
                 return FALSE;
             default:
                 return FALSE;
@@ -55,17 +56,29 @@ class OptionsDialog final : public ModalDialog {
                 static_cast<std::size_t>(states.method) == position ? BST_CHECKED : BST_UNCHECKED);
         }
         CheckDlgButton(Window(), kAutoCheckBox, states.autoCheck ? BST_CHECKED : BST_UNCHECKED);
+        GreyRange();
+    }
+
+    core::MethodButton ChosenMethod() const {
+        core::MethodButton method = core::StatesOf(m_options).method;
+        for (std::size_t position = 0; position < kMethodButtons.size(); ++position) {
+            if (IsDlgButtonChecked(Window(), kMethodButtons[position]) == BST_CHECKED) {
+                method = static_cast<core::MethodButton>(position);
+            }
+        }
+        return method;
+    }
+
+    // The compare range means nothing to Aligned mode.
+    void GreyRange() const {
+        const BOOL applies = core::RangeApplies(ChosenMethod()) ? TRUE : FALSE;
+        for (const int id : kRangeButtons) EnableWindow(GetDlgItem(Window(), id), applies);
     }
 
     void TakeAndEnd() {
         core::OptionStates states;
         states.range = IsDlgButtonChecked(Window(), kRangeButtons[1]) == BST_CHECKED ? 1 : 0;
-        states.method = core::StatesOf(m_options).method;
-        for (std::size_t position = 0; position < kMethodButtons.size(); ++position) {
-            if (IsDlgButtonChecked(Window(), kMethodButtons[position]) == BST_CHECKED) {
-                states.method = static_cast<core::MethodButton>(position);
-            }
-        }
+        states.method = ChosenMethod();
         states.autoCheck = IsDlgButtonChecked(Window(), kAutoCheckBox) == BST_CHECKED;
         core::TakeStates(states, m_options);
         EndDialog(Window(), IDOK);

@@ -40,6 +40,7 @@ std::optional<std::string> RunFileDialog(const core::FileDialogRequest& request,
     std::copy(initial.begin(), initial.end(), path.begin());
     const std::wstring filters = FilterList(request.filters);
     const std::wstring extension = Widen(request.defaultExtension);
+    const std::wstring folder = Widen(request.initialFolder);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = GetActiveWindow();
@@ -47,6 +48,7 @@ std::optional<std::string> RunFileDialog(const core::FileDialogRequest& request,
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = kPathUnits;
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     // With the explorer style, the chosen filter's extension is the one a bare name gets.
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING;

@@ -40,7 +40,8 @@ void FakePlatform::NoticeBox(const std::string& text, const std::string& caption
     if (closed) closed(noticeAnswer);
 }
 
-std::optional<std::string> FakePlatform::OpenFileDialog(const core::FileDialogRequest&) {
+std::optional<std::string> FakePlatform::OpenFileDialog(const core::FileDialogRequest& request) {
+    openRequests.push_back(request);
     return NextAnswer(openAnswers);
 }
 
@@ -82,6 +83,7 @@ std::thread FakePlatform::StartWorker(std::function<void()> procedure) {
 void FakeView::ShowPaths(std::string_view first, std::string_view second) {
     file1 = first;
     file2 = second;
+    title = core::WindowTitle(first, second);
 }
 
 void FakeView::ShowResult(const LineStore* left, const LineStore* right,
@@ -204,7 +206,11 @@ std::string WindowUnderTest::OptionsText() const {
 }
 
 void WindowUnderTest::SetPaths(const std::string& path1, const std::string& path2) {
-    window->OnDropFiles({path1, path2});
+    for (const auto& [field, path] :
+         {std::pair{core::PathField::File1, path1}, std::pair{core::PathField::File2, path2}}) {
+        platform.clipboardText = path;
+        window->OnPastePath(field);
+    }
 }
 
 bool WindowUnderTest::FinishComparison() {

@@ -33,6 +33,7 @@ class FakePlatform final : public core::Platform {
     std::vector<std::string> opened;
     std::vector<std::string> clipboard;
     std::vector<std::string> prompts;  // the title of every prompt
+    std::vector<core::FileDialogRequest> openRequests;
     std::vector<core::FileDialogRequest> saveRequests;
     int threadsStarted = 0;  // update checks never run
 
@@ -70,6 +71,7 @@ class FakeView final : public core::MainView {
     WindowPlace place{10, 20, 800, 600, false};
 
     std::string file1, file2;
+    std::string title;
     const LineStore* lines1 = nullptr;
     const LineStore* lines2 = nullptr;
     const core::ResultModel* model = nullptr;
@@ -128,7 +130,7 @@ class WindowUnderTest {
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     std::filesystem::path OptionsFile() const { return dir.Path() / "option.ini"; }
     std::string OptionsText() const;
-    // Both paths set by a drop.
+    // Both paths set by pasting (a drop of two would compare them at once).
     void SetPaths(const std::string& path1, const std::string& path2);
     // Waits for the worker's end, then ticks once; false when no comparison ran.
     bool FinishComparison();

@@ -18,6 +18,7 @@
 namespace ferlo::core_test {
 namespace {
 
+using test::MovedDataImage;
 using test::TwoSectionImage;
 using Strings = std::vector<std::string>;
 
@@ -171,7 +172,9 @@ TEST(MainWindowCore, CloseIsRefusedWhileComparingAndLaterKeepsOptionsPlaceAndPai
     fixture.platform.ReleaseWorkers();
     ASSERT_TRUE(fixture.FinishComparison());
 
-    fixture.window->OnCommand(core::Command::Cancel);  // Escape while idle: the close request
+    fixture.window->OnCommand(core::Command::Cancel);  // Escape while idle: nothing
+    EXPECT_FALSE(fixture.view.ended);
+    fixture.window->OnCommand(core::Command::Close);
     EXPECT_TRUE(fixture.view.ended);
     EXPECT_EQ(fixture.view.calls.back(), "KeepPlace");
     const WindowSettings kept = WindowSettings::Load(fixture.OptionsFile());
@@ -190,11 +193,137 @@ TEST(MainWindowCore, CloseIsRefusedWhileComparingAndLaterKeepsOptionsPlaceAndPai
     EXPECT_EQ(restarted.view.calls.front(), "RestorePlace");
     ASSERT_EQ(restarted.view.recent.size(), 1u);
     EXPECT_EQ(core::RecentPairText(restarted.view.recent[0]), a + "   |   " + b);
-    restarted.window->OnRecentPair(0);
+    restarted.window->OnRecentPair(0);  // compared at once
     EXPECT_EQ(restarted.window->File1(), a);
     EXPECT_EQ(restarted.window->File2(), b);
+    ASSERT_TRUE(restarted.FinishComparison());
+    EXPECT_FALSE(restarted.window->Display1().empty());
     restarted.window->OnRecentPair(1);  // no such entry: nothing
     EXPECT_EQ(restarted.view.file2, b);
+    EXPECT_FALSE(restarted.window->Comparing());
+}
+
+TEST(MainWindowCore, WithNoOptionsFileTwoStartPathsShowTheAlignedResultAtOnce) {
+    test::TempDir dir;
+    const std::string a =
+        core::Utf8FromPath(test::WriteFile(dir.Path() / "a.exe", TwoSectionImage(0, 0)));
+    const std::string b =
+        core::Utf8FromPath(test::WriteFile(dir.Path() / "b.exe", MovedDataImage(1)));
+    WindowUnderTest first(nullptr, {a, b});
+    EXPECT_EQ(first.window->Options()->alignedMode, 1);
+    ASSERT_EQ(first.view.posted.size(), 1u);
+    first.view.posted.front()();
+    ASSERT_TRUE(first.FinishComparison());
+    EXPECT_TRUE(first.platform.messages.empty());  // no section dialog, no refusal
+    ASSERT_NE(first.view.model, nullptr);
+    EXPECT_FALSE(first.window->Model().Hunks().empty());
+    EXPECT_EQ(first.view.title, "Ferlo+ v0.4 beta - a.exe vs b.exe");
+}
+
+TEST(MainWindowCore, ARefusalThatAlignedModeAnswersSaysSoAndF9RunsIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image2;
+        const char* message;
+        const char* note;
+    };
+    const std::string tryAligned(core::text::kTryAligned);
+    const Case cases[] = {
+        {"moved section", MovedDataImage(1), "Different VA.", tryAligned.c_str()},
+        {"32-bit and 64-bit", test::TwoSectionImage64(), "Different file type.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowUnderTest fixture;
+        fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                         fixture.Write("b.exe", c.image2));
+        ASSERT_TRUE(fixture.CompareAndWait());
+        EXPECT_EQ(fixture.platform.messages, Strings{c.message});
+        EXPECT_EQ(fixture.view.note, c.note);
+    }
+    WindowUnderTest fixture;
+    fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                     fixture.Write("b.exe", MovedDataImage(1)));
+    fixture.window->OnCommand(core::Command::CompareAligned);
+    ASSERT_TRUE(fixture.FinishComparison());
+    EXPECT_TRUE(fixture.platform.messages.empty());
+    ASSERT_NE(fixture.view.model, nullptr);
+    EXPECT_EQ(fixture.window->Options()->alignedMode, 0);  // once: the options stay
+}
+
+TEST(MainWindowCore, AResultBelongsToItsPaths) {
+    WindowUnderTest fixture;
+    const std::string a = fixture.Write("a.exe", TwoSectionImage(0, 0));
+    const std::string b = fixture.Write("b.exe", TwoSectionImage(1, 0));
+    const std::string c = fixture.Write("c.exe", TwoSectionImage(0, 1));
+    const auto shown = [&fixture] { return fixture.view.model != nullptr; };
+
+    // A pasted path forgets the result: nothing shown, nothing to export.
+    fixture.SetPaths(a, b);
+    ASSERT_TRUE(fixture.CompareAndWait());
+    fixture.platform.clipboardText = c;
+    fixture.window->OnPastePath(core::PathField::File2);
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(fixture.window->Display1().empty());
+    fixture.window->OnBnClickedExport();
+    EXPECT_TRUE(fixture.platform.saveRequests.empty());
+
+    // A Recent pick compares its pair at once; Export writes that pair's result under its names.
+    ASSERT_TRUE(fixture.CompareAndWait());  // a and c, the newest pair
+    fixture.window->OnRecentPair(1);        // a and b
+    EXPECT_EQ(fixture.window->File2(), b);
+    ASSERT_TRUE(fixture.FinishComparison());
+    const EngineLines ab = EngineRun(a, b);
+    const std::string out = core::Utf8FromPath(fixture.dir.Path() / "out.txt");
+    fixture.platform.saveAnswers = {out};
+    fixture.window->OnBnClickedExport();
+    EXPECT_EQ(ReadText(core::PathFromUtf8(out)), FormatExport(a, b, ab.lines1, ab.lines2, "\r\n"));
+
+    // A Recent pick while a run goes: the run is dropped, the picked pair compared after it.
+    fixture.platform.HoldWorkers();
+    fixture.window->OnBnClickedCompare();
+    fixture.window->OnRecentPair(1);  // a and c
+    fixture.platform.ReleaseWorkers();
+    fixture.FinishComparison();  // the dropped run's end starts the picked one
+    ASSERT_TRUE(fixture.window->Comparing());
+    EXPECT_FALSE(shown());
+    ASSERT_TRUE(fixture.FinishComparison());
+    EXPECT_TRUE(fixture.window->Display1() == EngineRun(a, c).lines1);
+    EXPECT_EQ(fixture.view.file2, c);
+
+    // Two files dropped at once are compared at once; one dropped file only forgets.
+    fixture.window->OnDropFiles({b, a});
+    ASSERT_TRUE(fixture.FinishComparison());
+    EXPECT_TRUE(fixture.window->Display1() == EngineRun(b, a).lines1);
+    fixture.window->OnDropFiles({c});
+    EXPECT_FALSE(fixture.window->Comparing());
+    EXPECT_FALSE(shown());
+
+    // A comparison that ends with a message shows nothing, and Export writes nothing.
+    fixture.SetPaths(a, b);
+    ASSERT_TRUE(fixture.CompareAndWait());
+    fixture.SetPaths(a, a);
+    fixture.platform.clipboardText = fixture.Write("d.exe", MovedDataImage(0));
+    fixture.window->OnPastePath(core::PathField::File2);
+    ASSERT_TRUE(fixture.CompareAndWait());
+    EXPECT_EQ(fixture.platform.messages.back(), "Different VA.");
+    fixture.platform.saveRequests.clear();
+    fixture.window->OnBnClickedExport();
+    EXPECT_TRUE(fixture.platform.saveRequests.empty());
+}
+
+TEST(MainWindowCore, BrowseOpensInTheFolderOfTheFileItReplaces) {
+    WindowUnderTest fixture;
+    std::filesystem::create_directory(fixture.dir.Path() / "one");
+    const std::string a = fixture.Write("one/a.exe", TwoSectionImage(0, 0));
+    fixture.platform.openAnswers = {std::nullopt, std::nullopt};
+    fixture.window->OnBnClickedBrowse1();  // nothing chosen yet: no folder
+    fixture.SetPaths(a, {});
+    fixture.window->OnBnClickedBrowse2();  // File 2 empty: File 1's folder
+    ASSERT_EQ(fixture.platform.openRequests.size(), 2u);
+    EXPECT_EQ(fixture.platform.openRequests[0].initialFolder, "");
+    EXPECT_EQ(fixture.platform.openRequests[1].initialFolder,
+              core::Utf8FromPath(fixture.dir.Path() / "one"));
 }
 
 TEST(MainWindowCore, PastedTextBecomesAPath) {

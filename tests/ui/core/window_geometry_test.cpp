@@ -42,6 +42,22 @@ TEST(FitToScreens, KeepsAPlaceOnAScreenAndBringsBackOneThatIsNot) {
     EXPECT_FALSE(FitToScreens({0, 0, 10, 10}, {}, minimum, 24));
 }
 
+TEST(FirstWindowPlace, TakesMostOfTheScreenUpToALimitCentredAndNeverBelowTheMinimum) {
+    const Box minimum{0, 0, 513, 379};
+    struct Case {
+        const char* what;
+        Box screen;
+        Box place;
+    };
+    const Case cases[] = {
+        {"a small screen", {0, 0, 1024, 600}, {77, 45, 870, 510}},
+        {"a large screen: the limit", {0, 0, 2560, 1440}, {480, 220, 1600, 1000}},
+        {"a work area off the origin", {1920, 30, 1280, 1000}, {2016, 105, 1088, 850}},
+        {"a screen below the minimum", {0, 0, 500, 300}, {0, 0, 513, 379}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FirstWindowPlace(c.screen, minimum), c.place) << c.what;
+}
+
 TEST(KeptSplitter, TakesThreePartsWithBothPanesWide) {
     struct Case {
         std::vector<int> kept;

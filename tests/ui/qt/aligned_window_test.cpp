@@ -29,7 +29,7 @@ struct AlignedCompared : WindowFixture {
     AlignedCompared() : WindowFixture(kAligned) {
         a = kExamples + QStringLiteral("/sample32_a.exe");
         b = kExamples + QStringLiteral("/sample32_c.exe");
-        Drop(*window, {a, b});
+        SetPaths(a, b);
         ok = CompareAndWait();
         left = Child<ResultPane>(*window, "edit1009");
         right = Child<ResultPane>(*window, "edit1010");
@@ -154,7 +154,7 @@ void AlignedWindowTest::aHeaderOnlyDifferenceShowsAndExports() {
     std::vector<std::uint8_t> bytes(original.begin(), original.end());
     const std::size_t peOffset = bytes[0x3C] | std::size_t{bytes[0x3D]} << 8;
     bytes[peOffset + 4 + 20 + 44] = 7;  // the optional header's MajorImageVersion
-    Drop(*fixture.window, {a, fixture.Write("versioned.exe", bytes)});
+    fixture.SetPaths(a, fixture.Write("versioned.exe", bytes));
     QVERIFY(fixture.CompareAndWait());
     QVERIFY(fixture.platform.messages.isEmpty());  // not "no difference"
     const core::ResultModel& model = fixture.window->Core().Model();
@@ -173,7 +173,7 @@ void AlignedWindowTest::aHeaderOnlyDifferenceShowsAndExports() {
 void AlignedWindowTest::aFileThatIsNoImageShowsTheMessage() {
     WindowFixture fixture(kAligned);
     const QString text = fixture.Write("notes.exe", {'h', 'e', 'l', 'l', 'o'});
-    Drop(*fixture.window, {text, kExamples + QStringLiteral("/sample32_a.exe")});
+    fixture.SetPaths(text, kExamples + QStringLiteral("/sample32_a.exe"));
     QVERIFY(fixture.CompareAndWait());
     QCOMPARE(
         fixture.platform.messages,

@@ -315,6 +315,7 @@ void DialogsTest::optionsShowTheRecord() {
     options.singleSection = 1;
     options.scanMode = 0;
     options.autoCheckUpdate = 0;
+    options.alignedMode = 0;
     CSettingCmp dialog(platform);
     dialog.options = &options;
     dialog.OnInitDialog();
@@ -338,6 +339,7 @@ void DialogsTest::optionsOkAndCloseBoxTakeTheStatesOver() {
     options.singleSection = 1;
     options.scanMode = 0;
     options.autoCheckUpdate = 1;
+    options.alignedMode = 0;
     CSettingCmp dialog(platform);
     dialog.options = &options;
     platform.modalScripts.push_back([closeBox](QDialog& shown) {
@@ -360,6 +362,7 @@ void DialogsTest::optionsOkAndCloseBoxTakeTheStatesOver() {
 void DialogsTest::optionsEscapeAndCheckButtonStartAChecksAndStayOpen() {
     ScriptedPlatform platform;
     CompareOptions options(std::filesystem::path("/nonexistent/option.ini"));
+    options.alignedMode = 0;  // the range applies
     CSettingCmp dialog(platform);
     dialog.options = &options;
     platform.modalScripts.push_back([&platform](QDialog& shown) {
@@ -394,9 +397,13 @@ void DialogsTest::optionsAlignedModeLeavesTheNormalOrHardChoice() {
     dialog.OnInitDialog();
     QVERIFY(Child<QRadioButton>(dialog, "radio1010")->isChecked());
     QVERIFY(!Child<QRadioButton>(dialog, "radio1009")->isChecked());
+    // The compare range is greyed out while Aligned mode is chosen.
+    QVERIFY(!Child<QRadioButton>(dialog, "radio1000")->isEnabled());
+    QVERIFY(!Child<QRadioButton>(dialog, "radio1001")->isEnabled());
     choose("radio1008");
     QCOMPARE(options.alignedMode, 0);
     QCOMPARE(options.scanMode, 1);
+    QVERIFY(Child<QRadioButton>(dialog, "radio1001")->isEnabled());
 }
 
 void DialogsTest::updatePromptAsksInAnOwnerlessBoxAndOpensThePage() {

@@ -47,7 +47,7 @@ struct Compared : WindowFixture {
     Compared() {
         a = Write("a.exe", NavImage(false));
         b = Write("b.exe", NavImage(true));
-        Drop(*window, {a, b});
+        SetPaths(a, b);
         ok = CompareAndWait();
         left = Child<ResultPane>(*window, "edit1009");
         right = Child<ResultPane>(*window, "edit1010");
@@ -92,6 +92,8 @@ class DiffViewerTest : public QObject {
 void DiffViewerTest::resizeKeepsTheLayoutRules() {
     WindowFixture fixture;
     CFerloDlg& window = *fixture.window;
+    window.resize(window.minimumSize());  // the template's size, the smallest one
+    QTRY_COMPARE(window.size(), window.minimumSize());
     const QSize base = window.size();
     const auto* pane1 = Child<ResultPane>(window, "edit1009");
     const auto* pane2 = Child<ResultPane>(window, "edit1010");
@@ -148,7 +150,7 @@ void DiffViewerTest::storedPlaceIsFittedToTheScreen() {
 
 void DiffViewerTest::sizeAndSplitterComeBackAtTheNextStart() {
     WindowFixture fixture;
-    const QSize base = fixture.window->size();
+    const QSize base = fixture.window->minimumSize();
     fixture.window->resize(base + QSize(200, 100));
     QTRY_COMPARE(fixture.window->size(), base + QSize(200, 100));
     auto* splitter = Child<QSplitter>(*fixture.window, "paneSplitter");
@@ -356,9 +358,9 @@ void DiffViewerTest::recentPairsAreOfferedAtTheNextStart() {
     const QString a = fixture.Write("a.exe", NavImage(false));
     const QString b = fixture.Write("b.exe", NavImage(true));
     const QString c = fixture.Write("c.exe", TwoSectionImage(0, 0));
-    Drop(*fixture.window, {a, b});
+    fixture.SetPaths(a, b);
     QVERIFY(fixture.CompareAndWait());
-    Drop(*fixture.window, {c, a});
+    fixture.SetPaths(c, a);
     QVERIFY(fixture.CompareAndWait());
     fixture.window->close();
 

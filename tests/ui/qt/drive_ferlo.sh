@@ -25,7 +25,8 @@ if [[ ${1-} != --inside ]]; then
     ferlo=$1 file1=$2 file2=$3 work=$4
     rm -rf "$work" && mkdir -p "$work/bin" "$work/desktop"
     cp "$ferlo" "$work/bin/ferlo"
-    printf '[DI_Ruvidad]\nCompare_Single_Section=0\nCompare_Scan_Mode=1\nAuto_Check_Update=0\n' \
+    printf '%b' '[DI_Ruvidad]\nCompare_Single_Section=0\nCompare_Scan_Mode=1\nAuto_Check_Update=0\n' \
+        '[Ferlo_Window]\nX=0\nY=0\nWidth=1\nHeight=1\n' \
         >"$work/bin/option.ini"
     # The desktop's "open" for files: record the request instead of starting an editor.
     printf '#!/bin/sh\necho "$1" >>"%s/opened.txt"\n' "$work" >"$work/desktop/xdg-open"

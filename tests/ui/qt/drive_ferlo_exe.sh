@@ -38,7 +38,8 @@ source "$(dirname "$0")/x_session.sh"
 exe=$1 file1=$(realpath "$2") file2=$(realpath "$3") work=$(realpath -m "$4")
 rm -rf "$work" && mkdir -p "$work/bin"
 cp "$exe" "$work/bin/ferlo.exe"
-printf '[DI_Ruvidad]\nCompare_Single_Section=0\nCompare_Scan_Mode=1\nAuto_Check_Update=0\n' \
+printf '%b' '[DI_Ruvidad]\nCompare_Single_Section=0\nCompare_Scan_Mode=1\nAuto_Check_Update=0\n' \
+    '[Ferlo_Window]\nX=0\nY=0\nWidth=1\nHeight=1\n' \
     >"$work/bin/option.ini"
 
 # The desktop's "open" (Wine's browser hands addresses and files to xdg-open): record the
@@ -155,9 +156,10 @@ field_text() {
     done
     printf '%s' "$copied"
 }
-# Picks run 1's pair, the second entry of the Recent menu after run 2's, with the mouse (a key
-# that missed the menu could close the window), until File 2 shows its path. The menu opens
-# under the button, its right edge at the button's; an entry is 19 pixels tall.
+# Picks run 1's pair, the second entry of the Recent menu after run 2's, with the mouse, until
+# File 2 shows its path. The menu opens under the button, its right edge at the button's; an
+# entry is 19 pixels tall. A pick compares at once: with "Single Section" the section dialog
+# comes up, and is cancelled.
 recent_second_pair() {
     local deadline=$((SECONDS + patience)) expected
     expected=$(windows_path "$file2")
@@ -168,8 +170,10 @@ recent_second_pair() {
         sleep 0.5
         x_client xdotool mousemove --window "$window" $((330 * WIDTH / 342 - 40)) \
             $((11 * HEIGHT / 233 + 30)) click 1
-        sleep 0.3
-        [[ $(field_text 38 25 270 12) == "$expected" ]] && return 0
+        if up_within "Select sections to be compared" 50; then
+            until_gone "Select sections to be compared" press_escape
+            [[ $(field_text 38 25 270 12) == "$expected" ]] && return 0
+        fi
     done
     fail "the Recent menu did not give File 2 $expected"
 }

@@ -47,7 +47,7 @@ void ExportHtmlTest::htmlNameWritesTheCommandLinesReport() {
     WindowFixture fixture(options.constData());
     const QString a = kExamples + QStringLiteral("/sample32_a.exe");
     const QString b = kExamples + QStringLiteral("/sample32_c.exe");
-    Drop(*fixture.window, {a, b});
+    fixture.SetPaths(a, b);
     QVERIFY(fixture.CompareAndWait());
     QVERIFY(fixture.platform.messages.isEmpty());
 

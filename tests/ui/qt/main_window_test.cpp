@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -56,21 +57,26 @@ class MainWindowTest : public QObject {
     void sectionDialogHandsOverBothRows();
     void resultIsShownAndExported();
     void identicalFilesShowNoDifference();
-    void laterFailedComparisonKeepsTheExportedResult();
+    void aChangedPathForgetsTheResult();
     void exportThatCannotCreateTheFileSaysSo();
     void fileThatCannotBeLoadedStartsNothing();
     void tickShowsTheByteCountAndHidesTheBarBeforeAnyMessage();
     void optionsChangedInTheDialogReachTheFileAtClose();
     void closeIsRefusedWhileComparing();
-    void enterPressesTheFocusedButtonOrCloses();
+    void enterPressesTheFocusedButtonAndNoKeyCloses();
 };
 
 void MainWindowTest::setUpShowsTheWindowAndStartsTheCheck() {
     WindowFixture checks(nullptr);  // no option.ini: defaults, automatic check on
     CFerloDlg& window = *checks.window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Ferlo+ v0.4 beta"));
-    // The template's size is the initial and the smallest one.
-    QCOMPARE(window.size(), window.minimumSize());
+    // No place stored: most of the screen, centred; the template's size is the smallest one.
+    const QRect screen = window.screen()->availableGeometry();
+    const core::Box first =
+        core::FirstWindowPlace({screen.x(), screen.y(), screen.width(), screen.height()},
+                               {0, 0, window.minimumWidth(), window.minimumHeight()});
+    QCOMPARE(window.size(), QSize(first.width, first.height));
+    QVERIFY(window.width() > window.minimumWidth());
     QVERIFY(window.maximumSize().width() > window.minimumSize().width());
     QCOMPARE(checks.platform.threadsStarted, 1);
     QCOMPARE(window.Core().Status(), 0);
@@ -186,7 +192,10 @@ void MainWindowTest::compareNeedsTwoDifferentPaths() {
         Drop(*fixture.window, paths);
     }
     fixture.Click("button1056");
-    QCOMPARE(fixture.platform.messages, QStringList{"Please select files at first."});
+    // A drop of two (the same path twice) compares at once, and is refused as the click is.
+    QVERIFY(!fixture.platform.messages.isEmpty());
+    for (const QString& message : fixture.platform.messages)
+        QCOMPARE(message, QStringLiteral("Please select files at first."));
     QCOMPARE(fixture.window->Core().Status(), 0);
 }
 
@@ -194,7 +203,7 @@ void MainWindowTest::pathsDifferingInCaseAreCompared() {
     WindowFixture fixture;
     const QString lower = fixture.Write("same.exe", TwoSectionImage(0, 0));
     const QString upper = fixture.Write("SAME.exe", TwoSectionImage(0, 0));
-    Drop(*fixture.window, {lower, upper});
+    fixture.SetPaths(lower, upper);
     QVERIFY(fixture.CompareAndWait());
     QCOMPARE(fixture.platform.messages, QStringList{"No difference found."});
 }
@@ -208,8 +217,8 @@ void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing_data() {
 void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing() {
     QFETCH(bool, chooseOne);
     WindowFixture fixture(kSingleSection);
-    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
-                           fixture.Write("b.exe", TwoSectionImage(1, 0))});
+    fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                     fixture.Write("b.exe", TwoSectionImage(1, 0)));
     // First a result, so that emptying the panes shows.
     fixture.platform.modalScripts.push_back([](QDialog& dialog) {
         SelectRow(dialog, "list1005", 0);
@@ -240,8 +249,8 @@ void MainWindowTest::sectionDialogNotEndedWithOkComparesNothing() {
 void MainWindowTest::sectionDialogHandsOverBothRows() {
     // Only the second sections differ: the chosen pair decides what is found.
     WindowFixture fixture(kSingleSection);
-    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
-                           fixture.Write("b.exe", TwoSectionImage(0, 1))});
+    fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                     fixture.Write("b.exe", TwoSectionImage(0, 1)));
     const auto choose = [](int row) {
         return [row](QDialog& dialog) {
             SelectRow(dialog, "list1005", row);
@@ -261,7 +270,7 @@ void MainWindowTest::resultIsShownAndExported() {
     WindowFixture fixture;
     const QString a = fixture.Write("a.exe", TwoSectionImage(0, 0));
     const QString b = fixture.Write("b.exe", TwoSectionImage(1, 2));
-    Drop(*fixture.window, {a, b});
+    fixture.SetPaths(a, b);
     QVERIFY(fixture.CompareAndWait());
     QCOMPARE(fixture.window->Core().Status(), CmpOk);
     QVERIFY(fixture.platform.messages.isEmpty());
@@ -295,8 +304,8 @@ void MainWindowTest::resultIsShownAndExported() {
 
 void MainWindowTest::identicalFilesShowNoDifference() {
     WindowFixture fixture;
-    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(3, 3)),
-                           fixture.Write("b.exe", TwoSectionImage(3, 3))});
+    fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(3, 3)),
+                     fixture.Write("b.exe", TwoSectionImage(3, 3)));
     QVERIFY(fixture.CompareAndWait());
     QCOMPARE(fixture.platform.messages, QStringList{"No difference found."});
     QCOMPARE(Child<ResultPane>(*fixture.window, "edit1010")->LineCount(), std::size_t{0});
@@ -304,40 +313,43 @@ void MainWindowTest::identicalFilesShowNoDifference() {
     QVERIFY(fixture.platform.saveRequests.empty());
 }
 
-void MainWindowTest::laterFailedComparisonKeepsTheExportedResult() {
+void MainWindowTest::aChangedPathForgetsTheResult() {
     WindowFixture fixture;
     const QString a = fixture.Write("a.exe", TwoSectionImage(0, 0));
     const QString b = fixture.Write("b.exe", TwoSectionImage(1, 0));
-    Drop(*fixture.window, {a, b});
+    fixture.SetPaths(a, b);
     QVERIFY(fixture.CompareAndWait());
     const LineStore shown1 = fixture.window->Core().Display1();
-    const LineStore shown2 = fixture.window->Core().Display2();
     QVERIFY(!shown1.empty());
+    auto* pane = Child<ResultPane>(*fixture.window, "edit1009");
     // A drop whose first item is a folder changes nothing, not even the panes.
     std::filesystem::create_directory(fixture.dir.Path() / "folder");
     Drop(*fixture.window,
          {QString::fromStdU16String((fixture.dir.Path() / "folder").u16string()), a});
-    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), shown1.size());
+    QCOMPARE(pane->LineCount(), shown1.size());
     QCOMPARE(ToQString(fixture.window->Core().File2()), b);
 
+    // Ctrl+V of another path: the panes empty, and Export has nothing to write.
+    fixture.platform.clipboardText = fixture.Write("c.exe", TwoSectionImage(0, 1));
+    QTest::keyClick(Child<QLineEdit>(*fixture.window, "edit1017"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pane->LineCount(), std::size_t{0});
+    fixture.Click("button1057");
+    QVERIFY(fixture.platform.saveRequests.empty());
+
+    // Two files dropped: compared at once; a refusal then leaves nothing to export.
     const QString wide = fixture.Write("wide.exe", TwoSectionImage64());
     Drop(*fixture.window, {a, wide});
-    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), std::size_t{0});
-    QVERIFY(fixture.CompareAndWait());
+    QVERIFY(fixture.WaitForEnd());
     QCOMPARE(fixture.platform.messages, QStringList{"Different file type."});
-    QCOMPARE(Child<ResultPane>(*fixture.window, "edit1009")->LineCount(), std::size_t{0});
-
-    const QString out = QString::fromStdU16String((fixture.dir.Path() / "out.txt").u16string());
-    fixture.platform.saveAnswers = {out};
+    QCOMPARE(pane->LineCount(), std::size_t{0});
     fixture.Click("button1057");
-    QCOMPARE(ReadBytes(out), QByteArray::fromStdString(FormatExport(
-                                 a.toStdString(), wide.toStdString(), shown1, shown2, "\r\n")));
+    QVERIFY(fixture.platform.saveRequests.empty());
 }
 
 void MainWindowTest::exportThatCannotCreateTheFileSaysSo() {
     WindowFixture fixture;
-    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
-                           fixture.Write("b.exe", TwoSectionImage(1, 0))});
+    fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                     fixture.Write("b.exe", TwoSectionImage(1, 0)));
     QVERIFY(fixture.CompareAndWait());
     const QString out =
         QString::fromStdU16String((fixture.dir.Path() / "no such folder" / "out.txt").u16string());
@@ -349,8 +361,7 @@ void MainWindowTest::exportThatCannotCreateTheFileSaysSo() {
 
 void MainWindowTest::fileThatCannotBeLoadedStartsNothing() {
     WindowFixture fixture;
-    Drop(*fixture.window,
-         {fixture.Write("a.exe", TwoSectionImage(0, 0)), fixture.Write("empty.exe", {})});
+    fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)), fixture.Write("empty.exe", {}));
     fixture.Click("button1056");
     QCOMPARE(fixture.platform.messages, QStringList{"Failed to open File."});
     QCOMPARE(fixture.window->Core().Status(), 0);
@@ -394,7 +405,7 @@ void MainWindowTest::tickShowsTheByteCountAndHidesTheBarBeforeAnyMessage() {
         PeBuilder::Pe32()
             .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(kBytes, 0x90)})
             .Build();
-    Drop(*fixture.window, {fixture.Write("a.exe", image), fixture.Write("b.exe", image)});
+    fixture.SetPaths(fixture.Write("a.exe", image), fixture.Write("b.exe", image));
     auto* bar = Child<QProgressBar>(*fixture.window, "progress1011");
     BarWatch watch(*bar);
     fixture.platform.onMessage = [&watch](const QString& text) { watch.MessageOpens(text); };
@@ -409,7 +420,7 @@ void MainWindowTest::optionsChangedInTheDialogReachTheFileAtClose() {
     QCOMPARE(fixture.platform.threadsStarted, 1);
     fixture.platform.modalScripts.push_back([](QDialog& dialog) {
         QVERIFY(Child<QRadioButton>(dialog, "radio1001")->isChecked());  // Single Section
-        QVERIFY(Child<QRadioButton>(dialog, "radio1008")->isChecked());  // Normal mode
+        QVERIFY(Child<QRadioButton>(dialog, "radio1010")->isChecked());  // Aligned mode
         QVERIFY(Child<QCheckBox>(dialog, "check1012")->isChecked());
         QTest::mouseClick(Child<QCheckBox>(dialog, "check1012"), Qt::LeftButton);
         QTest::mouseClick(Child<QPushButton>(dialog, "button1"), Qt::LeftButton);
@@ -419,7 +430,7 @@ void MainWindowTest::optionsChangedInTheDialogReachTheFileAtClose() {
     QVERIFY(!std::filesystem::exists(fixture.OptionsFile()));  // written only at close
     fixture.window->close();
     for (const char* line : {"Compare_Single_Section=00000001", "Compare_Scan_Mode=00000001",
-                             "Auto_Check_Update=00000000"}) {
+                             "Auto_Check_Update=00000000", "Aligned_Mode=00000001"}) {
         QVERIFY2(fixture.OptionsText().contains(QLatin1String(line)), line);
     }
 
@@ -432,19 +443,19 @@ void MainWindowTest::optionsChangedInTheDialogReachTheFileAtClose() {
 void MainWindowTest::closeIsRefusedWhileComparing() {
     WindowFixture fixture;
     const QString before = fixture.OptionsText();
-    Drop(*fixture.window, {fixture.Write("a.exe", TwoSectionImage(0, 0)),
-                           fixture.Write("b.exe", TwoSectionImage(1, 0))});
+    fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                     fixture.Write("b.exe", TwoSectionImage(1, 0)));
     fixture.platform.HoldWorkers();
     fixture.Click("button1056");
     QCOMPARE(fixture.window->Core().Status(), CmpRunning);
     QCOMPARE(Child<QPushButton>(*fixture.window, "button1056")->text(), QStringLiteral("Stop"));
     QTRY_VERIFY(Child<QProgressBar>(*fixture.window, "progress1011")->isVisible());  // ticking
 
-    // The close box (and Alt+F4) and Enter ask through the same guard (Escape stops instead).
+    // The close box (and Alt+F4) asks through the guard; Enter never closes.
     fixture.window->close();
     Child<QLineEdit>(*fixture.window, "edit1016")->setFocus();
     QTest::keyClick(Child<QLineEdit>(*fixture.window, "edit1016"), Qt::Key_Return);
-    QCOMPARE(fixture.platform.messages, QStringList(2, "Comparing...\nPatient..."));
+    QCOMPARE(fixture.platform.messages, QStringList{"Comparing...\nPatient..."});
     QVERIFY(fixture.window->isVisible());
     QCOMPARE(fixture.OptionsText(), before);
 
@@ -456,7 +467,7 @@ void MainWindowTest::closeIsRefusedWhileComparing() {
     QVERIFY(fixture.OptionsText().contains("Auto_Check_Update=00000000"));
 }
 
-void MainWindowTest::enterPressesTheFocusedButtonOrCloses() {
+void MainWindowTest::enterPressesTheFocusedButtonAndNoKeyCloses() {
     // Both Enter keys: Return on the main block, Enter on the keypad (with the keypad
     // modifier, as a keyboard sends it).
     WindowFixture fixture;
@@ -466,11 +477,15 @@ void MainWindowTest::enterPressesTheFocusedButtonOrCloses() {
     QTest::keyClick(about, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(fixture.platform.modalTitles, QStringList(2, "About Ferlo+"));
     QVERIFY(fixture.window->isVisible());
-    auto* pane = Child<ResultPane>(*fixture.window, "edit1009");
-    pane->setFocus();
-    QTest::keyClick(pane, Qt::Key_Enter, Qt::KeypadModifier);
-    QVERIFY(!fixture.window->isVisible());
-    QVERIFY(std::filesystem::exists(fixture.OptionsFile()));
+    // In a pane, the list or a path field, Enter and Escape leave the window up.
+    for (const char* name : {"edit1009", "edit1010", "differenceList", "edit1016"}) {
+        auto* widget = Child<QWidget>(*fixture.window, name);
+        widget->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(widget, key);
+            QVERIFY2(fixture.window->isVisible(), name);
+        }
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,13 @@ QString WindowFixture::Write(const char* name, const std::vector<std::uint8_t>& 
 
 QString WindowFixture::OptionsText() const {
     return QString::fromUtf8(ReadBytes(QString::fromStdU16String(OptionsFile().u16string())));
+}
+
+void WindowFixture::SetPaths(const QString& file1, const QString& file2) {
+    for (const auto& [edit, path] : {std::pair{"edit1016", file1}, std::pair{"edit1017", file2}}) {
+        platform.clipboardText = path;
+        QTest::keyClick(Child<QLineEdit>(*window, edit), Qt::Key_V, Qt::ControlModifier);
+    }
 }
 
 void WindowFixture::Click(const char* buttonName) {

@@ -36,6 +36,8 @@ class WindowFixture {
     QString Write(const char* name, const std::vector<std::uint8_t>& bytes) const;
     std::filesystem::path OptionsFile() const { return dir.Path() / "option.ini"; }
     QString OptionsText() const;
+    // Both paths pasted into their fields (Ctrl+V), as a drop of two would compare at once.
+    void SetPaths(const QString& file1, const QString& file2);
     // Clicks Compare and waits for the comparison's end; false when it did not end.
     bool CompareAndWait();
     bool WaitForEnd();

@@ -53,13 +53,16 @@ x_client() {
     fail "$* failed"
 }
 
+# Whether the title $1 is the window name $2, or that name with the files' names after it.
+named() { [[ $1 == "$2" || $1 == "$2 - "* ]]; }
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
 
 # The id of the visible window of exactly that name, or nothing.
 visible_window() {
     local pattern
     pattern=$(printf '%s' "$1" | sed 's/[][\.+*?^$(){}|]/\\&/g')
-    xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null | head -1 || true
+    # The main window's title goes on with the files' names after " - ".
+    xdotool search --onlyvisible --name "^$pattern( - .*)?\$" 2>/dev/null | head -1 || true
 }
 
 # Gives the window named $1 the keyboard focus if it is up (without a window manager nobody
@@ -68,9 +71,9 @@ focus_on() {
     local id
     id=$(visible_window "$1")
     [[ -n $id ]] || return 1
-    if [[ $(focused_name) != "$1" ]]; then
+    if ! named "$(focused_name)" "$1"; then
         xdotool windowfocus "$id" 2>/dev/null || true
-        [[ $(focused_name) == "$1" ]] || return 1
+        named "$(focused_name)" "$1" || return 1
     fi
     sleep 0.3  # lets the program take the focus over before keys arrive
 }
@@ -186,17 +189,22 @@ click_until_window() {
     fail "no window \"$name\" came up"
 }
 
-# Escape asks the main window to close; it saves the options and the program ends.
+# Alt+F4 asks the main window to close (Escape leaves it up: it is pressed first); it saves
+# the options and the program ends.
 close_program() {
     local deadline=$((SECONDS + patience))
     while kill -0 $ferlo 2>/dev/null && ((SECONDS < deadline)); do
         if focus_on "$main_title"; then
             step "Escape on $main_title"
             press_escape
+            sleep 0.3
+            kill -0 $ferlo 2>/dev/null || fail "Escape closed the window"
+            step "Alt+F4 on $main_title"
+            x_client xdotool key alt+F4
             for _ in $(seq 50); do kill -0 $ferlo 2>/dev/null || break; sleep 0.1; done
         fi
         sleep 0.1
     done
-    kill -0 $ferlo 2>/dev/null && fail "the window did not close on Escape"
+    kill -0 $ferlo 2>/dev/null && fail "the window did not close on Alt+F4"
     wait $ferlo
 }

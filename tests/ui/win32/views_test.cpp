@@ -239,7 +239,15 @@ TEST_F(MainWindowView, DroppedFilesFillThePathsAsTheDropRulesSay) {
     std::filesystem::create_directories(folder);
     const std::wstring first = (folder / L"a.exe").wstring();
     const std::wstring second = (folder / L"\u0431.exe").wstring();
-    for (const std::wstring& path : {first, second}) std::fclose(_wfopen(path.c_str(), L"wb"));
+    // Two images that differ: a drop of both compares them at once, with no message to answer.
+    for (const auto& [path, variant] : {std::pair{first, 0}, std::pair{second, 1}}) {
+        const std::vector<std::uint8_t> image =
+            test::TwoSectionImage(static_cast<std::uint8_t>(variant), 0);
+        std::ofstream(std::filesystem::path(path), std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size()));
+    }
+    m_dialog->Logic().OnInitDialog();  // the options a comparison starts from
     const auto dropped = [this](const std::vector<std::wstring>& paths) {
         SendMessageW(m_dialog->Window(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(paths)), 0);
         wchar_t shown[2][MAX_PATH] = {};
@@ -251,8 +259,11 @@ TEST_F(MainWindowView, DroppedFilesFillThePathsAsTheDropRulesSay) {
         << "a folder first is no drop";
     EXPECT_EQ(dropped({first}), (std::pair{first, std::wstring()})) << "one file fills File 1";
     EXPECT_EQ(dropped({second}), (std::pair{first, second})) << "then File 2";
+    EXPECT_FALSE(m_dialog->Logic().Comparing()) << "one file at a time is no pair to compare";
     EXPECT_EQ(dropped({second, first}), (std::pair{second, first})) << "two fill both";
     EXPECT_EQ(m_dialog->Logic().File2(), Narrow(first));
+    EXPECT_TRUE(m_dialog->Logic().Comparing()) << "and are compared at once";
+    m_dialog.reset();  // waits for the worker before the files go
     std::filesystem::remove_all(folder);
 }
 
