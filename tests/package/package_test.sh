@@ -27,6 +27,7 @@ for file in usr/bin/ferlo usr/bin/ferlo-cli usr/share/applications/ferlo.desktop
     [[ -f $root/$file ]] || fail "$deb has no $file"
 done
 [[ $(dpkg-deb -f "$deb" Depends) == *libqt6widgets6* ]] || fail "the dependencies were not computed"
+[[ $(dpkg-deb -f "$deb" Recommends) == fonts-noto-cjk* ]] || fail "no CJK font is recommended"
 
 cli=$root/usr/bin/ferlo-cli
 [[ $("$cli" --version) == "ferlo-cli $version" ]] || fail "ferlo-cli --version: $("$cli" --version)"

@@ -23,6 +23,11 @@ Tint OperandTint(LineKind kind);
 // the filler there), opaque.
 Tint MarkTint(RowKind kind);
 
+// The caret's row, the current difference or the line found: a band over the row and the
+// frame around it, stronger in the pane that has the focus.
+Tint CaretBand(bool focused);
+Tint CaretFrame(bool focused);
+
 // `tint` laid over an opaque background (0xRRGGBB), as 0xRRGGBB.
 std::uint32_t BlendOver(Tint tint, std::uint32_t background);
 

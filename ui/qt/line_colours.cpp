@@ -24,4 +24,12 @@ QColor MarkColour(core::RowKind kind) {
     return ToColour(core::MarkTint(kind));
 }
 
+QColor CaretBand(bool focused) {
+    return ToColour(core::CaretBand(focused));
+}
+
+QColor CaretFrame(bool focused) {
+    return ToColour(core::CaretFrame(focused));
+}
+
 }  // namespace ferlo

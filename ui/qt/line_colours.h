@@ -13,5 +13,7 @@ QColor LineTint(core::LineKind kind);
 QColor OperandTint(core::LineKind kind);
 // The overview strip's mark of rows of that kind.
 QColor MarkColour(core::RowKind kind);
+QColor CaretBand(bool focused);
+QColor CaretFrame(bool focused);
 
 }  // namespace ferlo

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kMarginPixels = 2;
 
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 int ClampToInt(std::size_t value) {
@@ -83,8 +83,7 @@ std::size_t ResultPane::LineCount() const {
 
 QString ResultPane::LineText(std::size_t index) const {
     if (index >= LineCount()) return {};
-    const std::string_view line = (*m_lines)[index];
-    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    return Utf8((*m_lines)[index]);
 }
 
 void ResultPane::SetContentColumns(int columns) {
@@ -215,10 +214,7 @@ void ResultPane::paintEvent(QPaintEvent*) {
                                     : colours.color(QPalette::Text));
             painter.drawText(x, y + ascent, LineText(static_cast<std::size_t>(line)));
         }
-        if (line == m_caret && hasFocus()) {
-            painter.setPen(QPen(colours.color(QPalette::Text), 1, Qt::DotLine));
-            painter.drawRect(0, y, viewport()->width() - 1, lineHeight - 1);
-        }
+        if (line == m_caret) PaintCaretBand(painter, y);
     }
 }
 
@@ -228,7 +224,6 @@ void ResultPane::PaintModelLine(QPainter& painter, int line, int y, int x, bool 
     const core::LineKind kind = m_model->SideKind(row, m_side);
     const int lineHeight = LineHeight();
     const int ascent = fontMetrics().ascent();
-    const int charWidth = CharWidth();
     const int gutter = GutterWidth();
     const int width = viewport()->width();
     if (!selected) painter.fillRect(0, y, width, lineHeight, LineTint(kind));
@@ -238,20 +233,39 @@ void ResultPane::PaintModelLine(QPainter& painter, int line, int y, int x, bool 
     painter.save();
     painter.setClipRect(gutter, y, width - gutter, lineHeight);
     const int textX = x + gutter;
+    const std::string_view shown = text.substr(start);
     if (!selected) {
+        // Placed by the measured width of the text before and through each span, so that a
+        // tint covers its characters whatever their widths.
+        const QFontMetrics metrics = fontMetrics();
+        const auto advance = [&metrics, shown](std::size_t bytes) {
+            return metrics.horizontalAdvance(Utf8(shown.substr(0, bytes)));
+        };
         for (const core::TextSpan& span : core::ShownDifferingSpans(*m_model, row, m_side)) {
-            painter.fillRect(textX + ClampToInt(span.start) * charWidth, y,
-                             ClampToInt(span.length) * charWidth, lineHeight, OperandTint(kind));
+            const int left = advance(span.start);
+            painter.fillRect(textX + left, y, advance(span.start + span.length) - left, lineHeight,
+                             OperandTint(kind));
         }
     }
     painter.setPen(selected ? colours.color(QPalette::HighlightedText)
                             : colours.color(QPalette::Text));
-    painter.drawText(textX, y + ascent, Latin1(text.substr(start)));
+    painter.drawText(textX, y + ascent, Utf8(shown));
     painter.restore();
 
     painter.setPen(selected ? colours.color(QPalette::HighlightedText)
                             : colours.color(QPalette::PlaceholderText));
     painter.drawText(kMarginPixels, y + ascent, GutterText(row));
+}
+
+// The caret's row (the current difference, the line found): a band over the row and a frame
+// around it, stronger while the pane has the focus.
+void ResultPane::PaintCaretBand(QPainter& painter, int y) {
+    const int lineHeight = LineHeight();
+    const int width = viewport()->width();
+    painter.fillRect(0, y, width, lineHeight, CaretBand(hasFocus()));
+    painter.setPen(QPen(CaretFrame(hasFocus()), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(1, y + 1, width - 2, lineHeight - 2);
 }
 
 void ResultPane::resizeEvent(QResizeEvent* event) {
@@ -314,6 +328,17 @@ void ResultPane::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ResultPane::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+// The caret's band shows the focus.
+void ResultPane::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ResultPane::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
 

@@ -58,6 +58,8 @@ class ResultPane : public QAbstractScrollArea {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     int LineHeight() const;
@@ -72,6 +74,7 @@ class ResultPane : public QAbstractScrollArea {
     void Show(const core::PaneCursor& cursor);
     void MoveCaret(int line, bool extendSelection);
     int GutterWidth() const;
+    void PaintCaretBand(QPainter& painter, int y);
     void PaintModelLine(QPainter& painter, int line, int y, int x, bool selected);
 
     const LineStore* m_lines = nullptr;

@@ -397,10 +397,7 @@ void ResultPane::Paint(HDC dc, const RECT& client) {
     const core::PaneCursor cursor = Cursor();
     for (int y = 0, row = m_first; y < client.bottom && row < count; y += m_lineHeight, ++row) {
         PaintRow(dc, row, y, client.right, cursor.Selects(row));
-        if (row == m_caret && GetFocus() == m_window) {
-            RECT caret{0, y, client.right, y + m_lineHeight};
-            DrawFocusRect(dc, &caret);
-        }
+        if (row == m_caret) PaintCaretFrame(dc, y, client.right);
     }
     SelectObject(dc, oldFont);
 }
@@ -412,9 +409,12 @@ void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
     const RECT line{0, y, width, y + m_lineHeight};
     if (selected) {
         FillSolid(dc, line, GetSysColor(COLOR_HIGHLIGHT));
-    } else if (core::LineTint(kind).alpha != 0) {
-        FillSolid(dc, line,
-                  ToColorRef(core::BlendOver(core::LineTint(kind), FromColorRef(window))));
+    } else {
+        std::uint32_t under = FromColorRef(window);
+        if (core::LineTint(kind).alpha != 0) under = core::BlendOver(core::LineTint(kind), under);
+        // The caret's row (the current difference, the line found) in a band of the highlight.
+        if (row == m_caret) under = core::BlendOver(core::CaretBand(GetFocus() == m_window), under);
+        FillSolid(dc, line, ToColorRef(under));
     }
     SetBkMode(dc, TRANSPARENT);
 
@@ -426,21 +426,38 @@ void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
     if (!selected) {
         const COLORREF operand =
             ToColorRef(core::BlendOver(core::OperandTint(kind), FromColorRef(window)));
+        // Placed by the measured width of the text before and through each span.
+        const auto advance = [dc, shown = text.substr(start)](std::size_t bytes) {
+            const std::wstring before = Widen(shown.substr(0, bytes));
+            SIZE size{};
+            GetTextExtentPoint32W(dc, before.data(), static_cast<int>(before.size()), &size);
+            return static_cast<int>(size.cx);
+        };
         for (const core::TextSpan& span : core::ShownDifferingSpans(*m_model, index, m_side)) {
-            const int left = textX + ClampToInt(span.start) * m_charWidth;
-            const RECT box{std::max(left, gutter), y, left + ClampToInt(span.length) * m_charWidth,
+            const int left = textX + advance(span.start);
+            const RECT box{std::max(left, gutter), y, textX + advance(span.start + span.length),
                            y + m_lineHeight};
             if (box.right > box.left) FillSolid(dc, box, operand);
         }
         SetBkMode(dc, TRANSPARENT);
     }
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    const std::wstring shown = WidenBytes(text.substr(start));
+    const std::wstring shown = Widen(text.substr(start));
     ExtTextOutW(dc, textX, y, ETO_CLIPPED, &textArea, shown.data(), static_cast<UINT>(shown.size()),
                 nullptr);
 
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT));
-    DrawText(dc, kMarginPixels, y, WidenBytes(core::GutterText(*m_model, index, m_side, m_form)));
+    DrawText(dc, kMarginPixels, y, Widen(core::GutterText(*m_model, index, m_side, m_form)));
+}
+
+void ResultPane::PaintCaretFrame(HDC dc, int y, int width) const {
+    const COLORREF frame = ToColorRef(core::BlendOver(core::CaretFrame(GetFocus() == m_window),
+                                                      FromColorRef(GetSysColor(COLOR_WINDOW))));
+    for (const RECT& edge :
+         {RECT{0, y, width, y + 2}, RECT{0, y + m_lineHeight - 2, width, y + m_lineHeight},
+          RECT{0, y, 2, y + m_lineHeight}, RECT{width - 2, y, width, y + m_lineHeight}}) {
+        FillSolid(dc, edge, frame);
+    }
 }
 
 }  // namespace ferlo::win32
