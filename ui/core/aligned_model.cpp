@@ -15,12 +15,14 @@ using aligned::AlignedResult;
 using aligned::HunkKind;
 
 // "changed main+1Eh: File 1 0040157E-00401591: explanation", each pane with its file's range.
+// The explanation stands in a header row of its own, so that neither it nor the places are cut
+// at the pane's edge.
 std::string HeaderText(const AlignedHunk& hunk, const char* file, const aligned::HunkSide& side) {
-    std::string text = std::string(aligned::HunkKindName(hunk.kind)) + " " + hunk.where + ": " +
-                       file + " " + Hex(side.start, 8) + "-" + Hex(side.end, 8);
-    if (hunk.explanation) text += ": " + *hunk.explanation;
-    return text;
+    return std::string(aligned::HunkKindName(hunk.kind)) + " " + hunk.where + ": " + file + " " +
+           Hex(side.start, 8) + "-" + Hex(side.end, 8);
 }
+
+constexpr std::string_view kExplanationIndent = "  ";
 
 RowKind HunkRowKind(HunkKind kind) {
     switch (kind) {
@@ -142,6 +144,10 @@ ResultModel AlignedModel(const AlignedResult& result, LineStore& left, LineStore
         const std::size_t first = kinds.size();
         row(HeaderText(hunk, "File 1", hunk.file1), HeaderText(hunk, "File 2", hunk.file2),
             RowKind::HunkHeader);
+        if (hunk.explanation) {
+            const std::string explanation = std::string(kExplanationIndent) + *hunk.explanation;
+            row(explanation, explanation, RowKind::HunkHeader);
+        }
         if (hunk.kind == HunkKind::Moved) {
             row(Hex(hunk.file1.start, 8) + " " + hunk.where,
                 Hex(hunk.file2.start, 8) + " " + hunk.where, RowKind::Moved);

@@ -1,6 +1,7 @@
 #pragma once
 // An Aligned mode result as both views show it: each hunk a header row (its kind, where it
-// lies, both files' addresses, the explanation) and its two sides row by row, the shorter
+// lies, both files' addresses), its explanation in a header row of its own when it has one,
+// and its two sides row by row, the shorter
 // side filled; a moved function one row naming both places. The list beside the panes names
 // each changed function (at its first hunk) and each other hunk, then what has no hunk of
 // its own — sections added or removed, header fields changed (build noise left out) — which

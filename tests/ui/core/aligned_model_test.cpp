@@ -95,38 +95,38 @@ TEST(AlignedModel, EachHunkIsAHeaderRowAndItsLinesWithTheShorterSideFilled) {
     const Sample sample;
     const ResultModel& model = sample.model;
     const std::vector<RowKind> kinds{
-        RowKind::HunkHeader, RowKind::Changed,                      // main+10h
-        RowKind::HunkHeader, RowKind::Changed,  RowKind::Inserted,  // main+20h
-        RowKind::HunkHeader, RowKind::Changed,                      // .data+4
-        RowKind::HunkHeader, RowKind::Moved,                        // sub_401200
-        RowKind::HunkHeader, RowKind::Inserted, RowKind::Inserted,  // helper
-        RowKind::Deleted,                                           // .rsrc removed
-        RowKind::Inserted,                                          // import added
-        RowKind::Changed};                                          // MajorImageVersion
+        RowKind::HunkHeader, RowKind::HunkHeader, RowKind::Changed,   // main+10h, explained
+        RowKind::HunkHeader, RowKind::Changed,    RowKind::Inserted,  // main+20h
+        RowKind::HunkHeader, RowKind::Changed,                        // .data+4
+        RowKind::HunkHeader, RowKind::Moved,                          // sub_401200
+        RowKind::HunkHeader, RowKind::Inserted,   RowKind::Inserted,  // helper
+        RowKind::Deleted,                                             // .rsrc removed
+        RowKind::Inserted,                                            // import added
+        RowKind::Changed};                                            // MajorImageVersion
     ASSERT_EQ(model.RowCount(), kinds.size());
     for (std::size_t row = 0; row < kinds.size(); ++row)
         EXPECT_EQ(model.KindOf(row), kinds[row]) << row;
-    EXPECT_EQ(model.Text(0, Side::Left),
-              "changed main+10h: File 1 00401010-00401015: constant 1 -> 2");
-    EXPECT_EQ(model.Text(0, Side::Right),
-              "changed main+10h: File 2 10001010-10001015: constant 1 -> 2");
-    EXPECT_EQ(model.Text(4, Side::Left), "");
-    EXPECT_EQ(model.SideKind(4, Side::Left), LineKind::Filler);
-    EXPECT_EQ(model.Text(4, Side::Right), "10001021 ret");
-    EXPECT_EQ(model.Text(8, Side::Left), "00401200 sub_401200");
-    EXPECT_EQ(model.Text(8, Side::Right), "10001300 sub_401200");
-    EXPECT_EQ(model.SideKind(10, Side::Left), LineKind::Filler);
-    EXPECT_EQ(model.Text(12, Side::Left), "section .rsrc removed");
-    EXPECT_EQ(model.SideKind(12, Side::Right), LineKind::Filler);
-    EXPECT_EQ(model.SideKind(13, Side::Left), LineKind::Filler);
-    EXPECT_EQ(model.Text(13, Side::Right), "import added: KERNEL32.dll!Sleep");
-    EXPECT_EQ(model.Text(14, Side::Left), "header MajorImageVersion: 00000001");
-    EXPECT_EQ(model.Text(14, Side::Right), "header MajorImageVersion: 00000002");
+    EXPECT_EQ(model.Text(0, Side::Left), "changed main+10h: File 1 00401010-00401015");
+    EXPECT_EQ(model.Text(0, Side::Right), "changed main+10h: File 2 10001010-10001015");
+    EXPECT_EQ(model.Text(1, Side::Left), "  constant 1 -> 2");
+    EXPECT_EQ(model.Text(1, Side::Right), "  constant 1 -> 2");
+    EXPECT_EQ(model.Text(5, Side::Left), "");
+    EXPECT_EQ(model.SideKind(5, Side::Left), LineKind::Filler);
+    EXPECT_EQ(model.Text(5, Side::Right), "10001021 ret");
+    EXPECT_EQ(model.Text(9, Side::Left), "00401200 sub_401200");
+    EXPECT_EQ(model.Text(9, Side::Right), "10001300 sub_401200");
+    EXPECT_EQ(model.SideKind(11, Side::Left), LineKind::Filler);
+    EXPECT_EQ(model.Text(13, Side::Left), "section .rsrc removed");
+    EXPECT_EQ(model.SideKind(13, Side::Right), LineKind::Filler);
+    EXPECT_EQ(model.SideKind(14, Side::Left), LineKind::Filler);
+    EXPECT_EQ(model.Text(14, Side::Right), "import added: KERNEL32.dll!Sleep");
+    EXPECT_EQ(model.Text(15, Side::Left), "header MajorImageVersion: 00000001");
+    EXPECT_EQ(model.Text(15, Side::Right), "header MajorImageVersion: 00000002");
 
     const std::vector<std::pair<std::size_t, RowKind>> hunks{
-        {0, RowKind::Changed},   {2, RowKind::Changed},  {5, RowKind::Changed},
-        {7, RowKind::Moved},     {9, RowKind::Inserted}, {12, RowKind::Deleted},
-        {13, RowKind::Inserted}, {14, RowKind::Changed}};
+        {0, RowKind::Changed},   {3, RowKind::Changed},   {6, RowKind::Changed},
+        {8, RowKind::Moved},     {10, RowKind::Inserted}, {13, RowKind::Deleted},
+        {14, RowKind::Inserted}, {15, RowKind::Changed}};
     ASSERT_EQ(model.Hunks().size(), hunks.size());
     for (std::size_t h = 0; h < hunks.size(); ++h) {
         EXPECT_EQ(model.Hunks()[h].first, hunks[h].first);
@@ -176,10 +176,10 @@ TEST(AlignedModel, F8WalksTheHunksAndGoToFindsEitherFilesVa) {
         bool exact;
     };
     const Case cases[] = {
-        {0x401020, 3, Side::Left, true},      // File 1's VA
-        {0x10001021, 4, Side::Right, true},   // File 2's VA, a line File 1 has no twin of
-        {0x10003006, 6, Side::Right, false},  // inside a data line: the line before it
-        {0x1200, 8, Side::Left, true},        // an RVA
+        {0x401020, 4, Side::Left, true},      // File 1's VA
+        {0x10001021, 5, Side::Right, true},   // File 2's VA, a line File 1 has no twin of
+        {0x10003006, 7, Side::Right, false},  // inside a data line: the line before it
+        {0x1200, 9, Side::Left, true},        // an RVA
     };
     for (const Case& c : cases) {
         const std::optional<GoToResult> found = GoToAddress(model, c.address);
@@ -190,9 +190,9 @@ TEST(AlignedModel, F8WalksTheHunksAndGoToFindsEitherFilesVa) {
     }
 
     const std::optional<FindHit> hit =
-        FindText(model, "constant 1", {1, Side::Left}, Direction::Forward);
+        FindText(model, "constant 1", {2, Side::Left}, Direction::Forward);
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->place.row, 0u);
+    EXPECT_EQ(hit->place.row, 1u);  // the explanation's own row
     EXPECT_TRUE(hit->wrapped);
 }
 

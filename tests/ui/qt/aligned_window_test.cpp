@@ -76,7 +76,10 @@ void AlignedWindowTest::hunksShowAsHeaderAndLineRows() {
         }
     }
     QVERIFY(inserted);  // sample_c computes more in one place
-    QCOMPARE(compared.left->GutterText(1), QStringLiteral("~ 004015EF"));
+    // The first hunk is explained in a header row of its own, then its lines.
+    QCOMPARE(model.KindOf(1), RowKind::HunkHeader);
+    QVERIFY(compared.left->LineText(1).startsWith(QStringLiteral("  ")));
+    QCOMPARE(compared.left->GutterText(2), QStringLiteral("~ 004015EF"));
     // The list: the changed function at the first hunk, nothing of the build noise.
     QCOMPARE(model.EntryText(0), std::string("changed sub_004015DE"));
     QCOMPARE(model.Entries()[0].hunk, std::optional<std::size_t>(0));
