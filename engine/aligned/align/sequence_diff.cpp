@@ -377,28 +377,31 @@ class Aligner {
         // and grows only as far as the walk goes (most parts need few edits).
         // The walk may cost no more than this (as many steps per line as the budget allows).
         std::uint64_t allowed = kStepsPerLine * static_cast<std::uint64_t>(n + m);
+        const std::uint64_t* const a = a_.data() + r.begin1;
+        const std::uint64_t* const b = b_.data() + r.begin2;
         for (std::int32_t d = 0; d <= limit; ++d) {
             if (trace_.size() < at(d + 1, -(d + 1))) trace_.resize(at(d + 1, -(d + 1)));
             std::uint64_t steps = static_cast<std::uint64_t>(2 * d + 1);
-            for (std::int32_t k = -d; k <= d; k += 2) {
+            // Step d's reaches, and step d - 1's: diagonal k is entry (k + d) / 2 of its step,
+            // so k - 1 and k + 1 are entries j - 1 and j of the step before.
+            std::int32_t* const row = trace_.data() + at(d, -d);
+            const std::int32_t* const before = d > 0 ? trace_.data() + at(d - 1, 1 - d) : nullptr;
+            for (std::int32_t j = 0; j <= d; ++j) {
+                const std::int32_t k = 2 * j - d;
                 std::int32_t x = 0;
                 if (d > 0) {
-                    const bool down =
-                        k == -d || (k != d && trace_[at(d - 1, k - 1)] < trace_[at(d - 1, k + 1)]);
-                    x = down ? trace_[at(d - 1, k + 1)] : trace_[at(d - 1, k - 1)] + 1;
+                    const bool down = j == 0 || (j != d && before[j - 1] < before[j]);
+                    x = down ? before[j] : before[j - 1] + 1;
                 }
                 std::int32_t y = x - k;
                 if (x < 0 || x > n || y > m) {  // off the grid: this diagonal leads nowhere
-                    trace_[at(d, k)] = kOffGrid;
+                    row[j] = kOffGrid;
                     continue;
                 }
                 const std::int32_t from = x;
-                while (x < n && y < m &&
-                       a_[r.begin1 + static_cast<std::uint32_t>(x)] ==
-                           b_[r.begin2 + static_cast<std::uint32_t>(y)])
-                    ++x, ++y;
+                while (x < n && y < m && a[x] == b[y]) ++x, ++y;
                 steps += static_cast<std::uint64_t>(x - from);
-                trace_[at(d, k)] = x;
+                row[j] = x;
                 if (x == n && y == m) {
                     WalkBack(r, d, k);
                     return Spend(steps) || true;
