@@ -583,8 +583,10 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
     std::sort(out.callTargets.begin(), out.callTargets.end());
     out.callTargets.erase(std::unique(out.callTargets.begin(), out.callTargets.end()),
                           out.callTargets.end());
-    return UnreachedAsData(PaddingOnlyWhereItPads(std::move(out), section, space, hints), section,
-                           space, hints);
+    Listing listing = UnreachedAsData(PaddingOnlyWhereItPads(std::move(out), section, space, hints),
+                                      section, space, hints);
+    listing.Index();
+    return listing;
 }
 
 std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const Listing& listing,

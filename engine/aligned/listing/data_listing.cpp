@@ -297,7 +297,11 @@ Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
         listers.emplace_back(section, space, context, tables, bound(k));
     OnThreads(pieces,
               [&](std::size_t k) { listers[k].RunTo(bound(static_cast<std::uint32_t>(k) + 1)); });
-    if (pieces == 1) return listers[0].Take();
+    if (pieces == 1) {
+        Listing listing = listers[0].Take();
+        listing.Index();
+        return listing;
+    }
     std::vector<Segment> segments;
     DataLister* current = &listers[0];
     std::size_t from = 0;  // the first item of current's listing not yet taken
@@ -326,7 +330,9 @@ Listing ListDataSection(const SectionBytes& section, const AddressSpace& space,
     current->RunTo(size);
     const std::size_t last = current->Items().items.size();
     segments.push_back({current->Take(), from, last});
-    return Joined(section, segments);
+    Listing listing = Joined(section, segments);
+    listing.Index();
+    return listing;
 }
 
 void AppendDataLines(const SectionBytes& section, std::uint64_t imageBase, std::uint32_t rva,

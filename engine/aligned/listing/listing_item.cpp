@@ -13,12 +13,32 @@ std::size_t Listing::FirstSlot(std::size_t index) const {
 }
 
 std::size_t Listing::ItemAt(std::uint32_t rva) const {
+    if (!blocks_.empty()) {
+        const std::uint32_t base = items.front().rva;
+        if (rva - base >= end_ - base) return items.size();
+        std::size_t i = blocks_[(rva - base) >> kIndexShift];
+        while (i + 1 < items.size() && items[i + 1].rva <= rva) ++i;
+        return i;
+    }
     const auto it = std::upper_bound(
         items.begin(), items.end(), rva,
         [](std::uint32_t value, const ListItem& item) { return value < item.rva; });
     if (it == items.begin()) return items.size();
     const auto index = static_cast<std::size_t>(it - 1 - items.begin());
     return rva - items[index].rva < Length(index) ? index : items.size();
+}
+
+void Listing::Index() {
+    blocks_.clear();
+    if (items.empty() || end_ == items.front().rva) return;
+    const std::uint32_t base = items.front().rva;
+    blocks_.resize(((end_ - base - 1) >> kIndexShift) + 1);
+    std::size_t i = 0;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        const auto at = static_cast<std::uint32_t>(base + (b << kIndexShift));
+        while (i + 1 < items.size() && items[i + 1].rva <= at) ++i;
+        blocks_[b] = static_cast<std::uint32_t>(i);
+    }
 }
 
 void Listing::Reserve(std::size_t count) {
@@ -32,6 +52,7 @@ ListItem& Listing::Append(std::uint32_t rva, std::uint32_t length, ItemKind kind
         slotBlocks_.push_back(static_cast<std::uint32_t>(slots.size()));
     marks_.push_back(static_cast<std::uint8_t>(kind));
     end_ = rva + length;
+    blocks_.clear();
     ListItem& item = items.emplace_back();
     item.rva = rva;
     item.SetKey(key);
@@ -63,6 +84,7 @@ void Listing::AppendFrom(const Listing& other, std::size_t first, std::size_t la
         slot += SlotCount(i);
     }
     end_ = other.items[last - 1].rva + other.Length(last - 1);
+    blocks_.clear();
 }
 
 void Listing::Truncate(std::size_t count) {
@@ -72,6 +94,7 @@ void Listing::Truncate(std::size_t count) {
     items.resize(count);
     marks_.resize(count);
     slotBlocks_.resize((count + kSlotBlock - 1) / kSlotBlock);
+    blocks_.clear();
 }
 
 }  // namespace ferlo::aligned

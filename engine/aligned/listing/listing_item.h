@@ -82,6 +82,9 @@ struct Listing {
 
     // Index of the item holding `rva`; items.size() when none does.
     std::size_t ItemAt(std::uint32_t rva) const;
+    // Makes ItemAt a few steps instead of a search over all items; once the listing is made
+    // (a change drops it).
+    void Index();
 
     void Reserve(std::size_t count);
     // Appends an item at `rva` (where the last one ends) whose slots (if any) are the ones
@@ -91,7 +94,10 @@ struct Listing {
     // Adds a slot to the last item.
     void AddSlot(const Slot& slot);
     // The last item made longer by `length` bytes.
-    void Lengthen(std::uint32_t length) { end_ += length; }
+    void Lengthen(std::uint32_t length) {
+        end_ += length;
+        blocks_.clear();
+    }
     // Items [first, last) of `other` appended (the first where the last one ends), their
     // slots with them.
     void AppendFrom(const Listing& other, std::size_t first, std::size_t last);
@@ -111,6 +117,9 @@ struct Listing {
     std::vector<std::uint8_t> marks_;
     std::vector<std::uint32_t> slotBlocks_;  // first slot of items 0, 16, 32, ...
     std::uint32_t end_ = 0;                  // of the last item
+    // Index: the item holding the first byte of each kIndexBlock bytes from the first item.
+    static constexpr unsigned kIndexShift = 6;
+    std::vector<std::uint32_t> blocks_;
 };
 
 }  // namespace ferlo::aligned
