@@ -385,12 +385,35 @@ void Append(Listing& out, const Listing& next, std::size_t first) {
     out.callTargets.insert(out.callTargets.end(), next.callTargets.begin(), next.callTargets.end());
 }
 
-std::vector<std::uint32_t> BranchTargets(const Listing& listing) {
-    std::vector<std::uint32_t> targets;
+// Places from a section's start up to and including its end, a bit per byte: looked up in
+// one step, where a sorted list of millions of targets would take a sort and searches.
+class SectionPlaces {
+  public:
+    explicit SectionPlaces(const Listing& listing)
+        : begin_(listing.sectionRva), bits_(listing.sectionSize / 64 + 1) {}
+
+    // Places outside are never asked for.
+    void Add(std::uint32_t rva) {
+        const std::uint32_t k = rva - begin_;
+        if (k / 64 < bits_.size()) bits_[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+    void Add(std::span<const std::uint32_t> rvas) {
+        for (const std::uint32_t rva : rvas) Add(rva);
+    }
+    bool Has(std::uint32_t rva) const {
+        const std::uint32_t k = rva - begin_;
+        return k / 64 < bits_.size() && (bits_[k / 64] >> (k % 64) & 1u) != 0;
+    }
+
+  private:
+    std::uint32_t begin_;
+    std::vector<std::uint64_t> bits_;
+};
+
+SectionPlaces BranchTargets(const Listing& listing) {
+    SectionPlaces targets(listing);
     for (const Slot& slot : listing.slots)
-        if (slot.role == SlotRole::Branch) targets.push_back(slot.target);
-    SortAtOnce(targets);
-    targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        if (slot.role == SlotRole::Branch) targets.Add(slot.target);
     return targets;
 }
 
@@ -404,7 +427,7 @@ std::vector<std::uint32_t> BranchTargets(const Listing& listing) {
 Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
                                const AddressSpace& space, const CodeHints& hints) {
     const std::span<const std::uint32_t> starts = hints.starts;
-    const std::vector<std::uint32_t> branches = BranchTargets(listing);
+    const SectionPlaces branches = BranchTargets(listing);
     const auto has = [](std::span<const std::uint32_t> sorted, std::uint32_t rva) {
         return std::binary_search(sorted.begin(), sorted.end(), rva);
     };
@@ -416,7 +439,7 @@ Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
         const std::uint32_t pos = listing.items[i].rva - section.rva;
         const bool aligns = section.bytes[pos] != 0xCC && listing.Length(i) >= 2;
         const bool pads = end == sectionEnd || has(starts, end) || has(listing.callTargets, end) ||
-                          (aligns && end % kLoopAlignment == 0 && has(branches, end));
+                          (aligns && end % kLoopAlignment == 0 && branches.Has(end));
         if (!pads) inFlow.push_back(i);
     }
     if (inFlow.empty()) return listing;
@@ -442,30 +465,26 @@ Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
 // code takes (an immediate; in 64-bit code a RIP-relative operand, as lea takes a callback's)
 // and the code relocated words of data point at. A 32-bit memory operand into code reads a
 // table there (a switch's index table), which reaches nothing.
-std::vector<std::uint32_t> ReachedPlaces(const Listing& listing, const CodeHints& hints,
-                                         bool is64) {
-    std::vector<std::uint32_t> reached(hints.starts.begin(), hints.starts.end());
-    reached.insert(reached.end(), listing.callTargets.begin(), listing.callTargets.end());
-    reached.insert(reached.end(), hints.pointed.begin(), hints.pointed.end());
+SectionPlaces ReachedPlaces(const Listing& listing, const CodeHints& hints, bool is64) {
+    SectionPlaces reached(listing);
+    reached.Add(hints.starts);
+    reached.Add(listing.callTargets);
+    reached.Add(hints.pointed);
     for (const Slot& slot : listing.slots)
-        if (slot.role != SlotRole::Memory || is64) reached.push_back(slot.target);
-    SortAtOnce(reached);
-    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+        if (slot.role != SlotRole::Memory || is64) reached.Add(slot.target);
     return reached;
 }
 
 // Bytes that nothing reaches and that follow code which does not go on, or data, are code
 // only when they read as code. A run of them is data when it holds bytes that are no
-// instruction or an instruction compilers do not write (PlausibleInstruction), or when it
+// instruction or an instruction compilers do not write (InstructionSet::Plausible), or when it
 // runs into padding, data or the section's end without a jump, return or call at its end
 // (an index table behind a jump table reads as a row of adds).
 Listing UnreachedAsData(Listing listing, const SectionBytes& section, const AddressSpace& space,
                         const CodeHints& hints) {
-    const std::vector<std::uint32_t> reached = ReachedPlaces(listing, hints, section.is64);
+    const SectionPlaces reached = ReachedPlaces(listing, hints, section.is64);
     const std::unique_ptr<InstructionSet> isa = InstructionSetFor(section.is64);
-    const auto isReached = [&](std::size_t i) {
-        return std::binary_search(reached.begin(), reached.end(), listing.items[i].rva);
-    };
+    const auto isReached = [&](std::size_t i) { return reached.Has(listing.items[i].rva); };
     const auto inTable = [&](std::size_t i) {
         const std::uint32_t rva = listing.items[i].rva;
         const auto it =
