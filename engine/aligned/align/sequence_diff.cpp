@@ -386,7 +386,13 @@ class Aligner {
             // so k - 1 and k + 1 are entries j - 1 and j of the step before.
             std::int32_t* const row = trace_.data() + at(d, -d);
             const std::int32_t* const before = d > 0 ? trace_.data() + at(d - 1, 1 - d) : nullptr;
-            for (std::int32_t j = 0; j <= d; ++j) {
+            // Only diagonals -m..n cross the grid: on the others the reach is off it, whatever
+            // the step before reached.
+            const std::int32_t first = std::max(0, (d - m + 1) / 2);
+            const std::int32_t last = std::min(d, (n + d) / 2);
+            std::fill(row, row + first, kOffGrid);
+            std::fill(row + std::max(first, last + 1), row + d + 1, kOffGrid);
+            for (std::int32_t j = first; j <= last; ++j) {
                 const std::int32_t k = 2 * j - d;
                 std::int32_t x = 0;
                 if (d > 0) {
