@@ -6,7 +6,9 @@
 #include <functional>
 #include <limits>
 
+#include "engine/decoder/a64/a64_decoder.h"
 #include "engine/foundation/hex_text.h"
+
 namespace ferlo {
 
 namespace {
@@ -53,6 +55,24 @@ void ShortenRuns(std::string& line, char c, std::size_t length, std::size_t keep
     line.resize(out);
 }
 
+// The A64 word at `pos`: its text, or "???" for a word that is no instruction (four bytes)
+// and for the bytes short of a word at the end of the file.
+void ListA64Word(std::span<const std::uint8_t> sectionBytes, std::uint32_t pos,
+                 std::uint64_t address, ListedLine& line) {
+    const auto left = static_cast<std::uint32_t>(sectionBytes.size() - pos);
+    a64::Instruction instruction;
+    if (a64::Decode(sectionBytes.data() + pos, left, address, instruction) > 0) {
+        char text[a64::kTextCapacity];
+        const std::size_t length = a64::WriteText(instruction, text);
+        std::memcpy(line.text + line.length, text, length);
+        line.length += length;
+    } else {
+        std::memcpy(line.text + line.length, kUndecodableText.data(), kUndecodableText.size());
+        line.length += kUndecodableText.size();
+    }
+    line.size = std::min(left, a64::kInstructionLength);
+}
+
 }  // namespace
 
 ListedLine ListInstruction(std::span<const std::uint8_t> sectionBytes, std::uint32_t pos,
@@ -63,6 +83,10 @@ ListedLine ListInstruction(std::span<const std::uint8_t> sectionBytes, std::uint
     record.readLimit = static_cast<std::uint32_t>(sectionBytes.size() - pos);
     WriteAddress(line.text, static_cast<std::uint32_t>(record.virtualAddress));
     line.length = 9;
+    if (record.architecture == kA64Architecture) {
+        ListA64Word(sectionBytes, pos, record.virtualAddress, line);
+        return line;
+    }
     const std::int32_t size = DecodeInstruction(record);
     if (size > 0) {
         const char* text = record.instructionText;

@@ -17,6 +17,10 @@ namespace ferlo {
 // One line per decoded instruction: "%08X " of the address, then the instruction text.
 using ListingLines = LineStore;
 
+// The DecoderRecord::architecture of A64 code (the x86 decoder's are 0 and 64): listed by the
+// A64 decoder, four bytes a word, "???" for a word that is no instruction.
+inline constexpr std::uint32_t kA64Architecture = 0xA64;
+
 // One listing line: "%08X " of the address, then the instruction's text, or "???" for bytes
 // that are no instruction.
 struct ListedLine {
@@ -28,7 +32,7 @@ struct ListedLine {
 };
 
 // The line of the instruction at `pos` (below the size of `sectionBytes`, which ends at the
-// end of the file); `record` gives the architecture.
+// end of the file); `record` gives the architecture: x86 (0, 64) or kA64Architecture.
 ListedLine ListInstruction(std::span<const std::uint8_t> sectionBytes, std::uint32_t pos,
                            std::uint32_t addressBase, DecoderRecord& record);
 

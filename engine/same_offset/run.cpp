@@ -9,6 +9,7 @@
 
 #include "engine/foundation/byte_reader.h"
 #include "engine/foundation/machine.h"
+#include "engine/same_offset/listing.h"
 #include "engine/same_offset/section_compare.h"
 
 namespace ferlo {
@@ -16,7 +17,14 @@ namespace ferlo {
 namespace {
 
 // The instruction sets these modes list code in.
-constexpr std::array kListedSets{CodeSet::X86, CodeSet::X64};
+constexpr std::array kListedSets{CodeSet::X86, CodeSet::X64, CodeSet::A64};
+
+// What CompareSectionBytes is told to decode: the x86 kind (0, 1) or A64 words.
+std::int32_t ListingArchitecture(const LoadedFile& file) {
+    const bool a64 =
+        MachineCodeSet(ImageMachine(file).value_or(kMachineUnknown), file.kind) == CodeSet::A64;
+    return a64 ? static_cast<std::int32_t>(kA64Architecture) : file.kind;
+}
 
 // The file's bytes from the section's first byte to the end of the file: the section's own
 // bytes and whatever follows them, into which the last listed instruction may run.
@@ -66,7 +74,7 @@ SectionPairInput PrepareSectionPair(const CompareJob& job, std::int32_t index1,
             BytesToEndOfFile(file2, *header2),
             ImageBaseForListing(file1) + header1->virtualAddress,
             count,
-            file1.kind};
+            ListingArchitecture(file1)};
 }
 
 std::int32_t CompareInput(CompareJob& job, const SectionPairInput& input) {
@@ -131,6 +139,9 @@ std::int32_t Run(CompareJob& job) {
             return CmpMachineNotDecoded;
         }
     }
+    // A64 code beside x86 code of the same kind is no pair to compare at the same offsets.
+    if (ListingArchitecture(*job.file1) != ListingArchitecture(*job.file2))
+        return CmpDifferentFileType;
     ThreadBudget budget(job.threads != 0 ? job.threads : DefaultThreadCount());
     struct BudgetInUse {
         CompareJob& job;

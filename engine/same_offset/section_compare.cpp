@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/same_offset/listing.h"
 #include "engine/same_offset/region_listing.h"
 
 namespace ferlo {
@@ -112,7 +113,8 @@ std::int32_t CompareSectionBytes(CompareJob& job, std::span<const std::uint8_t> 
     count =
         static_cast<std::uint32_t>(std::min<std::uint64_t>({count, bytes1.size(), bytes2.size()}));
     job.progressRange.store(count, std::memory_order_relaxed);
-    const std::uint32_t decoderArchitecture = architecture == 1 ? 64 : 0;
+    const bool a64 = static_cast<std::uint32_t>(architecture) == kA64Architecture;
+    const std::uint32_t decoderArchitecture = a64 ? kA64Architecture : architecture == 1 ? 64 : 0;
     const std::uint8_t* a = bytes1.data();
     const std::uint8_t* b = bytes2.data();
     std::uint64_t i = 0;
@@ -125,7 +127,9 @@ std::int32_t CompareSectionBytes(CompareJob& job, std::span<const std::uint8_t> 
         job.progressPos.store(static_cast<std::uint32_t>(end), std::memory_order_relaxed);
         if (job.scanMode != 0 && job.diffTotal > NormalModeLimit) return CmpTooManyDifferences;
 
-        const auto start = static_cast<std::uint32_t>(i < ResyncLength ? 0 : i - ResyncLength);
+        // A64 regions start on a whole word, so that every listed word is an instruction's.
+        const auto start = static_cast<std::uint32_t>(i < ResyncLength ? 0 : i - ResyncLength) &
+                           (a64 ? ~std::uint32_t{3} : ~std::uint32_t{0});
         const auto stop = static_cast<std::uint32_t>(end);
         const RegionStops stops = ListAndPairRegion(job, bytes1, bytes2, start, stop, addressBase,
                                                     decoderArchitecture, job.threadBudget);

@@ -28,7 +28,8 @@ std::uint64_t RegionEnd(const std::uint8_t* a, const std::uint8_t* b, std::uint6
 
 // `bytes1` and `bytes2` run from each section's first byte to the end of its file; the walk
 // covers the first `count` bytes of both (never more than either holds). `architecture` 1
-// decodes 64-bit code, anything else 32-bit code. Returns 0, -1 (Normal-mode limit) or 1.
+// decodes 64-bit code, kA64Architecture A64 code (each region from a whole word on),
+// anything else 32-bit code. Returns 0, -1 (Normal-mode limit) or 1.
 std::int32_t CompareSectionBytes(CompareJob& job, std::span<const std::uint8_t> bytes1,
                                  std::span<const std::uint8_t> bytes2, std::uint32_t addressBase,
                                  std::uint32_t count, std::int32_t architecture);

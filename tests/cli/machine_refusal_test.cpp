@@ -37,14 +37,13 @@ struct Refused {
     const char* info;   // info's machine line
 };
 
-// Machines no decoder reads, and ARM64 where no mode decodes it yet.
+// Machines no decoder reads.
 constexpr Refused kRefused[] = {
     {0x01C4, false, "ARMNT (01C4h)", "Machine: 01C4h (ARMNT; its code is not decoded)\n"},
     {0x0200, true, "IA64 (0200h)", "Machine: 0200h (IA64; its code is not decoded)\n"},
     {0x5064, true, "RISCV64 (5064h)", "Machine: 5064h (RISCV64; its code is not decoded)\n"},
     {0x1234, false, "unknown machine (1234h)",
      "Machine: 1234h (unknown; its code is not decoded)\n"},
-    {0xAA64, true, "ARM64 (AA64h)", "Machine: AA64h (ARM64)\n"},
 };
 
 class MachineRefusal : public ::testing::TestWithParam<Refused> {
@@ -102,6 +101,26 @@ TEST(MachineRefusalSides, TheRefusedFileIsNamed) {
     EXPECT_EQ(RunCli("compare " + Quoted(x86) + " " + Quoted(x86b)).status, 1);
     const fs::path zero = test::WriteFile(temp.Path() / "z.exe", Image(0x0000, false, 0x40));
     EXPECT_EQ(RunCli("compare " + Quoted(x86) + " " + Quoted(zero)).status, 1);
+}
+
+// ARM64: listed as A64 by Normal and Hard mode, refused by the modes that do not decode it.
+TEST(MachineRefusalArm64, ListedWhereA64IsDecoded) {
+    test::TempDir temp;
+    fs::create_directories(temp.Path() / "one");
+    fs::create_directories(temp.Path() / "two");
+    const fs::path one = test::WriteFile(temp.Path() / "one" / "a.exe", Image(0xAA64, true, 0x90));
+    const fs::path two = test::WriteFile(temp.Path() / "two" / "a.exe", Image(0xAA64, true, 0x40));
+    const std::string pair = Quoted(one) + " " + Quoted(two);
+    for (const char* mode : {"", " --hard", " --json"})
+        EXPECT_EQ(RunCli("compare " + pair + mode).status, 1) << mode;
+    const std::string refusal = "File 1 is an image for ARM64 (AA64h): this mode decodes";
+    const test::CliRun aligned = RunCli("compare " + pair + " --aligned");
+    EXPECT_EQ(aligned.status, 2);
+    EXPECT_NE(aligned.err.find(refusal), std::string::npos) << aligned.err;
+    const test::CliRun disasm = RunCli("disasm --arch 64 --file " + Quoted(one));
+    EXPECT_EQ(disasm.status, 2);
+    EXPECT_NE(disasm.err.find("ARM64 (AA64h)"), std::string::npos) << disasm.err;
+    EXPECT_EQ(RunCli("disasm --arch arm64 --file " + Quoted(one)).status, 0);
 }
 
 }  // namespace
