@@ -5,6 +5,7 @@
 #include "cli/text_format.h"
 #include "engine/foundation/hex_text.h"
 #include "engine/foundation/printable_name.h"
+#include "engine/image/pdb/pdb_search.h"
 
 namespace ferlo::cli {
 
@@ -35,16 +36,36 @@ std::string EntryPointText(const image::clr::ClrHeader& h) {
     return "token " + Hex8(h.entryPoint);
 }
 
+// The declarations info lists one by one; the rest it counts.
+bool Summarised(std::string_view kind) {
+    return kind == "assembly" || kind == "assembly reference" || kind == "module reference" ||
+           kind == "resource";
+}
+
+void PrintDeclarations(std::ostream& out, const image::clr::Assembly& assembly) {
+    out << "\nModule: " << PrintableName(assembly.moduleName) << "  MVID "
+        << (assembly.mvid ? image::GuidText(*assembly.mvid) : std::string("none")) << "\n";
+    for (const image::clr::MetadataFact& f : assembly.facts)
+        if (Summarised(f.kind)) out << "  " << PrintableName(f.text) << "\n";
+    std::size_t bodies = 0;
+    for (const image::clr::MethodInfo& m : assembly.methods) bodies += m.body ? 1 : 0;
+    out << "  Types: " << assembly.types.size() << ", methods: " << assembly.methods.size() << " ("
+        << bodies << " with IL), fields: " << assembly.fields.size() << "\n";
+}
+
 }  // namespace
 
-std::vector<std::string> ClrWarnings(const ClrImage& clr) {
+std::vector<std::string> ClrWarnings(const image::clr::Assembly& assembly) {
+    const ClrImage& clr = assembly.clr;
     std::vector<std::string> warnings;
     for (const std::string& w : clr.warnings) warnings.push_back("CLR header: " + w);
     for (const std::string& w : clr.metadata.warnings) warnings.push_back("metadata: " + w);
+    for (const std::string& w : assembly.warnings) warnings.push_back("metadata: " + w);
     return warnings;
 }
 
-void PrintClrText(std::ostream& out, const ClrImage& clr) {
+void PrintClrText(std::ostream& out, const image::clr::Assembly& assembly) {
+    const ClrImage& clr = assembly.clr;
     const image::clr::ClrHeader& h = clr.header;
     const Metadata& md = clr.metadata;
     out << "\nCLR: " << image::clr::ManagedKindName(clr.kind) << ", runtime " << h.majorRuntime
@@ -81,9 +102,11 @@ void PrintClrText(std::ostream& out, const ClrImage& clr) {
     }
     for (const auto& [bit, count] : md.unknownTables)
         out << "    table " << Hex(bit, 2) << "h (unknown)  " << count << "\n";
+    PrintDeclarations(out, assembly);
 }
 
-void PrintClrJson(std::ostream& out, const ClrImage& clr) {
+void PrintClrJson(std::ostream& out, const image::clr::Assembly& assembly) {
+    const ClrImage& clr = assembly.clr;
     const image::clr::ClrHeader& h = clr.header;
     const Metadata& md = clr.metadata;
     out << "{\"kind\": " << JsonString(image::clr::ManagedKindName(clr.kind)) << ", \"runtime\": "
@@ -111,7 +134,17 @@ void PrintClrJson(std::ostream& out, const ClrImage& clr) {
             << md.tables[t].rows;
         separator = ", ";
     }
-    out << "}}";
+    out << "}, \"module\": " << JsonString(assembly.moduleName)
+        << ", \"mvid\": " << (assembly.mvid ? JsonString(image::GuidText(*assembly.mvid)) : "null")
+        << ", \"types\": " << assembly.types.size() << ", \"methods\": " << assembly.methods.size()
+        << ", \"declarations\": [";
+    separator = "";
+    for (const image::clr::MetadataFact& f : assembly.facts) {
+        if (!Summarised(f.kind)) continue;
+        out << separator << JsonString(f.text);
+        separator = ", ";
+    }
+    out << "]}";
 }
 
 }  // namespace ferlo::cli

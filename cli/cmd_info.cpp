@@ -55,8 +55,8 @@ void AddInfoCommand(CLI::App& app, int& exitStatus) {
         image::ImageModel model = image::ReadImageModel(*file);
         image::FindPdbNames(model, file->path, SymbolSearchFor(args->symbolDirs, args->pdb));
         if (!model.pdb.message.empty()) ReportWarning(model.pdb.message);
-        const std::optional<image::clr::ClrImage> clr =
-            image::clr::ReadClrImage(model, FileBytes(*file));
+        const std::optional<image::clr::Assembly> clr =
+            image::clr::ReadAssembly(model, FileBytes(*file));
         if (args->symbols) {
             PrintInfoSymbols(std::cout, model);
         } else if (args->json) {

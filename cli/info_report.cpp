@@ -117,7 +117,7 @@ std::string RelocationTypeName(std::uint32_t type) {
 }
 
 void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t fileKind,
-                   const image::clr::ClrImage* clr) {
+                   const image::clr::Assembly* clr) {
     out << "Kind: " << FileKindName(fileKind) << "\n";
     if (model.kind != KindUnknown) {
         const unsigned width = model.kind == KindPE32Plus ? 16 : 8;
@@ -218,7 +218,7 @@ void PrintInfoText(std::ostream& out, const ImageModel& model, std::int32_t file
 }
 
 void PrintInfoJson(std::ostream& out, const ImageModel& model, std::int32_t fileKind,
-                   const image::clr::ClrImage* clr) {
+                   const image::clr::Assembly* clr) {
     JsonList doc(out, '{', "  ");
     doc.Member("kind") << JsonString(FileKindName(fileKind));
     doc.Member("machine") << model.machine;

@@ -4,16 +4,16 @@
 
 #include <ostream>
 
-#include "engine/image/clr/clr_image.h"
+#include "engine/image/clr/assembly.h"
 #include "engine/image/image_model.h"
 
 namespace ferlo::cli {
 
-// `clr`: the managed image's header and metadata, null for a native image.
+// `clr`: the managed image's header, metadata and declarations, null for a native image.
 void PrintInfoText(std::ostream& out, const image::ImageModel& model, std::int32_t fileKind,
-                   const image::clr::ClrImage* clr);
+                   const image::clr::Assembly* clr);
 void PrintInfoJson(std::ostream& out, const image::ImageModel& model, std::int32_t fileKind,
-                   const image::clr::ClrImage* clr);
+                   const image::clr::Assembly* clr);
 // One line per named address: RVA, source, name; sorted by RVA.
 void PrintInfoSymbols(std::ostream& out, const image::ImageModel& model);
 

@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/foundation/loaded_file.h"
+#include "engine/image/clr/assembly.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/run_program.h"
 
@@ -58,6 +65,50 @@ TEST(ManagedCli, MonoAssembliesReadWithoutWarnings) {
         ++read;
     }
     EXPECT_GT(read, 0);
+}
+
+}  // namespace
+}  // namespace ferlo::test
+
+namespace ferlo::test {
+namespace {
+
+// A rebuild differs in its MVID and time stamp only: the same, but for build noise.
+TEST(ManagedCli, MvidAndTimeStampAreBuildNoise) {
+    if (!FERLO_HAVE_CLR_CORPUS) GTEST_SKIP() << "mcs not found: no managed corpus";
+    const std::filesystem::path base = kCorpus / "base_release" / "corpus.exe";
+    const std::unique_ptr<LoadedFile> file = LoadFile(base);
+    ASSERT_TRUE(file);
+    const image::ImageModel model = image::ReadImageModel(*file);
+    const std::optional<image::clr::Assembly> assembly =
+        image::clr::ReadAssembly(model, FileBytes(*file));
+    ASSERT_TRUE(assembly && assembly->mvid);
+    std::vector<std::uint8_t> bytes(file->bytes.get(), file->bytes.get() + file->length);
+    const auto mvid =
+        std::search(bytes.begin(), bytes.end(), assembly->mvid->begin(), assembly->mvid->end());
+    ASSERT_NE(mvid, bytes.end());
+    mvid[3] ^= 0x5A;
+    const std::uint32_t nt = bytes[0x3C] | std::uint32_t{bytes[0x3D]} << 8;
+    bytes[nt + 8] ^= 0x01;  // TimeDateStamp
+    // One folder per build tree: the ci and asan trees may run this at once.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("ferlo_clr_noise_" + std::to_string(std::hash<std::string>{}(FERLO_CLI_PATH)));
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    std::filesystem::copy_file(base, dir / "a" / "corpus.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "b" / "corpus.exe", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const CliRun run = RunCli("compare --aligned " + Quoted(dir / "a" / "corpus.exe") + " " +
+                              Quoted(dir / "b" / "corpus.exe"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("(same)"), std::string::npos);
+    EXPECT_NE(run.out.find("header MVID: "), std::string::npos);
+    const CliRun folder = RunCli("compare " + Quoted(dir / "a") + " " + Quoted(dir / "b"));
+    EXPECT_EQ(folder.status, 0) << folder.out;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ std::string Label(std::uint32_t offset) {
     return text;
 }
 
-std::string RealText(double value) {
-    char buffer[32];
+// The shortest text that reads back as the same value of the instruction's own width.
+template <typename Real>
+std::string RealText(Real value) {
+    char buffer[48];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
@@ -82,6 +84,9 @@ void Instructions(const Assembly& assembly, std::span<const std::uint8_t> code, 
                 operand = line.operand = std::to_string(in->value);
                 break;
             case il::Operand::Float32:
+                line.operandKind = IlOperandKind::Constant;
+                operand = line.operand = RealText(static_cast<float>(in->real));
+                break;
             case il::Operand::Float64:
                 line.operandKind = IlOperandKind::Constant;
                 operand = line.operand = RealText(in->real);
@@ -107,6 +112,8 @@ void Instructions(const Assembly& assembly, std::span<const std::uint8_t> code, 
                                    : IsCall(in->mnemonic)             ? IlOperandKind::Call
                                                                       : IlOperandKind::Other;
                 operand = line.operand = assembly.TokenText(static_cast<std::uint32_t>(in->value));
+                if (in->mnemonic == "ldtoken")
+                    operand = assembly.MemberKind(static_cast<std::uint32_t>(in->value)) + operand;
                 break;
         }
         const std::string shown =

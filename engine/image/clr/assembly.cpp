@@ -1,6 +1,7 @@
 #include "engine/image/clr/assembly.h"
 
 #include <map>
+#include <set>
 
 #include "engine/foundation/hex_text.h"
 #include "engine/image/clr/signature.h"
@@ -103,15 +104,32 @@ class Builder {
                 return row && row <= a_.types.size() ? a_.types[row - 1].name : "?";
             case 1:
                 return TypeRefName(row, 0);
-            case 2: {
-                if (depth > kMaxSignatureDepth || row == 0 || row > md_.Rows(Table::TypeSpec))
-                    return "…";
-                SignatureReader reader(md_.Blob(md_.Value(Table::TypeSpec, row, 0)), namer_,
-                                       depth + 1);
-                return reader.Type();
-            }
+            case 2:
+                return TypeSpecName(row, depth);
         }
         return "?";
+    }
+
+    // Each TypeSpec is decoded once: a blob that names itself (or a chain of them that names
+    // each other twice over) costs its own length, not a loop or a doubling per level.
+    std::string TypeSpecName(std::uint32_t row, unsigned depth) {
+        if (depth > kMaxSignatureDepth || row == 0 || row > md_.Rows(Table::TypeSpec)) return "…";
+        if (specNames_.empty()) specNames_.resize(md_.Rows(Table::TypeSpec));
+        std::optional<std::string>& known = specNames_[row - 1];
+        if (known) return *known;
+        if (specBusy_.count(row)) {
+            if (!specLoopWarned_)
+                Warn("TypeSpec " + std::to_string(row) + " names itself; its name cut with …");
+            specLoopWarned_ = true;
+            return "…";
+        }
+        specBusy_.insert(row);
+        SignatureReader reader(md_.Blob(md_.Value(Table::TypeSpec, row, 0)), namer_, depth + 1);
+        std::string name = reader.Type();
+        if (name.size() > kMaxSignatureText) name = name.substr(0, kMaxSignatureText) + "…";
+        specBusy_.erase(row);
+        known = name;
+        return name;
     }
 
     std::string TypeRefName(std::uint32_t row, unsigned depth) {
@@ -269,7 +287,8 @@ class Builder {
             const std::string name(md_.StringAt(Table::MemberRef, r, 1));
             const ByteSpan blob = md_.Blob(md_.Value(Table::MemberRef, r, 2));
             SignatureReader reader(blob, namer_);
-            if (!blob.empty() && blob[0] == 0x06) {
+            a_.memberRefIsField.push_back(!blob.empty() && blob[0] == 0x06);
+            if (a_.memberRefIsField.back()) {
                 a_.memberRefs.push_back(reader.Field() + " " + owner + "::" + name);
             } else {
                 const MethodSignature sig = reader.Method();
@@ -287,11 +306,22 @@ class Builder {
         return a_.memberRefs[method->row - 1];
     }
 
+    // "T::M<int32>(!!0)" from "T::M(!!0)" (a reference) or "T::M<1>(!!0)" (a definition's
+    // count of generic parameters), as ILAsm writes a generic method's instance.
+    static std::string Instantiated(std::string method, const std::string& arguments) {
+        const std::size_t member = method.rfind("::");
+        const std::size_t open = method.find('(', member == std::string::npos ? 0 : member);
+        if (open == std::string::npos) return method + arguments;
+        std::size_t from = open;
+        if (open > 0 && method[open - 1] == '>') from = method.rfind('<', open);
+        return method.replace(from, open - from, arguments);
+    }
+
     void NameMethodSpecs() {
         for (std::uint32_t r = 1; r <= md_.Rows(Table::MethodSpec); ++r) {
             SignatureReader reader(md_.Blob(md_.Value(Table::MethodSpec, r, 1)), namer_);
-            a_.methodSpecs.push_back(MethodText(md_.RefAt(Table::MethodSpec, r, 0)) + " " +
-                                     reader.Instantiation());
+            a_.methodSpecs.push_back(Instantiated(MethodText(md_.RefAt(Table::MethodSpec, r, 0)),
+                                                  reader.Instantiation()));
         }
     }
 
@@ -457,6 +487,9 @@ class Builder {
     TypeNamer namer_;
     std::map<std::string, std::size_t> factKeys_;
     std::size_t badSignatures_ = 0;
+    std::vector<std::optional<std::string>> specNames_;
+    std::set<std::uint32_t> specBusy_;
+    bool specLoopWarned_ = false;
     bool nestingWarned_ = false;
 };
 
@@ -465,6 +498,20 @@ class Builder {
 const std::string& Assembly::TypeName(std::uint32_t typeDefRow) const {
     static const std::string kNone;
     return typeDefRow && typeDefRow <= types.size() ? types[typeDefRow - 1].name : kNone;
+}
+
+const char* Assembly::MemberKind(std::uint32_t token) const {
+    const std::uint32_t row = token & 0xFFFFFF;
+    switch (token >> 24) {
+        case 0x04:
+            return "field ";
+        case 0x06:
+            return "method ";
+        case 0x0A:
+            if (row == 0 || row > memberRefIsField.size()) return "";
+            return memberRefIsField[row - 1] ? "field " : "method ";
+    }
+    return "";
 }
 
 std::string Assembly::TokenText(std::uint32_t token) const {
@@ -499,13 +546,17 @@ std::string Assembly::TokenText(std::uint32_t token) const {
     return "token " + Hex(token, 8);
 }
 
+Assembly DescribeAssembly(ClrImage clr, const ImageModel& model, ByteSpan file) {
+    Assembly a;
+    a.clr = std::move(clr);
+    Builder(a, model, file).Run();
+    return a;
+}
+
 std::optional<Assembly> ReadAssembly(const ImageModel& model, ByteSpan file) {
     std::optional<ClrImage> clr = ReadClrImage(model, file);
     if (!clr) return std::nullopt;
-    Assembly a;
-    a.clr = std::move(*clr);
-    Builder(a, model, file).Run();
-    return a;
+    return DescribeAssembly(std::move(*clr), model, file);
 }
 
 }  // namespace ferlo::image::clr

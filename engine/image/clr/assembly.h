@@ -56,13 +56,19 @@ struct Assembly {
     // IL's operands by token: "int32 Corpus.Program::Scale(int32)", "string
     // Corpus.Program::name", "System.Int32", a #US string quoted.
     std::string TokenText(std::uint32_t token) const;
-    // A token's name without the member's type: what pairs members across files.
+    // A TypeDef row's name ("" for none).
     const std::string& TypeName(std::uint32_t typeDefRow) const;
+    // "field " or "method " for a token of a field or a method (a MemberRef by its
+    // signature), "" for any other: what ldtoken's operand is, as ILAsm says it.
+    const char* MemberKind(std::uint32_t token) const;
 
     // Names of each MemberRef, TypeRef, TypeSpec, Field, MethodSpec, StandAloneSig row.
     std::vector<std::string> memberRefs, typeRefs, typeSpecs, fields, methodSpecs, signatures;
+    std::vector<bool> memberRefIsField;
 };
 
+// What `clr`'s metadata declares; method bodies and resources are read from `file` by RVA.
+Assembly DescribeAssembly(ClrImage clr, const ImageModel& model, ByteSpan file);
 // None for an image without a CLR directory.
 std::optional<Assembly> ReadAssembly(const ImageModel& model, ByteSpan file);
 
