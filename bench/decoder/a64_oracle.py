@@ -6,6 +6,8 @@ The map, applied to both texts:
   * every number is read for its value: llvm's "#0x1f" / "#31" / "0x1400" and our "#1Fh" /
     "0000000000001400h" are the same; floating-point constants compare by value;
   * case is ignored (system register names are upper case on both sides);
+  * a system register we write by its encoding (S3_0_C9_C11_0) where llvm has a name for it
+    is explained when llvm-mc assembles both to the same word;
   * "mov Rd, #imm" compares as the register's bit pattern (llvm writes it signed, we write a
     bit mask unsigned), and llvm's "adr Xd, #offset" as the target it names;
   * LLVM 14's "subps xzr, Xn, Xm" is the manual's alias "cmpp Xn, Xm".
@@ -100,11 +102,64 @@ def ours_words(cli, code, address=0):
     return rows
 
 
-def same(ours, theirs, address=0):
-    """Whether our text and llvm's say the same after the spelling map; the SVE / SME words
-    we measure only are the same as any instruction llvm names there."""
-    if ours == "???":
-        return theirs == "<unknown>"
+SYSREG = re.compile(r"\bS([0-3])_([0-7])_C([0-9]+)_C([0-9]+)_([0-7])\b")
+_sysreg_cache = {}
+
+
+def _assembled(text):
+    r = subprocess.run(["llvm-mc", "-triple=aarch64", "-mattr=" + MATTR, "-show-encoding"],
+                       input=text + "\n", capture_output=True, text=True)
+    m = re.search(r"encoding: \[(.*?)\]", r.stdout)
+    return m.group(1) if m else None
+
+
+def same_system_register(ours, theirs):
+    """Whether llvm's name for a system register we write as S<op0>_<op1>_C<n>_C<m>_<op2> is
+    that register: both spellings assembled by llvm-mc to the same word."""
+    ours_reg = SYSREG.search(ours)
+    if not ours_reg:
+        return False
+    words = theirs.split()
+    if len(words) < 3:
+        return False
+    name = words[2] if words[0] == "mrs" else words[1].rstrip(",")
+    key = (ours_reg.group(0), name, words[0])
+    if key not in _sysreg_cache:
+        named = theirs.split("//")[0].strip()
+        a = _assembled(named.replace(name, ours_reg.group(0)))
+        b = _assembled(named)
+        _sysreg_cache[key] = a is not None and a == b
+    if not _sysreg_cache[key]:
+        return False
+    return normalize(ours.replace(ours_reg.group(0), name)) == normalize(theirs)
+
+
+# Differences that are not faults, by kind (see compare).
+EXPLAINED = {
+    "system register named by llvm only": "outside our name table: written by its encoding",
+    "sve / sme word llvm decodes": "measured only, by design: one item with its word",
+    "sve / sme word llvm leaves unknown": "measured only: the space is not taken apart",
+}
+
+
+def compare(ours, theirs, address=0):
+    """None when our text and llvm's say the same after the spelling map, else the kind of
+    difference (a key of EXPLAINED when it is no fault)."""
     if ours.startswith("sve ") or ours.startswith("sme "):
-        return theirs != "<unknown>"
-    return normalize(ours, address) == normalize(theirs, address)
+        return ("sve / sme word llvm leaves unknown" if theirs == "<unknown>"
+                else "sve / sme word llvm decodes")
+    if ours == "???":
+        return None if theirs == "<unknown>" else "llvm decodes, we do not: " + theirs.split()[0]
+    if theirs == "<unknown>":
+        return "we decode, llvm does not: " + ours.split()[0]
+    if normalize(ours, address) == normalize(theirs, address):
+        return None
+    if same_system_register(ours, theirs):
+        return "system register named by llvm only"
+    return "different text: " + theirs.split()[0]
+
+
+def same(ours, theirs, address=0):
+    """Whether the two say the same, SVE / SME words counting as the same as anything."""
+    kind = compare(ours, theirs, address)
+    return kind is None or kind in EXPLAINED

@@ -104,6 +104,7 @@ enum class AddressMode : std::uint8_t {
     Offset,     // [base, #offset] / [base, index]
     PreIndex,   // [base, #offset]!
     PostIndex,  // [base], #offset  or  [base], index
+    Writeback,  // [base]!: the memory copy and set instructions move the base on
 };
 
 struct Operand {
@@ -116,6 +117,7 @@ struct Operand {
     Shift shift = Shift::None;
     std::uint8_t shiftAmount = 0;
     bool shiftAmountShown = false;  // an extend's "#0" written out (ldr x0, [x1, w2, uxtw #0])
+    bool writeback = false;         // a Register the instruction moves on: "x2!" (cpyfp, setp)
     // Memory: the base is an X register or sp (regClass XSp, reg), the offset is value, the
     // index (if indexClass is set) indexReg with shift/shiftAmount as its extend.
     AddressMode mode = AddressMode::Offset;

@@ -23,7 +23,8 @@ struct Index {
 
 Index BuildIndex() {
     const Table tables[] = {BranchesSystemTable(), DataImmediateTable(), DataRegisterTable(),
-                            LoadStoreTable(), SveSmeTable()};
+                            LoadStoreTable(),      SimdLoadStoreTable(), FpTable(),
+                            SimdTable(),           SveSmeTable()};
     Index index;
     for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
         index.start[bucket] = static_cast<std::uint32_t>(index.rows.size());
@@ -108,10 +109,8 @@ bool GuardHolds(Guard guard, std::uint32_t word) {
             return n == m && n != 31 && CondNotAlways(word);
         case Guard::CondSameAny:
             return n == m && CondNotAlways(word);
-        case Guard::SysAlias: {
-            const SysOperation* op = FindSysOperation(Bits(word, 5, 14));
-            return op != nullptr && (op->takesRegister || d == 31);
-        }
+        case Guard::SysAlias:
+            return FindSysOperation(Bits(word, 5, 14)) != nullptr;
         case Guard::Imm16IsZero:
             return Bits(word, 5, 16) == 0;
     }

@@ -101,6 +101,9 @@ Table BranchesSystemTable();
 Table DataImmediateTable();
 Table DataRegisterTable();
 Table LoadStoreTable();
+Table SimdLoadStoreTable();
+Table FpTable();
+Table SimdTable();
 Table SveSmeTable();
 
 }  // namespace ferlo::a64::detail

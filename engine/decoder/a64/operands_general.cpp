@@ -373,7 +373,7 @@ Built BuildOperand(Op op, std::uint32_t word, std::uint64_t address, Operand& ou
         case SysReg: {
             out.kind = OperandKind::SystemRegister;
             out.value = Bits(word, 5, 16);
-            out.name = SystemRegisterName(Bits(word, 5, 16));
+            out.name = SystemRegisterName(Bits(word, 5, 16), !Bit(word, 21));
             return Built::Ok;
         }
         case PstateField: {
@@ -399,6 +399,7 @@ Built BuildOperand(Op op, std::uint32_t word, std::uint64_t address, Operand& ou
         case SysAliasName:
             return Name(out, SysAlias(word)->name);
         case SysXtOptional: {
+            // Named operations without a register leave Rt out whatever it holds.
             const SysOperation* alias = SysAlias(word);
             const bool needed = alias != nullptr ? alias->takesRegister : d != 31;
             return needed ? Register(out, RegisterClass::X, d) : Built::Skip;
@@ -431,6 +432,25 @@ Built BuildOperand(Op op, std::uint32_t word, std::uint64_t address, Operand& ou
             return Memory(out, word, SignExtend(Bits(word, 12, 9), 9) * 16,
                           kModes[Bits(word, 10, 2)]);
         }
+        // Memory copy and set: Rd, Rs and Rn, moved on by the instruction; three registers
+        // apart; Rd is no 31, nor is Rs of a copy (a count or a value to set may be xzr).
+        case MopsDestination: {
+            const bool set = Bits(word, 22, 2) == 3;
+            if (d == 31 || d == n || m == d || m == n || (!set && m == 31)) {
+                return Built::Fail;
+            }
+            [[fallthrough]];
+        }
+        case MopsSource:
+            out.kind = OperandKind::Memory;
+            out.regClass = RegisterClass::XSp;
+            out.reg = static_cast<std::uint8_t>(op == MopsDestination ? d : m);
+            out.mode = AddressMode::Writeback;
+            return Built::Ok;
+        case MopsCount:
+            Register(out, RegisterClass::X, n);
+            out.writeback = true;
+            return Built::Ok;
         case PrfOp: {
             if (const char* name = PrefetchName(d)) return Name(out, name);
             return Immediate(out, d);

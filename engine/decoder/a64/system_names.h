@@ -6,8 +6,9 @@
 
 namespace ferlo::a64::detail {
 
-// op0:op1:CRn:CRm:op2 as bits 20:5 of mrs / msr hold them.
-const char* SystemRegisterName(std::uint32_t key);
+// op0:op1:CRn:CRm:op2 as bits 20:5 of mrs / msr hold them; read-only registers have no name
+// as msr's destination (write).
+const char* SystemRegisterName(std::uint32_t key, bool write);
 
 struct SysOperation {
     const char* name;  // "dc civac"

@@ -155,16 +155,22 @@ void PutMemory(Cursor& c, const Operand& op) {
         c.Put(", ");
         PutRegister(c, op.indexClass, op.indexReg);
         PutShift(c, op);
-    } else if (op.value != 0 || op.mode == AddressMode::PreIndex) {
+    } else if (op.mode != AddressMode::Writeback &&
+               (op.value != 0 || op.mode == AddressMode::PreIndex)) {
         c.Put(", ");
         c.PutImmediate(op.value);
     }
     c.Put(']');
-    if (op.mode == AddressMode::PreIndex) c.Put('!');
+    if (op.mode == AddressMode::PreIndex || op.mode == AddressMode::Writeback) c.Put('!');
 }
 
 // VFPExpandImm of the 8-bit constant, in the shortest decimal that reads back the same.
+// (-1: the #0.0 of the compares with zero.)
 void PutFloat(Cursor& c, std::int64_t imm8) {
+    if (imm8 < 0) {
+        c.Put("#0.0");
+        return;
+    }
     const auto bits = static_cast<unsigned>(imm8);
     const int exponent = static_cast<int>(((bits >> 4) & 7u) ^ 4u) - 3;  // -3 .. 4
     double value = (16.0 + (bits & 15u)) / 16.0;
@@ -222,6 +228,7 @@ void PutOperand(Cursor& c, const Operand& op) {
             } else {
                 PutRegister(c, op.regClass, op.reg);
             }
+            if (op.writeback) c.Put('!');
             PutShift(c, op);
             break;
         case OperandKind::RegisterList:
