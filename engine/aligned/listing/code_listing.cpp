@@ -417,28 +417,84 @@ SectionPlaces BranchTargets(const Listing& listing) {
     return targets;
 }
 
+// Per item: whether a jump or a jump table's word of the code around it crosses the item's
+// end, from before the item to at or after its end or back, with no hard start (`hard`, sorted:
+// known starts and call targets) between source and target: the item lies inside a function.
+std::vector<bool> CrossedInside(const Listing& listing, std::span<const std::uint32_t> hard) {
+    const auto region = [&](std::uint32_t rva) {
+        return std::upper_bound(hard.begin(), hard.end(), rva) - hard.begin();
+    };
+    const std::size_t n = listing.items.size();
+    std::vector<std::int32_t> open(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (listing.SlotCount(i) == 0) continue;
+        const std::uint32_t source = listing.items[i].rva;
+        for (const Slot& slot : listing.SlotsOf(i)) {
+            if ((slot.role != SlotRole::Branch && slot.role != SlotRole::Word) ||
+                std::binary_search(hard.begin(), hard.end(), slot.target) ||
+                region(source) != region(slot.target))
+                continue;
+            // The items from the one after the lower end up to the one before the higher.
+            const std::uint32_t low = std::min(source, slot.target);
+            const std::uint32_t high = std::max(source, slot.target);
+            const std::size_t first = listing.ItemAt(low) + 1;
+            const std::size_t last = listing.ItemAt(high);
+            if (first < last && last < n) {
+                ++open[first];
+                --open[last];
+            }
+        }
+    }
+    std::vector<bool> crossed(n, false);
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) crossed[i] = (count += open[i]) > 0;
+    return crossed;
+}
+
+// Whether items[index] branches to `rva`.
+bool JumpsTo(const Listing& listing, std::size_t index, std::uint32_t rva) {
+    const std::span<const Slot> slots = listing.SlotsOf(index);
+    return std::any_of(slots.begin(), slots.end(), [rva](const Slot& slot) {
+        return slot.role == SlotRole::Branch && slot.target == rva;
+    });
+}
+
 // Padding pads only between functions and, nops of two bytes or more, as alignment before a
 // branch target. A run that code falls into and that ends at no function start (a known
 // start, a call target) nor at an aligned branch target is listed again as the instructions
-// it is: an int3 or a nop in the flow of a function is a line of it. Compilers put an int3
-// behind a call that does not return and a one-byte nop behind a call the unwinder must see
-// inside a region, wherever the branch target after them lies; they align loop heads with
-// nops only, and with one instruction where one byte is missing.
+// it is: an int3 or a nop in the flow of a function is a line of it. So is a run behind code
+// that does not go on which a jump of its function crosses (dead bytes between two blocks of
+// one function) and before a block that a jump reaches, unless the jump before it leads over
+// it (a tail jump into the function behind) or its nops align the block. Compilers put an int3
+// behind a call that does not return and a one-byte nop behind a call the unwinder must see inside
+// a region, wherever the branch target after them lies; they align loop heads with nops only, and
+// with one instruction where one byte is missing.
 Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
                                const AddressSpace& space, const CodeHints& hints) {
-    const std::span<const std::uint32_t> starts = hints.starts;
+    std::vector<std::uint32_t> hard(hints.starts.begin(), hints.starts.end());
+    hard.insert(hard.end(), listing.callTargets.begin(), listing.callTargets.end());
+    SortAtOnce(hard);
     const SectionPlaces branches = BranchTargets(listing);
     const auto has = [](std::span<const std::uint32_t> sorted, std::uint32_t rva) {
         return std::binary_search(sorted.begin(), sorted.end(), rva);
     };
+    const std::vector<bool> inside = CrossedInside(listing, hard);
     const std::uint32_t sectionEnd = listing.sectionRva + listing.sectionSize;
     std::vector<std::size_t> inFlow;
-    for (std::size_t i = 0; i < listing.items.size(); ++i) {
-        if (listing.Kind(i) != ItemKind::Padding || !FallsInto(listing, i)) continue;
+    for (std::size_t i = 1; i < listing.items.size(); ++i) {
+        if (listing.Kind(i) != ItemKind::Padding) continue;
         const std::uint32_t end = listing.End(listing.items[i]);
+        const ItemKind before = listing.Kind(i - 1);
+        const bool falls = FallsInto(listing, i);
+        // Behind code that does not go on: dead bytes inside a function, before a block that a
+        // jump reaches and that the jump before them does not lead to.
+        const bool dead = !falls &&
+                          (before == ItemKind::Instruction || before == ItemKind::Vector) &&
+                          inside[i] && branches.Has(end) && !JumpsTo(listing, i - 1, end);
+        if (!falls && !dead) continue;
         const std::uint32_t pos = listing.items[i].rva - section.rva;
         const bool aligns = section.bytes[pos] != 0xCC && listing.Length(i) >= 2;
-        const bool pads = end == sectionEnd || has(starts, end) || has(listing.callTargets, end) ||
+        const bool pads = end == sectionEnd || has(hard, end) ||
                           (aligns && end % kLoopAlignment == 0 && branches.Has(end));
         if (!pads) inFlow.push_back(i);
     }
