@@ -67,6 +67,13 @@ Code MixGrown() {
     return code;
 }
 
+// inc eax 23 times; ret: as long as kMix, and nothing like it.
+Code Incrementing() {
+    Code code(23, 0x40);
+    code.push_back(0xC3);
+    return code;
+}
+
 // The functions laid out 16-byte aligned with CC between them.
 Code Section(const std::vector<Code>& functions) {
     Code bytes;
@@ -142,6 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {kOne, kMix, kTwo},
                   {kOne, kCount, MixGrown(), kTwo},
                   {0, 2, 3}},
+        // Rewritten in place: no line in common, but the same start and end.
+        MatchCase{"a function rewritten in place is paired by its place",
+                  {kOne, kMix, kTwo},
+                  {kOne, Incrementing(), kTwo},
+                  {0, 1, 2}},
         MatchCase{"small function moved and changed stays unmatched",
                   {kOne, kSmall, kTwo, kThree},
                   {kOne, kTwo, kThree, kSmallPrimed},

@@ -136,7 +136,7 @@ TEST_F(FolderCli, AlignedIsTheDefaultForFolders) {
     EXPECT_EQ(byDefault.status, 1);
     EXPECT_EQ(byDefault.out, Run("--aligned").out);
     for (const char* row : {
-             "differs                   changed.exe  0 functions changed, 1 added, 1 removed, "
+             "differs                   changed.exe  1 function changed, 0 added, 0 removed, "
              "0 moved; 1 section differs\n",
              "not comparable            kinds.exe  One file is PE32, the other PE32+.\n",
              "same but for build noise  padding.exe\n",
@@ -148,7 +148,7 @@ TEST_F(FolderCli, AlignedIsTheDefaultForFolders) {
     for (const char* entry : {
              R"("method": "Aligned",)",
              R"({"path": "changed.exe", "status": "differs", "summary": {"functions": )"
-             R"({"changed": 0, "added": 1, "removed": 1, "moved": 0}, )"
+             R"({"changed": 1, "added": 0, "removed": 0, "moved": 0}, )"
              R"("sections": {"differ": 1, "added": 0, "removed": 0}, "bytes": 0, "headers": 0}})",
              R"({"path": "kinds.exe", "status": "not-comparable", "summary": )"
              R"("One file is PE32, the other PE32+."})",

@@ -300,7 +300,7 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
         {same, PairStatus::Identical, false, "", ""},
         {noise, PairStatus::BuildNoise, false, "", ""},
         {changed, PairStatus::Differs, true, "1 region, 64 lines differ",
-         "0 functions changed, 1 added, 1 removed, 0 moved; 1 section differs"},
+         "1 function changed, 0 added, 0 removed, 0 moved; 1 section differs"},
         {wide, PairStatus::NotComparable, true, "Different file type.",
          "One file is PE32, the other PE32+."},
         {text1, PairStatus::NotComparable, true, "Different file type.",

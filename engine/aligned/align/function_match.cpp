@@ -93,7 +93,9 @@ double SharedShare(std::span<const std::uint64_t> values1, std::span<const std::
            static_cast<double>(std::max(values1.size(), values2.size()));
 }
 
-enum class Evidence : std::uint8_t { Exact, Loose };
+// What two functions of a gap share: exact lines, loose lines, or their place (the same start
+// and end: a function edited in place, one of a single instruction rewritten).
+enum class Evidence : std::uint8_t { Exact, Loose, Place };
 
 class Matcher {
   public:
@@ -131,8 +133,8 @@ class Matcher {
             Propagate();
             if (Cancelled()) break;
             if (ByTargets(false) || ByTargets(true) || ByHashes(true)) continue;
-            if (!ByNeighbours(Evidence::Exact) && !ByNeighbours(Evidence::Loose) && !Anywhere() &&
-                !ByDoubtfulCalls())
+            if (!ByNeighbours(Evidence::Exact) && !ByNeighbours(Evidence::Loose) &&
+                !ByNeighbours(Evidence::Place) && !Anywhere() && !ByDoubtfulCalls())
                 break;
         }
         return std::move(match_);
@@ -404,9 +406,9 @@ class Matcher {
     }
 
     // Between two matched pairs that keep their order, unmatched functions that share enough
-    // of their lines. The pairs that bound the gaps are those in order with the most others:
-    // one moved function must not make every gap after it out of order. Returns whether
-    // anything was matched.
+    // of their lines, or their place. The pairs that bound the gaps are those in order with the
+    // most others: one moved function must not make every gap after it out of order. Returns
+    // whether anything was matched.
     bool ByNeighbours(Evidence evidence) {
         const std::vector<bool> inOrder = InOrder(match_.counterpart1);
         bool found = false;
@@ -439,10 +441,7 @@ class Matcher {
         std::vector<double> share(n * m, 0.0);
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t k = 0; k < m; ++k)
-                share[i * m + k] =
-                    evidence == Evidence::Exact
-                        ? SharedShare(Exact1(left[i]), Exact2(right[k]), kMinSimilarityBestInGap)
-                        : SharedShare(Loose1(left[i]), Loose2(right[k]), kMinSimilarityBestInGap);
+                share[i * m + k] = Shared(left[i], right[k], evidence);
         // Shares too small to pair count as none: below kMinSimilarityInGap, or below
         // kMinSimilarityBestInGap for two that are each other's one best (so those below it
         // need not be counted: they are none either way, and no better share ties with them).
@@ -492,6 +491,18 @@ class Matcher {
             }
         }
         return found;
+    }
+
+    double Shared(std::size_t a, std::size_t b, Evidence evidence) {
+        switch (evidence) {
+            case Evidence::Exact:
+                return SharedShare(Exact1(a), Exact2(b), kMinSimilarityBestInGap);
+            case Evidence::Loose:
+                return SharedShare(Loose1(a), Loose2(b), kMinSimilarityBestInGap);
+            case Evidence::Place:
+                return f1_[a].rva == f2_[b].rva && f1_[a].endRva == f2_[b].endRva ? 1.0 : 0.0;
+        }
+        return 0.0;
     }
 
     const std::vector<std::uint64_t>& Exact1(std::size_t a) {

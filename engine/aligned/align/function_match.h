@@ -5,7 +5,8 @@
 // aligned instructions of matched pairs make to functions still unmatched (where the two
 // share enough lines or are small), the unmatched functions between matched neighbours that
 // share enough of their lines, the same with lines compared loosely (registers and stack
-// frame blanked, as another build of the same source gives them), anywhere in the listing,
+// frame blanked, as another build of the same source gives them), the same with equal start
+// and end (a function rewritten in place shares no line), anywhere in the listing,
 // pairs of functions that are each other's best loose match, and last the pairs calls made
 // that shared too few lines. The instructions of every matched pair are aligned on the way,
 // always by their exact values.

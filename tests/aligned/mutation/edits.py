@@ -1,7 +1,8 @@
 """The edits of the mutation harness, one kind per entry of KINDS: each finds the places of a
 target where it can be made and returns them as cases, each case one edit of a copy of the
 file and what an aligned comparison of the copy against the file must report:
-  "code"   exit 1, the function the edit is in reported changed and a hunk inside it;
+  "code"   exit 1, the function the edit is in reported changed and a hunk inside it (or
+           removed, when the edit left nothing of it but filler);
   "table"  exit 1, a line of that table in the JSON document's "tables" (exports, imports,
            relocations, exceptions); for resources, jump tables and vtables, which have no
            lines of their own, that or a hunk over the edited bytes (or, for a jump table, its
@@ -24,10 +25,11 @@ SIBLING_GROUPS = {0x81: {0: 5, 5: 0, 4: 1, 1: 4}, 0x83: {0: 5, 5: 0, 4: 1, 1: 4}
 
 class Case:
     def __init__(self, kind, label, expect, rva, apply, function=None, table=None,
-                 possible=None, bytes_do=False):
+                 possible=None, bytes_do=False, whole=False):
         self.kind, self.label, self.expect, self.rva = kind, label, expect, rva
         self.apply = apply  # bytearray -> None; the bytes of the copy, edited in place
         self.function = function  # "code" and jump tables: the function to be reported
+        self.whole = whole  # "code": the edit leaves nothing of the function but filler
         self.table = table  # "table": the table's name in the JSON document's "tables"
         self.bytes_do = bytes_do  # "table": a hunk over the edited bytes locates it too
         self.possible = possible or (lambda: True)  # asked only of the cases chosen
@@ -217,12 +219,14 @@ def overwrite_sites(kind, fill):
     """An instruction overwritten by `fill(length)`: removed in place."""
 
     def sites(target, function):
-        for i in body(function):
+        instructions = body(function)
+        for i in instructions:
             raw = fill(len(i.bytes))
             if raw == i.bytes or target.relocated_in(i.rva, i.end):
                 continue  # a relocation would patch the new bytes at load time
             yield Case(kind, target.label(function, i.rva), "code", i.rva,
-                       lambda d, i=i, raw=raw: target.write(d, i.rva, raw), function)
+                       lambda d, i=i, raw=raw: target.write(d, i.rva, raw), function,
+                       whole=len(instructions) == 1)
 
     return sites
 

@@ -124,8 +124,14 @@ def outcome(case, target, status, text):
         return "same"
 
     def function_changed(f):
-        return any(e.get("status") == "changed" and e.get("file1") is not None and
-                   f.start <= e["file1"] - base < f.limit for e in functions)
+        """A function reported changed that starts in `f`, or that holds the edit (the
+        comparison's function may hold more than the code map's: Go's duffcopy, whose calls
+        into its middle the code map takes for functions); removed, when nothing of `f` but
+        filler is left (an import thunk nothing calls, its jump overwritten)."""
+        statuses = ("changed", "removed") if case.whole else ("changed",)
+        return any(e.get("status") in statuses and e.get("file1") is not None and
+                   (f.start <= e["file1"] - base < f.limit or
+                    covers(e.get("range1"), case.rva, base)) for e in functions)
 
     if case.expect == "code":
         f = case.function
