@@ -19,12 +19,9 @@ enum class Op : std::uint16_t {
     Wd,
     Wn,
     Wm,
-    Wa,
     Wt,
     Wt2,
     Ws,
-    WdSp,
-    WnSp,
     Xd,
     Xn,
     Xm,
@@ -42,8 +39,6 @@ enum class Op : std::uint16_t {
     Xt1,      // casp: the register after Rs / Rt
     XtEight,  // ld64b: the first of x0..x7 .. x22..x29 (even)
     RtB5,     // tbz: W, or X when b5 is set
-    RtSize,
-    RsSize,  // W, or X when size (31:30) is 11
     // Shifted, extended and conditional operands.
     RmShifted,   // Rm, shift 23:22 #imm6 (lsl #0 not written)
     RmExtended,  // Rm (W, or X for uxtx / sxtx), option 15:13 #imm3
@@ -56,7 +51,6 @@ enum class Op : std::uint16_t {
     MovzValue,  // imm16 << hw * 16
     MovnValue,  // its inverse, for the width of sf
     Immr,
-    Imms,             // #immr, #imms as they stand
     ShiftLeftAmount,  // lsl: width - 1 - imms
     InsertLsb,        // sbfiz, ubfiz, bfi, bfc: (width - immr) mod width
     InsertWidth,      // imms + 1
@@ -142,7 +136,6 @@ enum class Field : std::uint8_t { D, N, M, A };
 // What a register field names: a scalar view, a vector arrangement, one element, or a general
 // register, and from which bits the size comes.
 enum class Shape : std::uint8_t {
-    B,
     H,
     S,
     D,
@@ -152,23 +145,18 @@ enum class Shape : std::uint8_t {
     SizeWide,    // scalar one size up: H, S, D
     SizeWideHS,  // scalar S, D (size H, S)
     Sz,          // scalar S, D by sz (22)
-    SzHalf,      // scalar H, S by sz (fcvtxn's narrow side: S from D)
     Ftype,       // scalar S, D, H by ftype (23:22)
     Immh,        // scalar B, H, S, D by immh's highest bit (22:19)
     ImmhWide,    // one size up (narrowing shifts' source)
     Imm5,        // scalar B, H, S, D by imm5's lowest bit (20:16)
     GpImm5,      // W, or X for a doubleword element (dup general)
-    GpQ,         // W, or X when Q (smov)
     GpSf,        // W, or X by sf (31)
-    V8B,
     V16B,
     V4H,
     V8H,
     V2S,
     V4S,
-    V1D,
     V2D,
-    V1Q,
     V2H,           // fixed arrangements
     T,             // by size:Q, not 1d
     TNoD,          // by size:Q, size not 11
@@ -207,7 +195,6 @@ enum class Shape : std::uint8_t {
     Elem2H,        // 2h[H:L] (bfdot)
     ElemSm3,       // s[imm2] (13:12)
     ElemD1,        // d[1] (fmov to / from the top half)
-    ElemS,         // s[H:L] (sha / sm3 forms by element)
     ListT,         // {Vt.T, ...} by size:Q (multiple structures), 1d allowed
     ListTNoD,      // the same without 1d (ld2 - ld4)
     ListB,         // {Vn.16b, ...} (tbl, tbx): count len + 1 (14:13)

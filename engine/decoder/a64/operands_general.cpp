@@ -206,13 +206,8 @@ Built BuildOperand(Op op, std::uint32_t word, std::uint64_t address, Operand& ou
         case Wm:
         case Ws:
             return Register(out, RegisterClass::W, m);
-        case Wa:
         case Wt2:
             return Register(out, RegisterClass::W, a);
-        case WdSp:
-            return Register(out, RegisterClass::WSp, d);
-        case WnSp:
-            return Register(out, RegisterClass::WSp, n);
         case Xd:
         case Xt:
             return Register(out, RegisterClass::X, d);
@@ -245,10 +240,6 @@ Built BuildOperand(Op op, std::uint32_t word, std::uint64_t address, Operand& ou
             return Register(out, RegisterClass::X, d);
         case RtB5:
             return Register(out, BySf(word, RegisterClass::W, RegisterClass::X), d);
-        case RtSize:
-            return Register(out, Bits(word, 30, 2) == 3 ? RegisterClass::X : RegisterClass::W, d);
-        case RsSize:
-            return Register(out, Bits(word, 30, 2) == 3 ? RegisterClass::X : RegisterClass::W, m);
         case RmShifted:
             return ShiftedRegister(out, word);
         case RmExtended:
@@ -301,9 +292,6 @@ Built BuildOperand(Op op, std::uint32_t word, std::uint64_t address, Operand& ou
         case Immr:
             if (!BitfieldFieldsValid(word)) return Built::Fail;
             return Immediate(out, Bits(word, 16, 6));
-        case Imms:
-            if (!BitfieldFieldsValid(word)) return Built::Fail;
-            return Immediate(out, Bits(word, 10, 6));
         case ShiftLeftAmount:
             if (!BitfieldFieldsValid(word)) return Built::Fail;
             return Immediate(out, width - 1 - Bits(word, 10, 6));

@@ -157,8 +157,6 @@ Built RegisterOperand(Shape shape, std::uint32_t number, std::uint32_t word, Ope
     const bool q = Bit(word, 30);
     const bool sz = Bit(word, 22);
     switch (shape) {
-        case B:
-            return Scalar(out, 0, number);
         case H:
             return Scalar(out, 1, number);
         case S:
@@ -180,8 +178,6 @@ Built RegisterOperand(Shape shape, std::uint32_t number, std::uint32_t word, Ope
             return Scalar(out, size + 1, number);
         case Sz:
             return Scalar(out, sz ? 3 : 2, number);
-        case SzHalf:
-            return Scalar(out, sz ? 2 : 1, number);
         case Ftype:
             if (size == 2) return Built::Fail;
             return Scalar(out, size == 3 ? 1 : size + 2, number);
@@ -198,12 +194,8 @@ Built RegisterOperand(Shape shape, std::uint32_t number, std::uint32_t word, Ope
         }
         case GpImm5:
             return General(out, Imm5Size(word) == 3, number);
-        case GpQ:
-            return General(out, q, number);
         case GpSf:
             return General(out, Bit(word, 31), number);
-        case V8B:
-            return Vector(out, Arrangement::B8, number);
         case V16B:
             return Vector(out, Arrangement::B16, number);
         case V4H:
@@ -214,12 +206,8 @@ Built RegisterOperand(Shape shape, std::uint32_t number, std::uint32_t word, Ope
             return Vector(out, Arrangement::S2, number);
         case V4S:
             return Vector(out, Arrangement::S4, number);
-        case V1D:
-            return Vector(out, Arrangement::D1, number);
         case V2D:
             return Vector(out, Arrangement::D2, number);
-        case V1Q:
-            return Vector(out, Arrangement::Q1, number);
         case V2H:
             return Vector(out, Arrangement::H2, number);
         case T:
@@ -339,15 +327,11 @@ Built RegisterOperand(Shape shape, std::uint32_t number, std::uint32_t word, Ope
             return Vector(out, Arrangement::H, reg, index);
         }
         case Elem4B:
-        case Elem2H:
-        case ElemS: {
+        case Elem2H: {
             std::uint32_t reg = 0;
             int index = 0;
             ElementIndex(word, 2, reg, index);
-            const Arrangement kind = shape == Elem4B   ? Arrangement::B4
-                                     : shape == Elem2H ? Arrangement::H2
-                                                       : Arrangement::S;
-            return Vector(out, kind, reg, index);
+            return Vector(out, shape == Elem4B ? Arrangement::B4 : Arrangement::H2, reg, index);
         }
         case ElemSm3:
             return Vector(out, Arrangement::S, number, static_cast<int>(Bits(word, 12, 2)));
