@@ -15,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -30,13 +31,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program of the corpus: its builds are <name><bits>_<variant>[.sym].exe.
+// A program of the corpus: its builds are <name><bits>_<variant>.exe stripped and
+// <name><bits>_<variant><symbols> with symbols, whose names nm reads from
+// <name><bits>_<variant>.sym.exe. The ARM64 one is built for 64 bits only; the symbols of
+// its "symbols" build are a PDB, its .sym.exe has COFF symbols for nm.
 struct Program {
     const char* name;
     const char* truth;
+    bool arm64 = false;
 };
-constexpr Program kPrograms[] = {{"corpus", FERLO_CORPUS_TRUTH},
+const std::vector<Program>& Programs() {
+    static const std::vector<Program> programs = [] {
+        std::vector<Program> all{{"corpus", FERLO_CORPUS_TRUTH},
                                  {"corpuscpp", FERLO_CORPUS_CPP_TRUTH}};
+        if (FERLO_HAVE_ARM64_CORPUS) all.push_back({"corpusarm", FERLO_CORPUS_ARM64_TRUTH, true});
+        return all;
+    }();
+    return programs;
+}
 
 struct Case {
     const Program* program = nullptr;
@@ -59,20 +71,31 @@ std::string NameOf(const Case& c) {
 
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
-    for (const Program& program : kPrograms) {
+    for (const Program& program : Programs()) {
         std::string error;
         for (const TruthRow& row :
              ReadTruth(program.truth, error).value_or(std::vector<TruthRow>{}))
             for (int bits : {32, 64})
                 for (bool stripped : {true, false})
-                    cases.push_back({&program, row, bits, stripped});
+                    if (!program.arm64 || bits == 64)
+                        cases.push_back({&program, row, bits, stripped});
     }
     return cases;
 }
 
+// Which build of a variant: the stripped one, the one with symbols, the one nm reads.
+enum class Form { Stripped, Symbols, Names };
+
+fs::path Build(const Case& c, const std::string& variant, Form form) {
+    const char* suffix = form == Form::Stripped                      ? ".exe"
+                         : form == Form::Symbols && c.program->arm64 ? ".dbg.exe"
+                                                                     : ".sym.exe";
+    return fs::path(FERLO_CORPUS_DIR) /
+           (std::string(c.program->name) + std::to_string(c.bits) + "_" + variant + suffix);
+}
+
 fs::path Build(const Case& c, const std::string& variant, bool stripped) {
-    return fs::path(FERLO_CORPUS_DIR) / (std::string(c.program->name) + std::to_string(c.bits) +
-                                         "_" + variant + (stripped ? ".exe" : ".sym.exe"));
+    return Build(c, variant, stripped ? Form::Stripped : Form::Symbols);
 }
 
 // The ways a comparison goes wrong, as known_failures.txt names them.
@@ -92,8 +115,8 @@ const KnownFailures& Known() {
     return known;
 }
 
-const char* Nm(int bits) {
-    return bits == 32 ? FERLO_NM32 : FERLO_NM64;
+const char* Nm(const Case& c) {
+    return c.program->arm64 ? FERLO_LLVM_NM : c.bits == 32 ? FERLO_NM32 : FERLO_NM64;
 }
 
 std::string Joined(const std::set<std::string>& names) {
@@ -103,7 +126,7 @@ std::string Joined(const std::set<std::string>& names) {
 }
 
 TEST(CorpusTruth, TablesAreWellFormed) {
-    for (const Program& program : kPrograms) {
+    for (const Program& program : Programs()) {
         std::string error;
         const auto rows = ReadTruth(program.truth, error);
         ASSERT_TRUE(rows) << error;
@@ -139,8 +162,8 @@ class CorpusTruthSymbols : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CorpusTruthSymbols, NamesAndLengthsAgreeWithTheBuilds) {
     const Case& c = GetParam();
-    const auto base = SymbolTable::Read(Nm(c.bits), Build(c, "base", false), c.bits);
-    const auto other = SymbolTable::Read(Nm(c.bits), Build(c, c.row.variant, false), c.bits);
+    const auto base = SymbolTable::Read(Nm(c), Build(c, "base", Form::Names), c.bits);
+    const auto other = SymbolTable::Read(Nm(c), Build(c, c.row.variant, Form::Names), c.bits);
     ASSERT_TRUE(base && other) << "nm failed on the " << c.bits << "-bit builds";
     for (const std::string& name : c.row.changed)
         EXPECT_TRUE(base->Has(name) && other->Has(name)) << "changed, not in both: " << name;
@@ -239,14 +262,18 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
     const Case& c = GetParam();
     const fs::path file1 = Build(c, "base", c.stripped);
     const fs::path file2 = Build(c, c.row.variant, c.stripped);
-    const auto names1 = SymbolTable::Read(Nm(c.bits), Build(c, "base", false), c.bits);
-    const auto names2 = SymbolTable::Read(Nm(c.bits), Build(c, c.row.variant, false), c.bits);
+    const auto names1 = SymbolTable::Read(Nm(c), Build(c, "base", Form::Names), c.bits);
+    const auto names2 = SymbolTable::Read(Nm(c), Build(c, c.row.variant, Form::Names), c.bits);
     ASSERT_TRUE(names1 && names2) << "nm failed on the " << c.bits << "-bit builds";
 
     TempDir dir;
     const fs::path errors = dir.Path() / "stderr.txt";
     const Outcome run = RunCommand(Quoted(FERLO_CLI_PATH) + " compare --aligned --json " +
                                    Quoted(file1) + " " + Quoted(file2) + " 2>" + Quoted(errors));
+    // Switched on by itself once the aligned mode decodes A64 code.
+    if (c.program->arm64 && run.status == 2 &&
+        ReadAll(errors).find("is an image for ARM64") != std::string::npos)
+        GTEST_SKIP() << "the aligned mode does not decode A64 code yet: " << ReadAll(errors);
     ASSERT_TRUE(run.status == 0 || run.status == 1)
         << "exit status " << run.status << ": " << ReadAll(errors);
     const auto document = ParseJson(run.out);
@@ -328,6 +355,50 @@ TEST_P(AlignedCorpus, ReportsEveryChangedFunctionAndNoOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, AlignedCorpus, ::testing::ValuesIn(AllCases()), CaseName);
+
+// The ARM64 builds as the image model and Normal mode read them: ARM64 code, every function
+// with a frame known from .pdata, the imports' thunks named, the PDB found beside the /DEBUG
+// build; Normal mode lists A64 code and shows every change of code.
+class ArmCorpusImage : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ArmCorpusImage, ReadsAsArm64AndListsInNormalMode) {
+    const Case& c = GetParam();
+    const fs::path file2 = Build(c, c.row.variant, c.stripped);
+    const Outcome info = RunCommand(Quoted(FERLO_CLI_PATH) + " info --json " + Quoted(file2));
+    ASSERT_EQ(info.status, 0);
+    const auto document = ParseJson(info.out);
+    ASSERT_TRUE(document) << info.out.substr(0, 2000);
+    EXPECT_EQ(document->Find("machine")->integer, 0xAA64);
+    std::map<std::string, std::size_t> bySource;
+    std::set<std::string> thunks;
+    for (const JsonValue& f : document->Find("functions")->items) {
+        ++bySource[f.Find("source")->text];
+        if (f.Find("source")->text == "import") thunks.insert(f.Find("name")->text);
+    }
+    EXPECT_GE(bySource["pdata"], 10u);
+    for (const char* name : {"msvcrt.dll!printf (thunk)", "msvcrt.dll!puts (thunk)"})
+        EXPECT_EQ(thunks.count(name), 1u) << name;
+    EXPECT_EQ(document->Find("pdb")->Find("status")->text, c.stripped ? "no record" : "used");
+
+    const Outcome normal = RunCommand(Quoted(FERLO_CLI_PATH) + " compare " +
+                                      Quoted(Build(c, "base", c.stripped)) + " " + Quoted(file2));
+    // A rebuild differs at the same offsets where its data moved (the PDB path's length, the
+    // time stamp's debug entry), so only a change of code must show.
+    EXPECT_TRUE(normal.status == 0 || normal.status == 1) << normal.out.substr(0, 2000);
+    if (!c.row.Reported().empty()) {
+        EXPECT_EQ(normal.status, 1);
+        EXPECT_NE(normal.out.find("\n00001"), std::string::npos) << normal.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, ArmCorpusImage, ::testing::ValuesIn([] {
+                             std::vector<Case> arm;
+                             for (const Case& c : AllCases())
+                                 if (c.program->arm64) arm.push_back(c);
+                             return arm;
+                         }()),
+                         CaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ArmCorpusImage);
 
 }  // namespace
 }  // namespace ferlo::test
