@@ -79,7 +79,10 @@ inline constexpr std::array<Anchor, kMainTemplate.size()> kMainAnchors{{
 // panes side by side in a splitter (half and half, the list of differences before them), the
 // Recent button on the group box's top edge, the arrow buttons and the note in the
 // bottom-left slot, which the progress bar takes while a comparison runs.
-inline constexpr Box kSplitterUnits{7, 43, 328, 167};
+// The summary bar above the panes, which take the rest of the group box.
+inline constexpr Box kSummaryUnits{7, 43, 328, 10};
+inline constexpr Anchor kSummaryAnchor{Follow::Grow, Follow::Near};
+inline constexpr Box kSplitterUnits{7, 54, 328, 156};
 inline constexpr Anchor kSplitterAnchor{Follow::Grow, Follow::Grow};
 inline constexpr int kSplitterHandleUnits = 2;
 inline constexpr Box kRecentUnits{290, 0, 40, 11};

@@ -16,6 +16,7 @@
 #include "ui/core/find.h"
 #include "ui/core/image_layout.h"
 #include "ui/core/result_model.h"
+#include "ui/core/summary_bar.h"
 
 namespace ferlo::core {
 
@@ -36,6 +37,9 @@ class MainView {
     // stay unchanged until the next call; all three null: empty panes and list.
     virtual void ShowResult(const LineStore* lines1, const LineStore* lines2,
                             const ResultModel* model) = 0;
+    // The summary bar above the panes; choosing entry i calls MainWindow::OnSummaryEntry(i).
+    // The entries stay unchanged until the next call; none: an empty bar.
+    virtual void ShowSummary(const std::vector<SummaryEntry>& entries) = 0;
     // The address column's form in both panes.
     virtual void ShowAddressForm(AddressForm form) = 0;
     // The short note in the bottom-left corner; empty text clears it.

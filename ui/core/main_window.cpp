@@ -215,6 +215,8 @@ void MainWindow::ShowRecent() {
 
 void MainWindow::ClearPanes() {
     m_view.ShowResult(nullptr, nullptr, nullptr);
+    m_summary.clear();
+    m_view.ShowSummary(m_summary);
     m_model = {};
     m_resultShown = false;
     SetNote({});

@@ -25,6 +25,7 @@
 #include "ui/core/image_layout.h"
 #include "ui/core/navigation.h"
 #include "ui/core/result_model.h"
+#include "ui/core/summary_bar.h"
 
 namespace ferlo::core {
 
@@ -86,6 +87,8 @@ class MainWindow {
     void OnFindAgain(Direction direction);
     // A click or Enter on a row of the list of differences.
     void OnListEntry(std::size_t entry);
+    // A link of the summary bar.
+    void OnSummaryEntry(std::size_t entry);
     // A click on the overview strip.
     void OnOverviewRow(std::size_t row);
     // A click on a pane's address column: VA, RVA, file offset in turn.
@@ -160,6 +163,7 @@ class MainWindow {
     bool m_showsAligned = false;
     aligned::AlignedResult m_alignedShown;
     ResultModel m_model;
+    std::vector<SummaryEntry> m_summary;
     ImageLayout m_displayLayout1;
     ImageLayout m_displayLayout2;
 };

@@ -34,6 +34,11 @@ void MainWindow::OnListEntry(std::size_t entry) {
     if (const std::optional<std::size_t> hunk = m_model.Entries()[entry].hunk) ShowHunk(*hunk);
 }
 
+void MainWindow::OnSummaryEntry(std::size_t entry) {
+    if (entry >= m_summary.size()) return;
+    if (const std::optional<std::size_t> hunk = m_summary[entry].hunk) ShowHunk(*hunk);
+}
+
 void MainWindow::OnOverviewRow(std::size_t row) {
     if (row < m_model.RowCount()) ShowPlace({row, m_view.CurrentPlace().side});
 }

@@ -144,6 +144,8 @@ void MainWindow::ShowResult() {
                               m_displayLayout2);
     }
     m_view.ShowResult(&m_display1, &m_display2, &m_model);
+    m_summary = m_showsAligned ? AlignedSummary(m_alignedShown, m_model) : RegionSummary(m_model);
+    m_view.ShowSummary(m_summary);
     m_resultShown = true;
     SetNote({});
 }

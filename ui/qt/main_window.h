@@ -69,6 +69,7 @@ class CFerloDlg : public QDialog, private core::MainView {
     void ShowPaths(std::string_view file1, std::string_view file2) override;
     void ShowResult(const LineStore* lines1, const LineStore* lines2,
                     const core::ResultModel* model) override;
+    void ShowSummary(const std::vector<core::SummaryEntry>& entries) override;
     void ShowAddressForm(core::AddressForm form) override;
     void ShowNote(std::string_view text) override;
     void EnableSteps(bool enabled) override;
@@ -104,6 +105,7 @@ class CFerloDlg : public QDialog, private core::MainView {
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_summary = nullptr;  // the summary bar above the panes
     QToolButton* m_recent = nullptr;
     QMenu* m_recentMenu = nullptr;
     QSplitter* m_splitter = nullptr;

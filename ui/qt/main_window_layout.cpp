@@ -136,6 +136,14 @@ void CFerloDlg::BuildExtras() {
                        core::kPreviousUnits, core::Command::PreviousDifference);
     m_next = arrow("nextDifference", QStyle::SP_ArrowDown, core::text::kNextTip, core::kNextUnits,
                    core::Command::NextDifference);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setTextFormat(Qt::RichText);
+    m_summary->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_summary, &QLabel::linkActivated, this, [this](const QString& link) {
+        m_core.OnSummaryEntry(static_cast<std::size_t>(link.toULongLong()));
+    });
+    place(m_summary, core::kSummaryUnits, core::kSummaryAnchor);
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("note"));
     place(m_note, core::kNoteUnits, core::kNoteAnchor);

@@ -21,6 +21,16 @@ void CFerloDlg::SetProgress(int maximum, int value) {
     m_progress->setValue(value);
 }
 
+void CFerloDlg::ShowSummary(const std::vector<core::SummaryEntry>& entries) {
+    QString text;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const QString words = ToQString(entries[k].text).toHtmlEscaped();
+        if (!text.isEmpty()) text += QStringLiteral(" &nbsp;&middot;&nbsp; ");
+        text += entries[k].hunk ? QStringLiteral("<a href=\"%1\">%2</a>").arg(k).arg(words) : words;
+    }
+    m_summary->setText(text);
+}
+
 void CFerloDlg::ShowIdleControls(bool shown) {
     for (QWidget* idle : {static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_next),
                           static_cast<QWidget*>(m_note)}) {

@@ -21,7 +21,7 @@ struct KindStyle {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
-constexpr std::array<KindStyle, 14> kKindStyles{{
+constexpr std::array<KindStyle, 15> kKindStyles{{
     {ControlKind::GroupBox, L"BUTTON", kChild | BS_GROUPBOX | WS_CLIPSIBLINGS, 0},
     {ControlKind::Label, L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0},
     {ControlKind::PushButton, L"BUTTON", kChild | BS_PUSHBUTTON | WS_TABSTOP, 0},
@@ -44,6 +44,7 @@ constexpr std::array<KindStyle, 14> kKindStyles{{
     {ControlKind::RadioButton, L"BUTTON", kChild | BS_AUTORADIOBUTTON, 0},
     {ControlKind::CheckBox, L"BUTTON", kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 0},
     {ControlKind::Icon, L"STATIC", kChild | SS_ICON, 0},
+    {ControlKind::Link, WC_LINK, kChild | WS_TABSTOP, 0},
 }};
 
 struct SharedKind {

@@ -30,6 +30,7 @@ enum class ControlKind : std::uint8_t {
     RadioButton,
     CheckBox,
     Icon,
+    Link,  // SysLink: text with <a id="..."> parts that report a click
 };
 
 // A radio button after a control of another kind starts a group of its own, and so does a

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 // The other Windows headers build on the types windows.h declares.
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <array>
@@ -46,6 +47,9 @@ constexpr std::array<ButtonCommand, 8> kButtonCommands{{
 }  // namespace
 
 void MainDialog::RegisterClasses(HINSTANCE instance) {
+    // The summary bar is a SysLink control.
+    INITCOMMONCONTROLSEX links{sizeof links, ICC_LINK_CLASS};
+    InitCommonControlsEx(&links);
     ResultPane::Register(instance);
     OverviewStrip::Register(instance);
 }

@@ -49,6 +49,7 @@ class MainDialog final : public core::MainView {
     void ShowPaths(std::string_view file1, std::string_view file2) override;
     void ShowResult(const LineStore* lines1, const LineStore* lines2,
                     const core::ResultModel* model) override;
+    void ShowSummary(const std::vector<core::SummaryEntry>& entries) override;
     void ShowAddressForm(core::AddressForm form) override;
     void ShowNote(std::string_view text) override;
     void EnableSteps(bool enabled) override;

@@ -28,6 +28,7 @@ enum MainControlId : int {
     kRecent = 1063,
     kList = 1064,
     kStrip = 1065,
+    kSummary = 1066,
 };
 
 // A control of the main window and how it follows a resize.

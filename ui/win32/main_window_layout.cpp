@@ -90,6 +90,8 @@ const std::vector<PlacedControl>& MainControls() {
                        core::kArrowAnchor});
         all.push_back({RowOf(kNote, ControlKind::Label, "", core::kNoteUnits), core::kNoteAnchor});
         all.push_back(
+            {RowOf(kSummary, ControlKind::Link, "", core::kSummaryUnits), core::kSummaryAnchor});
+        all.push_back(
             {RowOf(kList, ControlKind::VirtualList, "", splitterStart), core::kSplitterAnchor});
         all.push_back(
             {RowOf(kStrip, ControlKind::OverviewStrip, "", splitterStart), core::kSplitterAnchor});

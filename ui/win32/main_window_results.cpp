@@ -72,7 +72,24 @@ void MainDialog::UpdateStripView() {
     }
 }
 
+void MainDialog::ShowSummary(const std::vector<core::SummaryEntry>& entries) {
+    std::wstring text;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (!text.empty()) text += L"   \u00B7   ";
+        const std::wstring words = Widen(entries[k].text);
+        text +=
+            entries[k].hunk ? L"<a id=\"" + std::to_wstring(k) + L"\">" + words + L"</a>" : words;
+    }
+    SetDlgItemTextW(m_window, kSummary, text.c_str());
+}
+
 INT_PTR MainDialog::OnNotify(const NMHDR& header) {
+    if (header.idFrom == kSummary && (header.code == NM_CLICK || header.code == NM_RETURN)) {
+        const auto& link = *reinterpret_cast<const NMLINK*>(&header);
+        m_logic->OnSummaryEntry(
+            static_cast<std::size_t>(std::wcstoul(link.item.szID, nullptr, 10)));
+        return TRUE;
+    }
     if (header.hwndFrom != m_list) return FALSE;
     if (header.code == LVN_GETDISPINFOW) {
         auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));

@@ -10,6 +10,7 @@
 #include "ui/core/find.h"
 #include "ui/core/go_to.h"
 #include "ui/core/navigation.h"
+#include "ui/core/summary_bar.h"
 
 namespace ferlo::core {
 namespace {
@@ -155,6 +156,32 @@ TEST(AlignedModel, TheListNamesFunctionsAndOtherHunksThenWhatHasNoHunkOfItsOwn) 
     const std::vector<std::size_t> entryOfHunk{0, 0, 1, 2, 3};
     for (std::size_t h = 0; h < entryOfHunk.size(); ++h)
         EXPECT_EQ(model.EntryOfHunk(h), entryOfHunk[h]);
+}
+
+TEST(AlignedSummary, SaysWhatTheCommandLinesSummarySaysAndLeadsToEachPartsFirstHunk) {
+    Sample sample;
+    AlignedResult& result = sample.result;
+    for (const auto& [hunk, function] : {std::pair{std::size_t{0}, 0u},
+                                         {std::size_t{1}, 0u},
+                                         {std::size_t{3}, 1u},
+                                         {std::size_t{4}, 2u}})
+        result.hunks[hunk].function = function;
+    const ResultModel model =
+        AlignedModel(result, sample.left, sample.right, Layout(0x400000), Layout(0x10000000));
+    using Entry = SummaryEntry;
+    EXPECT_EQ(AlignedSummary(result, model),
+              (std::vector<Entry>{{"1 function changed", 0},
+                                  {"1 added", 4},
+                                  {"0 removed", std::nullopt},
+                                  {"1 moved", 3},
+                                  {".text: code differs", std::nullopt},
+                                  {".rsrc: removed", 5},
+                                  {"1 table entry", 6},
+                                  {"1 header field", 7},
+                                  {"build noise: 1 field", std::nullopt}}));
+    // A data section's entry leads to its first hunk.
+    result.sections[0] = {".data", SectionStatus::Differs, false, 4, false, "bytes", false};
+    EXPECT_EQ(AlignedSummary(result, model)[4], (Entry{".data: 4 bytes changed", 2}));
 }
 
 TEST(AlignedModel, F8WalksTheHunksAndGoToFindsEitherFilesVa) {

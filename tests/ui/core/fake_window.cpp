@@ -86,6 +86,10 @@ void FakeView::ShowPaths(std::string_view first, std::string_view second) {
     title = core::WindowTitle(first, second);
 }
 
+void FakeView::ShowSummary(const std::vector<core::SummaryEntry>& entries) {
+    summary = entries;
+}
+
 void FakeView::ShowResult(const LineStore* left, const LineStore* right,
                           const core::ResultModel* shown) {
     calls.push_back(shown != nullptr ? "ShowResult" : "ClearResult");

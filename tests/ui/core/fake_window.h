@@ -72,6 +72,7 @@ class FakeView final : public core::MainView {
 
     std::string file1, file2;
     std::string title;
+    std::vector<core::SummaryEntry> summary;
     const LineStore* lines1 = nullptr;
     const LineStore* lines2 = nullptr;
     const core::ResultModel* model = nullptr;
@@ -95,6 +96,7 @@ class FakeView final : public core::MainView {
     void ShowPaths(std::string_view first, std::string_view second) override;
     void ShowResult(const LineStore* left, const LineStore* right,
                     const core::ResultModel* shown) override;
+    void ShowSummary(const std::vector<core::SummaryEntry>& entries) override;
     void ShowAddressForm(core::AddressForm shown) override;
     void ShowNote(std::string_view text) override;
     void EnableSteps(bool enabled) override;

@@ -218,6 +218,9 @@ TEST(MainWindowCore, WithNoOptionsFileTwoStartPathsShowTheAlignedResultAtOnce) {
     ASSERT_NE(first.view.model, nullptr);
     EXPECT_FALSE(first.window->Model().Hunks().empty());
     EXPECT_EQ(first.view.title, "Ferlo+ v0.4 beta - a.exe vs b.exe");
+    // The summary bar at once; its first entry leads to the first changed function.
+    ASSERT_FALSE(first.view.summary.empty());
+    EXPECT_EQ(first.view.summary.front().text.find("changed") != std::string::npos, true);
 }
 
 TEST(MainWindowCore, ARefusalThatAlignedModeAnswersSaysSoAndF9RunsIt) {
@@ -262,8 +265,10 @@ TEST(MainWindowCore, AResultBelongsToItsPaths) {
     fixture.SetPaths(a, b);
     ASSERT_TRUE(fixture.CompareAndWait());
     fixture.platform.clipboardText = c;
+    EXPECT_EQ(fixture.view.summary, (std::vector<core::SummaryEntry>{{"1 region differs", 0}}));
     fixture.window->OnPastePath(core::PathField::File2);
     EXPECT_FALSE(shown());
+    EXPECT_TRUE(fixture.view.summary.empty());
     EXPECT_TRUE(fixture.window->Display1().empty());
     fixture.window->OnBnClickedExport();
     EXPECT_TRUE(fixture.platform.saveRequests.empty());
