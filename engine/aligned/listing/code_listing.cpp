@@ -459,52 +459,18 @@ bool JumpsTo(const Listing& listing, std::size_t index, std::uint32_t rva) {
     });
 }
 
-// Padding pads only between functions and, nops of two bytes or more, as alignment before a
-// branch target. A run that code falls into and that ends at no function start (a known
-// start, a call target) nor at an aligned branch target is listed again as the instructions
-// it is: an int3 or a nop in the flow of a function is a line of it. So is a run behind code
-// that does not go on which a jump of its function crosses (dead bytes between two blocks of
-// one function) and before a block that a jump reaches, unless the jump before it leads over
-// it (a tail jump into the function behind) or its nops align the block. Compilers put an int3
-// behind a call that does not return and a one-byte nop behind a call the unwinder must see inside
-// a region, wherever the branch target after them lies; they align loop heads with nops only, and
-// with one instruction where one byte is missing.
-Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
-                               const AddressSpace& space, const CodeHints& hints) {
-    std::vector<std::uint32_t> hard(hints.starts.begin(), hints.starts.end());
-    hard.insert(hard.end(), listing.callTargets.begin(), listing.callTargets.end());
-    SortAtOnce(hard);
-    const SectionPlaces branches = BranchTargets(listing);
-    const auto has = [](std::span<const std::uint32_t> sorted, std::uint32_t rva) {
-        return std::binary_search(sorted.begin(), sorted.end(), rva);
-    };
-    const std::vector<bool> inside = CrossedInside(listing, hard);
-    const std::uint32_t sectionEnd = listing.sectionRva + listing.sectionSize;
-    std::vector<std::size_t> inFlow;
-    for (std::size_t i = 1; i < listing.items.size(); ++i) {
-        if (listing.Kind(i) != ItemKind::Padding) continue;
-        const std::uint32_t end = listing.End(listing.items[i]);
-        const ItemKind before = listing.Kind(i - 1);
-        const bool falls = FallsInto(listing, i);
-        // Behind code that does not go on: dead bytes inside a function, before a block that a
-        // jump reaches and that the jump before them does not lead to.
-        const bool dead = !falls &&
-                          (before == ItemKind::Instruction || before == ItemKind::Vector) &&
-                          inside[i] && branches.Has(end) && !JumpsTo(listing, i - 1, end);
-        if (!falls && !dead) continue;
-        const std::uint32_t pos = listing.items[i].rva - section.rva;
-        const bool aligns = section.bytes[pos] != 0xCC && listing.Length(i) >= 2;
-        const bool pads = end == sectionEnd || has(hard, end) ||
-                          (aligns && end % kLoopAlignment == 0 && branches.Has(end));
-        if (!pads) inFlow.push_back(i);
-    }
-    if (inFlow.empty()) return listing;
+// `listing` with the padding items `runs` (ascending indices) listed again as the
+// instructions they are.
+Listing RunsAsInstructions(Listing listing, const std::vector<std::size_t>& runs,
+                           const SectionBytes& section, const AddressSpace& space,
+                           const CodeHints& hints) {
+    if (runs.empty()) return listing;
     Listing out;
     out.sectionRva = listing.sectionRva;
     out.sectionSize = listing.sectionSize;
-    out.Reserve(listing.items.size() + inFlow.size());
+    out.Reserve(listing.items.size() + runs.size());
     std::size_t copied = 0;
-    for (const std::size_t i : inFlow) {
+    for (const std::size_t i : runs) {
         out.AppendFrom(listing, copied, i);
         const std::uint32_t begin = listing.items[i].rva - section.rva;
         const std::uint32_t end = listing.End(listing.items[i]) - section.rva;
@@ -515,6 +481,67 @@ Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
     out.AppendFrom(listing, copied, listing.items.size());
     out.callTargets = std::move(listing.callTargets);
     return out;
+}
+
+// Whether the padding items[index] is two bytes or more of nops that end at a multiple of
+// kLoopAlignment: alignment of the block behind it.
+bool AlignsBlock(const Listing& listing, const SectionBytes& section, std::size_t index) {
+    const ListItem& item = listing.items[index];
+    return section.bytes[item.rva - section.rva] != 0xCC && listing.Length(index) >= 2 &&
+           listing.End(item) % kLoopAlignment == 0;
+}
+
+// Padding pads only between functions and, nops of two bytes or more, as alignment before a
+// branch target. A run that code falls into and that ends at no function start (a known
+// start, a call target) nor at an aligned branch target is listed again as the instructions
+// it is: an int3 or a nop in the flow of a function is a line of it. Compilers put an int3
+// behind a call that does not return and a one-byte nop behind a call the unwinder must see
+// inside a region, wherever the branch target after them lies; they align loop heads with
+// nops only, and with one instruction where one byte is missing.
+Listing PaddingOnlyWhereItPads(Listing listing, const SectionBytes& section,
+                               const AddressSpace& space, const CodeHints& hints) {
+    const std::span<const std::uint32_t> starts = hints.starts;
+    const SectionPlaces branches = BranchTargets(listing);
+    const auto has = [](std::span<const std::uint32_t> sorted, std::uint32_t rva) {
+        return std::binary_search(sorted.begin(), sorted.end(), rva);
+    };
+    const std::uint32_t sectionEnd = listing.sectionRva + listing.sectionSize;
+    std::vector<std::size_t> inFlow;
+    for (std::size_t i = 0; i < listing.items.size(); ++i) {
+        if (listing.Kind(i) != ItemKind::Padding || !FallsInto(listing, i)) continue;
+        const std::uint32_t end = listing.End(listing.items[i]);
+        const bool pads = end == sectionEnd || has(starts, end) || has(listing.callTargets, end) ||
+                          (AlignsBlock(listing, section, i) && branches.Has(end));
+        if (!pads) inFlow.push_back(i);
+    }
+    return RunsAsInstructions(std::move(listing), inFlow, section, space, hints);
+}
+
+// Padding between two blocks of code of one function, behind code that does not go on: a
+// jump of the function crosses it (CrossedInside) and the jump before it does not lead over
+// it (a tail jump into the function behind). Dead bytes, listed as the instructions they are
+// unless its nops align the block behind; data behind (a jump table) and a function start
+// leave padding padding.
+Listing DeadPaddingAsCode(Listing listing, const SectionBytes& section, const AddressSpace& space,
+                          const CodeHints& hints) {
+    std::vector<std::uint32_t> hard(hints.starts.begin(), hints.starts.end());
+    hard.insert(hard.end(), listing.callTargets.begin(), listing.callTargets.end());
+    SortAtOnce(hard);
+    const std::vector<bool> inside = CrossedInside(listing, hard);
+    const auto code = [&](std::size_t i) {
+        return listing.Kind(i) == ItemKind::Instruction || listing.Kind(i) == ItemKind::Vector;
+    };
+    std::vector<std::size_t> dead;
+    for (std::size_t i = 1; i + 1 < listing.items.size(); ++i) {
+        if (listing.Kind(i) != ItemKind::Padding || !inside[i] || !code(i - 1) || !code(i + 1) ||
+            !listing.Terminator(listing.items[i - 1]))
+            continue;
+        const std::uint32_t end = listing.End(listing.items[i]);
+        if (!std::binary_search(hard.begin(), hard.end(), end) && !JumpsTo(listing, i - 1, end) &&
+            !AlignsBlock(listing, section, i))
+            dead.push_back(i);
+    }
+    return RunsAsInstructions(std::move(listing), dead, section, space, hints);
 }
 
 // The places something reaches: known starts, call, branch and jump-table targets, addresses
@@ -658,8 +685,10 @@ Listing ListCodeSection(const SectionBytes& section, const AddressSpace& space,
     std::sort(out.callTargets.begin(), out.callTargets.end());
     out.callTargets.erase(std::unique(out.callTargets.begin(), out.callTargets.end()),
                           out.callTargets.end());
-    Listing listing = UnreachedAsData(PaddingOnlyWhereItPads(std::move(out), section, space, hints),
-                                      section, space, hints);
+    Listing listing = DeadPaddingAsCode(
+        UnreachedAsData(PaddingOnlyWhereItPads(std::move(out), section, space, hints), section,
+                        space, hints),
+        section, space, hints);
     listing.Index();
     return listing;
 }
