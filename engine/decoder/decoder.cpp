@@ -28,6 +28,7 @@ enum class Prefix : std::uint8_t {
     Repne,
     Rep,
     Segment,
+    Ds,  // 3E: a segment, and CET's notrack on a near indirect call or jump
     Fs,
     OperandSize,
     AddressSize,
@@ -39,7 +40,8 @@ constexpr std::array<Prefix, 256> MakePrefixTable() {
     t[0xF0] = Prefix::Lock;
     t[0xF2] = Prefix::Repne;
     t[0xF3] = Prefix::Rep;
-    for (std::size_t b : {0x26u, 0x2Eu, 0x36u, 0x3Eu, 0x65u}) t[b] = Prefix::Segment;
+    for (std::size_t b : {0x26u, 0x2Eu, 0x36u, 0x65u}) t[b] = Prefix::Segment;
+    t[0x3E] = Prefix::Ds;
     t[0x64] = Prefix::Fs;
     t[0x66] = Prefix::OperandSize;
     t[0x67] = Prefix::AddressSize;
@@ -138,6 +140,9 @@ class Decoder {
                 case Prefix::Rep:
                     ins_.prefixRep = true;
                     ins_.lastRepPrefix = b;
+                    break;
+                case Prefix::Ds:
+                    ins_.prefixDs = true;
                     break;
                 case Prefix::Fs:
                     ins_.prefixFs = true;

@@ -32,6 +32,7 @@ struct Instruction {
     bool prefixLock = false;
     bool prefixRep = false;    // F3
     bool prefixRepne = false;  // F2
+    bool prefixDs = false;     // 3E
     bool prefixFs = false;
     bool prefixOperandSize = false;  // 66, unless consumed as a mandatory prefix
     bool prefixAddressSize = false;  // 67

@@ -97,8 +97,8 @@ constinit const Entry kGroup3v[8] = {I("test", Ev, Iz_s64), I("test", Ev, Iz_s64
                            I("neg", Ev).lock(),   I("mul", Ev),          I("imul", Ev),
                            I("div", Ev),          I("idiv", Ev)};
 constinit const Entry kGroup4[8] = {I("inc", Eb).lock(), I("dec", Eb).lock(), X, X, X, X, X, X};
-constinit const Entry kGroup5[8] = {I("inc", Ev).lock(),     I("dec", Ev).lock(), I("call", Ev).f64(),
-                          I("call far", Mp),       I("jmp", Ev).f64(),  I("jmp far", Mp),
+constinit const Entry kGroup5[8] = {I("inc", Ev).lock(),     I("dec", Ev).lock(), I("call", Ev).f64().notrack(),
+                          I("call far", Mp),       I("jmp", Ev).f64().notrack(),  I("jmp far", Mp),
                           I("push", Ev).d64(),     X};
 constinit const Entry kGroup11b[16] = {
     // memory forms /0-/7

@@ -57,6 +57,7 @@ enum Mark : std::uint16_t {
     kNeedsModrm = 1 << 11,      // derived from the operands by the builders
     kExtension = 1 << 12,       // in the extended instruction set only
     kNoPrefix = 1 << 13,        // NP: fails after 66, F2 or F3
+    kNoTrack = 1 << 14,         // 3E shows "notrack " in the extended set (CET)
 };
 
 // Rules of the VEX and EVEX cells.
@@ -110,6 +111,7 @@ struct Entry {
     constexpr Entry mp() const { return With(kMandatoryPrefix); }
     constexpr Entry ext() const { return With(kExtension); }
     constexpr Entry np() const { return With(kNoPrefix); }
+    constexpr Entry notrack() const { return With(kNoTrack); }
 
     constexpr Entry Rule(std::uint16_t rule) const {
         Entry e = *this;

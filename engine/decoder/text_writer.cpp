@@ -118,6 +118,7 @@ class Writer {
                 }
             }
         }
+        if (ins_.extended && ins_.prefixDs && (marks & kNoTrack) != 0) out_.Put("notrack ");
         if (ins_.prefixRepne && (marks & kRepne) != 0) out_.Put("repne ");
         if (ins_.prefixRep && (marks & kRep) != 0) out_.Put("rep ");
         if (ins_.prefixLock && (marks & kLock) != 0 && FirstOperandIsMemory()) out_.Put("lock ");

@@ -67,6 +67,8 @@ TEST(X86InstructionSet, FlowAndPadding) {
         {{0x74, 0x00}, Flow::Goes, false, false},                    // je
         {{0xE8, 0, 0, 0, 0}, Flow::Goes, true, false},               // call
         {{0xFF, 0x15, 0, 0x10, 0x40, 0}, Flow::Goes, true, false},   // call dword ptr [...]
+        {{0x3E, 0xFF, 0xE0}, Flow::Ends, false, false},              // notrack jmp eax
+        {{0x3E, 0xFF, 0xD0}, Flow::Goes, true, false},               // notrack call eax
         {{0x0F, 0x1F, 0x40, 0x00}, Flow::Goes, false, true},         // nop dword ptr [eax+00h]
         {{0x8D, 0x76, 0x00}, Flow::Goes, false, true},               // lea esi, [esi+00h]
         {{0x8D, 0x76, 0x01}, Flow::Goes, false, false},              // lea esi, [esi+01h]

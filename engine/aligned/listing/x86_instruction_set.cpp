@@ -30,7 +30,8 @@ bool IsSegment(std::string_view operand) {
 
 // Instructions after which the code does not go on: the returns, and the others.
 constexpr std::array<std::string_view, 4> kReturns = {"ret ", "retn ", "retf ", "iret"};
-constexpr std::array<std::string_view, 2> kOtherEnds = {"jmp ", "ud2 "};
+constexpr std::array<std::string_view, 3> kOtherEnds = {"jmp ", "notrack jmp ", "ud2 "};
+constexpr std::array<std::string_view, 2> kCalls = {"call ", "notrack call "};
 
 bool StartsWithAny(std::string_view text, std::span<const std::string_view> openings) {
     return std::any_of(openings.begin(), openings.end(),
@@ -113,7 +114,7 @@ class X86InstructionSet final : public InstructionSet {
         out.flow = StartsWithAny(text, kReturns)     ? Flow::Returns
                    : StartsWithAny(text, kOtherEnds) ? Flow::Ends
                                                      : Flow::Goes;
-        out.call = text.starts_with("call ");
+        out.call = StartsWithAny(text, kCalls);
         out.padding = IsPaddingText(text);
         for (std::uint8_t k = 0; k < numbers_.count; ++k)
             out.numbers[out.numberCount++] = NumberOf(numbers_.at[k]);

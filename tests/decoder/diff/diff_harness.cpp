@@ -19,7 +19,7 @@ constexpr std::size_t kMaxGroups = 20000;  // beyond this, mismatches go into on
 constexpr std::size_t kMaxInstruction = 15;
 
 std::string_view MnemonicOf(std::string_view text) {
-    for (const std::string_view prefix : {"lock ", "rep ", "repne "}) {
+    for (const std::string_view prefix : {"notrack ", "lock ", "rep ", "repne "}) {
         if (text.substr(0, prefix.size()) == prefix) text.remove_prefix(prefix.size());
     }
     return text.substr(0, text.find(' '));

@@ -179,7 +179,7 @@ std::string Hex(const Number& number) {
 }  // namespace
 
 std::optional<std::vector<TextOperand>> ParseOperands(std::string_view text) {
-    for (const std::string_view prefix : {"repne ", "rep ", "lock "}) {
+    for (const std::string_view prefix : {"notrack ", "repne ", "rep ", "lock "}) {
         if (text.substr(0, prefix.size()) == prefix) text.remove_prefix(prefix.size());
     }
     const std::size_t blank = text.find(' ');
