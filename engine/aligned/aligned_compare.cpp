@@ -42,7 +42,7 @@ AlignedResult WithCode(AlignedCode code) {
 }
 
 // The instruction sets the listings decode.
-constexpr std::array kListedSets{CodeSet::X86, CodeSet::X64};
+constexpr std::array kListedSets{CodeSet::X86, CodeSet::X64, CodeSet::A64};
 
 // Another processor's code read as x86 would be a comparison of nonsense.
 std::optional<AlignedResult> RefusedMachine(const LoadedFile& file1, const LoadedFile& file2) {

@@ -19,7 +19,7 @@ TEST(X86InstructionSet, NumbersAreTheTextsNumbers) {
     // Nearly every 8-digit number lies inside, so most of them become slots.
     const AddressSpace space{0x1000, 0xFFFFE000u, {}};
     for (const bool is64 : {false, true}) {
-        const std::unique_ptr<InstructionSet> isa = InstructionSetFor(is64);
+        const std::unique_ptr<InstructionSet> isa = InstructionSetFor(is64, false);
         std::size_t decoded = 0, withNumbers = 0;
         for (std::size_t pos = 0; pos + 16 <= bytes.size(); ++pos) {
             CodeInstruction ins;
@@ -73,7 +73,7 @@ TEST(X86InstructionSet, FlowAndPadding) {
         {{0x8D, 0x76, 0x00}, Flow::Goes, false, true},               // lea esi, [esi+00h]
         {{0x8D, 0x76, 0x01}, Flow::Goes, false, false},              // lea esi, [esi+01h]
     };
-    const std::unique_ptr<InstructionSet> isa = InstructionSetFor(false);
+    const std::unique_ptr<InstructionSet> isa = InstructionSetFor(false, false);
     for (const Case& c : cases) {
         CodeInstruction ins;
         isa->Decode(c.bytes, 0x401000, ins);

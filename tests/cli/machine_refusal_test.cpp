@@ -103,7 +103,7 @@ TEST(MachineRefusalSides, TheRefusedFileIsNamed) {
     EXPECT_EQ(RunCli("compare " + Quoted(x86) + " " + Quoted(zero)).status, 1);
 }
 
-// ARM64: listed as A64 by Normal and Hard mode, refused by the modes that do not decode it.
+// ARM64: listed as A64 by every mode; disasm with an x86 decoder refuses it.
 TEST(MachineRefusalArm64, ListedWhereA64IsDecoded) {
     test::TempDir temp;
     fs::create_directories(temp.Path() / "one");
@@ -111,12 +111,8 @@ TEST(MachineRefusalArm64, ListedWhereA64IsDecoded) {
     const fs::path one = test::WriteFile(temp.Path() / "one" / "a.exe", Image(0xAA64, true, 0x90));
     const fs::path two = test::WriteFile(temp.Path() / "two" / "a.exe", Image(0xAA64, true, 0x40));
     const std::string pair = Quoted(one) + " " + Quoted(two);
-    for (const char* mode : {"", " --hard", " --json"})
+    for (const char* mode : {"", " --hard", " --json", " --aligned"})
         EXPECT_EQ(RunCli("compare " + pair + mode).status, 1) << mode;
-    const std::string refusal = "File 1 is an image for ARM64 (AA64h): this mode decodes";
-    const test::CliRun aligned = RunCli("compare " + pair + " --aligned");
-    EXPECT_EQ(aligned.status, 2);
-    EXPECT_NE(aligned.err.find(refusal), std::string::npos) << aligned.err;
     const test::CliRun disasm = RunCli("disasm --arch 64 --file " + Quoted(one));
     EXPECT_EQ(disasm.status, 2);
     EXPECT_NE(disasm.err.find("ARM64 (AA64h)"), std::string::npos) << disasm.err;

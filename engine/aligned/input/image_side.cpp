@@ -7,6 +7,7 @@
 #include "engine/aligned/input/repeated_bytes.h"
 #include "engine/aligned/input/resource_words.h"
 #include "engine/aligned/parallel.h"
+#include "engine/foundation/machine.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -154,7 +155,8 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
         ByteSpan raw = ClampedSubspan(fileBytes, s.header.pointerToRawData, s.header.sizeOfRawData);
         if (s.header.virtualSize != 0 && s.header.virtualSize < raw.size())
             raw = raw.first(s.header.virtualSize);
-        section.bytes = {raw, s.header.virtualAddress, m.kind == KindPE32Plus};
+        section.bytes = {raw, s.header.virtualAddress, m.kind == KindPE32Plus,
+                         MachineCodeSet(m.machine, m.kind) == CodeSet::A64};
         section.virtualSize =
             std::max<std::uint32_t>(s.header.virtualSize, static_cast<std::uint32_t>(raw.size()));
         section.code = s.executable;

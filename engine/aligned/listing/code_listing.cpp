@@ -47,7 +47,7 @@ class CodeLister {
           relocs_(hints.relocations),
           progress_(progress),
           padding_(padding),
-          isa_(InstructionSetFor(section.is64)) {
+          isa_(InstructionSetFor(section.is64, section.a64)) {
         listing_.sectionRva = section.rva;
         listing_.sectionSize = static_cast<std::uint32_t>(section.bytes.size());
     }
@@ -566,7 +566,7 @@ SectionPlaces ReachedPlaces(const Listing& listing, const CodeHints& hints, bool
 Listing UnreachedAsData(Listing listing, const SectionBytes& section, const AddressSpace& space,
                         const CodeHints& hints) {
     const SectionPlaces reached = ReachedPlaces(listing, hints, section.is64);
-    const std::unique_ptr<InstructionSet> isa = InstructionSetFor(section.is64);
+    const std::unique_ptr<InstructionSet> isa = InstructionSetFor(section.is64, section.a64);
     const auto isReached = [&](std::size_t i) { return reached.Has(listing.items[i].rva); };
     const auto inTable = [&](std::size_t i) {
         const std::uint32_t rva = listing.items[i].rva;
@@ -701,13 +701,14 @@ std::string ItemText(const SectionBytes& section, std::uint64_t imageBase, const
     std::string text;
     switch (listing.Kind(item)) {
         case ItemKind::Instruction: {
-            text = DecodeItem(*InstructionSetFor(section.is64), section, imageBase, listing, item)
+            text = DecodeItem(*InstructionSetFor(section.is64, section.a64), section, imageBase,
+                              listing, item)
                        .text;
             while (!text.empty() && text.back() == ' ') text.pop_back();
             break;
         }
         case ItemKind::Vector: {
-            const auto shape = InstructionSetFor(section.is64)->Measure(bytes);
+            const auto shape = InstructionSetFor(section.is64, section.a64)->Measure(bytes);
             text = shape ? shape->family : "vex";
             text += ' ';
             AppendHexBytes(text, bytes);

@@ -23,6 +23,7 @@ struct SectionBytes {
     ByteSpan bytes;  // the section's bytes as listed (raw data, at most its virtual size)
     std::uint32_t rva = 0;
     bool is64 = false;
+    bool a64 = false;  // A64 code (an ARM64 image's)
 };
 
 // What the image tells of a code section beyond its bytes.

@@ -67,7 +67,9 @@ class InstructionSet {
     virtual bool Plausible(std::string_view text) const = 0;
 };
 
-// The instruction set a section's code is listed with: x86-64 or 32-bit x86.
-std::unique_ptr<InstructionSet> InstructionSetFor(bool is64);
+// The instruction set a section's code is listed with: A64, x86-64 or 32-bit x86.
+std::unique_ptr<InstructionSet> InstructionSetFor(bool is64, bool a64);
+// A64 (a64_instruction_set.cpp).
+std::unique_ptr<InstructionSet> A64InstructionSet();
 
 }  // namespace ferlo::aligned

@@ -144,7 +144,8 @@ class X86InstructionSet final : public InstructionSet {
 
 }  // namespace
 
-std::unique_ptr<InstructionSet> InstructionSetFor(bool is64) {
+std::unique_ptr<InstructionSet> InstructionSetFor(bool is64, bool a64) {
+    if (a64) return A64InstructionSet();
     return std::make_unique<X86InstructionSet>(is64);
 }
 

@@ -19,7 +19,7 @@ const char* AlignedMessage(AlignedCode code) {
         case AlignedCode::Cancelled:
             return "The comparison was cancelled.";
         case AlignedCode::MachineNotDecoded:
-            return "Aligned mode decodes i386 and AMD64 code only.";
+            return "Aligned mode decodes i386, AMD64 and ARM64 code only.";
     }
     return "Unknown result.";
 }
