@@ -1,5 +1,6 @@
 #include "ui/core/gutter.h"
 
+#include <array>
 #include <optional>
 
 #include "ui/core/line_marker.h"
@@ -13,6 +14,13 @@ std::string GutterText(const ResultModel& model, std::size_t row, Side side, Add
         text += AddressText(*address, model.Layout(side), form);
     }
     return text;
+}
+
+std::string GutterLabel(Side side, AddressForm form) {
+    constexpr std::array<std::string_view, 3> kForms{"VA", "RVA", "file offset"};
+    std::string label = side == Side::Left ? "File 1: " : "File 2: ";
+    label += kForms[static_cast<std::size_t>(form)];
+    return label;
 }
 
 int AddressDigits(const ResultModel& model, Side side, AddressForm form) {

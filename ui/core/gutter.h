@@ -16,6 +16,9 @@ namespace ferlo::core {
 // "~ 00401000": the marker, a blank and the address (nothing for a line without one).
 std::string GutterText(const ResultModel& model, std::size_t row, Side side, AddressForm form);
 
+// The label above a pane's gutter: which file and which address form ("File 1: VA").
+std::string GutterLabel(Side side, AddressForm form);
+
 // The widest address the side's gutter shows in the form: 16 digits for a PE32+ image's
 // VAs, else 8; the gutter is this plus the marker and two blanks wide.
 int AddressDigits(const ResultModel& model, Side side, AddressForm form);

@@ -59,6 +59,8 @@ CFerloDlg::CFerloDlg(Platform& platform, std::filesystem::path settingsFile, QWi
     m_pane1 = findChild<ResultPane*>(QStringLiteral("edit1009"));
     m_pane2 = findChild<ResultPane*>(QStringLiteral("edit1010"));
     m_progress = findChild<QProgressBar*>(QStringLiteral("progress1011"));
+    m_pane1->SetModel(nullptr, core::Side::Left);  // each pane's side for its label
+    m_pane2->SetModel(nullptr, core::Side::Right);
     m_paneLink = new PaneLink(*m_pane1, *m_pane2, this);
 
     const auto onClick = [this](const char* name, core::Command command) {

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -58,7 +59,12 @@ ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setCursor(Qt::IBeamCursor);
-    UpdateScrollBars();
+    // Above the lines: which file the pane shows and the form of the gutter's addresses.
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("gutterLabel"));
+    m_label->setIndent(kMarginPixels);
+    setViewportMargins(0, LineHeight() + 2, 0, 0);
+    SetAddressForm(m_form);
 }
 
 void ResultPane::SetLines(const LineStore* lines) {
@@ -99,6 +105,7 @@ void ResultPane::SetModel(const core::ResultModel* model, core::Side side) {
 
 void ResultPane::SetAddressForm(core::AddressForm form) {
     m_form = form;
+    m_label->setText(QString::fromStdString(core::GutterLabel(m_side, form)));
     m_addressChars = m_model != nullptr ? core::AddressDigits(*m_model, m_side, form) : 8;
     UpdateScrollBars();
     viewport()->update();
@@ -119,7 +126,7 @@ void ResultPane::AttachStrip(QWidget* strip, int width) {
     m_strip = strip;
     m_stripWidth = width;
     strip->setParent(this);
-    setViewportMargins(0, 0, width, 0);
+    setViewportMargins(0, LineHeight() + 2, width, 0);
     strip->show();
 }
 
@@ -270,6 +277,11 @@ void ResultPane::PaintCaretBand(QPainter& painter, int y) {
 
 void ResultPane::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    // The label's room above the lines follows the pane's font.
+    const int labelHeight = LineHeight() + 2;
+    setViewportMargins(0, labelHeight, m_strip != nullptr ? m_stripWidth : 0, 0);
+    const QRect inside = contentsRect();
+    m_label->setGeometry(inside.left(), inside.top(), inside.width(), labelHeight);
     if (m_strip != nullptr) {
         const QRect area = viewport()->geometry();
         m_strip->setGeometry(area.right() + 1, area.top(), m_stripWidth, area.height());

@@ -7,6 +7,7 @@
 // that differ from the other side's line.
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <optional>
 
 #include "engine/foundation/line_store.h"
@@ -77,6 +78,7 @@ class ResultPane : public QAbstractScrollArea {
     void PaintCaretBand(QPainter& painter, int y);
     void PaintModelLine(QPainter& painter, int line, int y, int x, bool selected);
 
+    QLabel* m_label = nullptr;  // above the lines: the file and the address form
     const LineStore* m_lines = nullptr;
     int m_longest = 0;
     int m_columns = 0;

@@ -103,6 +103,7 @@ void MainDialog::OnInit() {
     m_pane1 = ResultPane::Of(Item(kPane1));
     m_pane2 = ResultPane::Of(Item(kPane2));
     m_strip = OverviewStrip::Of(Item(kStrip));
+    m_pane2->SetModel(nullptr, core::Side::Right, 0);  // its side, for the label above it
     m_list = Item(kList);
     SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(AppIcon(SM_CXICON)));
     SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(AppIcon(SM_CXSMICON)));

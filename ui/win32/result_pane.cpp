@@ -81,6 +81,7 @@ void ResultPane::Register(HINSTANCE instance) {
 void ResultPane::SetModel(const core::ResultModel* model, core::Side side, int columns) {
     m_model = model != nullptr && !model->Empty() ? model : nullptr;
     m_side = side;
+    RedrawWindow(m_window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
     m_columns = columns;
     m_caret = m_anchor = 0;
     m_first = m_offset = 0;
@@ -90,6 +91,7 @@ void ResultPane::SetModel(const core::ResultModel* model, core::Side side, int c
 
 void ResultPane::SetAddressForm(core::AddressForm form) {
     m_form = form;
+    RedrawWindow(m_window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
     UpdateScrollBars();
     InvalidateRect(m_window, nullptr, FALSE);
 }
@@ -122,6 +124,38 @@ void ResultPane::Measure() {
     ReleaseDC(m_window, dc);
     m_lineHeight = std::max(1, static_cast<int>(metrics.tmHeight));
     m_charWidth = std::max(1, static_cast<int>(one.cx));
+    // The label's strip takes the new height.
+    SetWindowPos(m_window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+int ResultPane::LabelHeight() const {
+    return m_lineHeight + 2;
+}
+
+// Which file the pane shows and the form of the gutter's addresses, in the strip above the
+// lines.
+void ResultPane::PaintLabel() const {
+    RECT window{};
+    GetWindowRect(m_window, &window);
+    POINT origin{0, 0};
+    ClientToScreen(m_window, &origin);
+    const int left = origin.x - window.left;
+    const int top = origin.y - window.top;
+    const RECT strip{left, std::max(0, top - LabelHeight()),
+                     static_cast<int>(window.right - window.left) - left, top};
+    if (strip.bottom <= strip.top) return;
+    HDC dc = GetWindowDC(m_window);
+    FillSolid(dc, strip, GetSysColor(COLOR_BTNFACE));
+    const HGDIOBJ old =
+        SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(ANSI_FIXED_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const std::wstring label = Widen(core::GutterLabel(m_side, m_form));
+    ExtTextOutW(dc, strip.left + kMarginPixels, strip.top + 1, ETO_CLIPPED, &strip, label.data(),
+                static_cast<UINT>(label.size()), nullptr);
+    SelectObject(dc, old);
+    ReleaseDC(m_window, dc);
 }
 
 int ResultPane::RowCount() const {
@@ -356,6 +390,19 @@ LRESULT ResultPane::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             InvalidateRect(m_window, nullptr, FALSE);
+            return 0;
+        case WM_NCCALCSIZE: {
+            // The label's strip above the lines is part of the frame, so that the rows keep
+            // the whole client area.
+            const LRESULT result = DefWindowProcW(m_window, message, wParam, lParam);
+            RECT& client = wParam != FALSE ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                                           : *reinterpret_cast<RECT*>(lParam);
+            client.top = std::min(client.bottom, client.top + LabelHeight());
+            return result;
+        }
+        case WM_NCPAINT:
+            DefWindowProcW(m_window, message, wParam, lParam);
+            PaintLabel();
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {

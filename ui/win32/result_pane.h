@@ -48,6 +48,8 @@ class ResultPane : public ChildWindow<ResultPane> {
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HDC dc, const RECT& client);
     void PaintCaretFrame(HDC dc, int y, int width) const;
+    int LabelHeight() const;
+    void PaintLabel() const;
     void PaintRow(HDC dc, int row, int y, int width, bool selected);
     void Measure();
     void ReleaseBuffer();

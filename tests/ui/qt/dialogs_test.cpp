@@ -166,7 +166,7 @@ void DialogsTest::windowsShowTheirTextsUncut() {
         {&main,
          {"=Select File:", "=File 1:", "=File 2:", "button1052=...", "button1053=...",
           "button1056=Compare", "button1057=Export", "button1058=Options", "button1014=?",
-          "recentPairs=Recent"}},
+          "recentPairs=Recent", "gutterLabel=File 1: VA", "gutterLabel=File 2: VA"}},
         {&select, {"button1=OK", "=Select one section from each file."}},
         {&options,
          {"button1=OK", "radio1000=All Sections", "radio1001=Single Section", "=Compare Range",
@@ -184,7 +184,7 @@ void DialogsTest::windowsShowTheirTextsUncut() {
         QVERIFY(QTest::qWaitForWindowExposed(window));
         texts.sort();
         QCOMPARE(ControlTexts(*window), texts);
-        QCOMPARE(CutControls(*window), QStringList());
+        QCOMPARE(CutControls(*window).join(QLatin1Char(';')), QString());
         window->hide();
     }
     QCOMPARE(select.windowTitle(), QStringLiteral("Select sections to be compared"));
