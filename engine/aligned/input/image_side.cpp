@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/aligned/input/cxx_rva_words.h"
 #include "engine/aligned/input/repeated_bytes.h"
 #include "engine/aligned/input/resource_words.h"
 #include "engine/aligned/parallel.h"
@@ -210,6 +211,24 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
         side->rvaWords =
             ResourceRvaWords(s.bytes.bytes.subspan(resources.rva - s.rva), resources.rva);
         break;
+    }
+    if (m.kind == KindPE32Plus) {
+        std::vector<SectionBytes> listed;
+        std::vector<RvaRange> readOnly;
+        for (std::size_t k = 0; k < m.sections.size(); ++k) {
+            const SideSection& s = side->sections[k];
+            listed.push_back(s.bytes);
+            constexpr std::uint32_t kWritable = 0x80000000u;
+            if (!s.code && !s.apart && (m.sections[k].header.characteristics & kWritable) == 0)
+                readOnly.push_back({s.rva, static_cast<std::uint32_t>(s.bytes.bytes.size())});
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const SectionBytes& x, const SectionBytes& y) { return x.rva < y.rva; });
+        std::vector<std::uint32_t> words = CxxRvaWords(listed, readOnly, m.unwind, m.unwindData);
+        words.insert(words.end(), side->rvaWords.begin(), side->rvaWords.end());
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        side->rvaWords = std::move(words);
     }
     side->AddRelocatedTargets();
     std::sort(side->codePointed.begin(), side->codePointed.end());

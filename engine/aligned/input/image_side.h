@@ -50,7 +50,7 @@ struct ImageSide {
     std::vector<RvaRange> codeTables;        // data among the code (exception tables), sorted
     std::vector<std::uint32_t> codePointed;  // code the relocated words of data point at, sorted
     std::vector<CodePointer> codePointers;   // those words, by place
-    std::vector<std::uint32_t> rvaWords;     // words of data that hold RVAs (the resource tree's)
+    std::vector<std::uint32_t> rvaWords;     // words of data that hold RVAs (resources, C++ tables)
     // Places the code and the relocated words refer to, sorted; filled by the comparison
     // once the code is listed.
     std::vector<std::uint32_t> objectStarts;
