@@ -70,9 +70,12 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     OnBothSides([&] { a = ReadImageSide(file1, options.symbols[0]); },
                 [&] { b = ReadImageSide(file2, options.symbols[1]); });
     for (const auto& [side, label] :
-         {std::pair{a.get(), "File 1: "}, std::pair{b.get(), "File 2: "}})
+         {std::pair{a.get(), "File 1: "}, std::pair{b.get(), "File 2: "}}) {
         if (!side->model.pdb.message.empty())
             result.warnings.push_back(label + side->model.pdb.message);
+        for (const std::string& warning : side->warnings)
+            result.warnings.push_back(label + warning);
+    }
 
     PairWorks work = PairSections(*a, *b, progress);
     ListAndAlign(work, *a, *b, progress);

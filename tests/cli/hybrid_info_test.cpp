@@ -65,5 +65,39 @@ TEST(HybridInfo, RangesEntryPointsAndThunks) {
         << json.out;
 }
 
+// An ARM64EC image (Machine AMD64): the code map, not the Machine field, makes the aligned
+// mode list its A64 code as A64; a section the map splits between both sets is listed with
+// the set of most of it, and the comparison says so.
+TEST(HybridAligned, TheCodeMapChoosesEachSectionsInstructionSet) {
+    const auto image = [](std::uint32_t word, std::uint32_t x64Bytes) {
+        std::vector<std::uint8_t> code = test::A64Nops(0x100);
+        test::PutA64Word(code, 0, 0xD503241F);  // bti
+        test::PutA64Word(code, 0x10, word);
+        test::PutA64Word(code, 0x14, 0xD65F03C0);  // ret
+        test::HybridSpec hybrid{.codeMap = {{0x1000, 0x100 - x64Bytes, 1}}};
+        if (x64Bytes != 0) hybrid.codeMap.push_back({0x1100 - x64Bytes, x64Bytes, 2});
+        return PeBuilder::Pe32Plus()
+            .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = code})
+            .Hybrid(0x5000, hybrid)
+            .EntryPoint(0x1000)
+            .Build();
+    };
+    test::TempDir dir;
+    for (const std::uint32_t x64Bytes : {0u, 0x40u}) {
+        const std::string one =
+            test::Quoted(test::WriteFile(dir.Path() / "1.dll", image(0x91000400, x64Bytes)));
+        const std::string two =
+            test::Quoted(test::WriteFile(dir.Path() / "2.dll", image(0x91000800, x64Bytes)));
+        const test::CliRun run = test::RunCli("compare --aligned " + one + " " + two);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.out.find("add x0, x0, #01h"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("add x0, x0, #02h"), std::string::npos) << run.out;
+        EXPECT_EQ(
+            run.err.find(".text holds A64 and x64 code ranges; listed as A64") != std::string::npos,
+            x64Bytes != 0)
+            << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace ferlo

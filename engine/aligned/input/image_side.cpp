@@ -68,6 +68,26 @@ std::uint64_t NameHash(const image::ImportModule& module, const image::ImportFun
     return function.name ? HashBytes(h, *function.name) : HashWord(h, function.ordinal.value_or(0));
 }
 
+// Whether a code section of `m` holds A64 code: an ARM64 image's do; in a hybrid image the
+// code map says, and a section it gives ranges of both sets is listed with the set of most
+// of its bytes (`mixed` says so).
+bool A64Section(const image::ImageModel& m, const SectionHeader& h, bool& mixed) {
+    mixed = false;
+    const bool machine = MachineCodeSet(m.machine, m.kind) == CodeSet::A64;
+    if (!m.hybrid.present) return machine;
+    const std::uint64_t begin = h.virtualAddress;
+    const std::uint64_t end = begin + std::max(h.virtualSize, h.sizeOfRawData);
+    std::uint64_t a64 = 0, x64 = 0;
+    for (const image::CodeRange& r : m.hybrid.codeMap) {
+        const std::uint64_t from = std::max<std::uint64_t>(begin, r.begin);
+        const std::uint64_t to = std::min<std::uint64_t>(end, r.end);
+        if (from >= to) continue;
+        (r.kind == image::CodeRangeKind::X64 ? x64 : a64) += to - from;
+    }
+    mixed = a64 != 0 && x64 != 0;
+    return a64 == 0 && x64 == 0 ? machine : a64 >= x64;
+}
+
 std::vector<RvaRange> Merged(std::vector<RvaRange> ranges) {
     std::sort(ranges.begin(), ranges.end(),
               [](const RvaRange& a, const RvaRange& b) { return a.rva < b.rva; });
@@ -156,8 +176,13 @@ std::unique_ptr<ImageSide> ReadImageSide(const LoadedFile& file,
         ByteSpan raw = ClampedSubspan(fileBytes, s.header.pointerToRawData, s.header.sizeOfRawData);
         if (s.header.virtualSize != 0 && s.header.virtualSize < raw.size())
             raw = raw.first(s.header.virtualSize);
-        section.bytes = {raw, s.header.virtualAddress, m.kind == KindPE32Plus,
-                         MachineCodeSet(m.machine, m.kind) == CodeSet::A64};
+        bool mixed = false;
+        const bool a64 = s.executable && A64Section(m, s.header, mixed);
+        section.bytes = {raw, s.header.virtualAddress, m.kind == KindPE32Plus, a64};
+        if (mixed)
+            side->warnings.push_back("section " + s.name +
+                                     " holds A64 and x64 code ranges; listed as " +
+                                     (a64 ? "A64" : "x64") + " code, the set of most of it");
         section.virtualSize =
             std::max<std::uint32_t>(s.header.virtualSize, static_cast<std::uint32_t>(raw.size()));
         section.code = s.executable;

@@ -54,6 +54,8 @@ struct ImageSide {
     // Places the code and the relocated words refer to, sorted; filled by the comparison
     // once the code is listed.
     std::vector<std::uint32_t> objectStarts;
+    // What the comparison of this side should say it could not do well, in words.
+    std::vector<std::string> warnings;
 
     RelocationView Relocations() const { return {relocRvas, relocWidths}; }
     DataContext Data() const {
