@@ -69,12 +69,18 @@ void OrderFunctions(AlignedResult& result, FunctionOrder order) {
     for (const AlignedHunk& h : result.hunks)
         ++groupStart[(h.function ? place[*h.function] : count) + 1];
     std::partial_sum(groupStart.begin(), groupStart.end(), groupStart.begin());
-    std::vector<AlignedHunk> hunks(result.hunks.size());
-    for (AlignedHunk& h : result.hunks) {
+    // Moved once each into their places: made empty first, a large result's hunks would be
+    // built twice.
+    std::vector<std::size_t> from(result.hunks.size());  // the old index of each new place
+    for (std::size_t k = 0; k < result.hunks.size(); ++k) {
+        AlignedHunk& h = result.hunks[k];
         const std::size_t group = h.function ? place[*h.function] : count;
         if (h.function) h.function = place[*h.function];
-        hunks[groupStart[group]++] = std::move(h);
+        from[groupStart[group]++] = k;
     }
+    std::vector<AlignedHunk> hunks;
+    hunks.reserve(from.size());
+    for (const std::size_t k : from) hunks.push_back(std::move(result.hunks[k]));
     result.hunks = std::move(hunks);
 
     std::vector<FunctionChange> functions;
