@@ -1,6 +1,9 @@
 #include "engine/aligned/align/moved_data.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "engine/aligned/parallel.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -30,7 +33,8 @@ class ValueTable {
         slots_[k].key = key;
         return slots_[k];
     }
-    Entry* Find(std::uint64_t key) {
+    Entry* Find(std::uint64_t key) { return const_cast<Entry*>(std::as_const(*this).Find(key)); }
+    const Entry* Find(std::uint64_t key) const {
         for (std::size_t k = Home(key); Used(slots_[k]); k = (k + 1) & mask_)
             if (slots_[k].key == key) return &slots_[k];
         return nullptr;
@@ -52,6 +56,26 @@ bool Distinct(const Listing& l, const SectionBytes& s, std::size_t i) {
     return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; });
 }
 
+// Items are looked at in pieces of this many at once.
+constexpr std::size_t kItemsPerPiece = std::size_t{1} << 16;
+constexpr std::size_t kMostPieces = 64;
+
+// The items of `l` for which `keep(i)` holds, in order, looked at in pieces at once.
+template <typename Keep>
+std::vector<std::uint32_t> ItemsWhere(const Listing& l, Keep keep) {
+    const std::size_t n = l.items.size();
+    const std::size_t pieces = PiecesOf(n, kItemsPerPiece, kMostPieces);
+    std::vector<std::vector<std::uint32_t>> found(pieces);
+    OnThreads(pieces, [&](std::size_t p) {
+        for (auto i = static_cast<std::uint32_t>(n * p / pieces); i < n * (p + 1) / pieces; ++i)
+            if (keep(i)) found[p].push_back(i);
+    });
+    std::vector<std::uint32_t> out;
+    for (const std::vector<std::uint32_t>& piece : found)
+        out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+
 std::vector<bool> Paired(std::size_t items, std::span<const MatchedRun> runs, bool file1) {
     std::vector<bool> paired(items, false);
     for (const MatchedRun& r : runs)
@@ -67,11 +91,10 @@ std::vector<MatchedRun> MovedDataRuns(const Listing& l1, const SectionBytes& s1,
     std::vector<bool> taken2 = Paired(l2.items.size(), runs, false);
     // The unpaired blocks' values, then how often each occurs among the paired items too (a
     // value equal to a block's is a block of the same bytes: only blocks are looked up).
-    std::vector<std::uint32_t> unpaired1, unpaired2;
-    for (std::uint32_t i = 0; i < l1.items.size(); ++i)
-        if (!taken1[i] && Distinct(l1, s1, i)) unpaired1.push_back(i);
-    for (std::uint32_t j = 0; j < l2.items.size(); ++j)
-        if (!taken2[j] && Distinct(l2, s2, j)) unpaired2.push_back(j);
+    const std::vector<std::uint32_t> unpaired1 =
+        ItemsWhere(l1, [&](std::uint32_t i) { return !taken1[i] && Distinct(l1, s1, i); });
+    const std::vector<std::uint32_t> unpaired2 =
+        ItemsWhere(l2, [&](std::uint32_t j) { return !taken2[j] && Distinct(l2, s2, j); });
     if (unpaired1.empty() || unpaired2.empty()) return {};
     ValueTable values(unpaired1.size() + unpaired2.size());
     for (const std::uint32_t i : unpaired1) {
@@ -84,12 +107,15 @@ std::vector<MatchedRun> MovedDataRuns(const Listing& l1, const SectionBytes& s1,
         ++e.count2;
         e.item2 = j;
     }
+    // The paired blocks of an unpaired block's value, found at once; counted after.
     const auto countPaired = [&](const Listing& l, const std::vector<bool>& taken, bool file1) {
-        for (std::uint32_t i = 0; i < l.items.size(); ++i) {
-            if (!taken[i] || l.Kind(i) != ItemKind::Bytes || l.Length(i) < kMinDistinctBytes)
-                continue;
-            if (ValueTable::Entry* e = values.Find(l.items[i].Key()))
-                ++(file1 ? e->count1 : e->count2);
+        const ValueTable& table = values;
+        for (const std::uint32_t i : ItemsWhere(l, [&](std::uint32_t i) {
+                 return taken[i] && l.Kind(i) == ItemKind::Bytes &&
+                        l.Length(i) >= kMinDistinctBytes && table.Find(l.items[i].Key()) != nullptr;
+             })) {
+            ValueTable::Entry* e = values.Find(l.items[i].Key());
+            ++(file1 ? e->count1 : e->count2);
         }
     };
     countPaired(l1, taken1, true);
