@@ -24,6 +24,9 @@ constexpr std::uint32_t kBytesPerItemGuess = 3;  // x86 code averages a little m
 constexpr std::uint32_t kPieceBytes = 1u << 19;
 constexpr std::uint32_t kMaxPieces = 8;
 constexpr std::uint32_t kSyncSlack = 1u << 12;
+// In-flow padding runs are listed again in pieces of this many at once.
+constexpr std::size_t kRunsPerPiece = 256;
+constexpr std::size_t kMaxRunPieces = 64;
 // Compilers align a loop head that code falls into to 8 bytes or more.
 constexpr std::uint32_t kLoopAlignment = 8;
 
@@ -460,25 +463,31 @@ bool JumpsTo(const Listing& listing, std::size_t index, std::uint32_t rva) {
 }
 
 // `listing` with the padding items `runs` (ascending indices) listed again as the
-// instructions they are.
+// instructions they are: the runs listed at once, then the listing copied with them spliced in
+// (Listing::Joined).
 Listing RunsAsInstructions(Listing listing, const std::vector<std::size_t>& runs,
                            const SectionBytes& section, const AddressSpace& space,
                            const CodeHints& hints) {
     if (runs.empty()) return listing;
-    Listing out;
-    out.sectionRva = listing.sectionRva;
-    out.sectionSize = listing.sectionSize;
-    out.Reserve(listing.items.size() + runs.size());
+    std::vector<Listing> relisted(runs.size());
+    const std::size_t pieces = PiecesOf(runs.size(), kRunsPerPiece, kMaxRunPieces);
+    OnThreads(pieces, [&](std::size_t p) {
+        for (std::size_t k = runs.size() * p / pieces; k < runs.size() * (p + 1) / pieces; ++k) {
+            const std::uint32_t begin = listing.items[runs[k]].rva - section.rva;
+            const std::uint32_t end = listing.End(listing.items[runs[k]]) - section.rva;
+            relisted[k] = CodeLister(section, space, hints, nullptr, false).Run(begin, end);
+        }
+    });
+    std::vector<ItemSpan> spans;
+    spans.reserve(2 * runs.size() + 1);
     std::size_t copied = 0;
-    for (const std::size_t i : runs) {
-        out.AppendFrom(listing, copied, i);
-        const std::uint32_t begin = listing.items[i].rva - section.rva;
-        const std::uint32_t end = listing.End(listing.items[i]) - section.rva;
-        const Listing run = CodeLister(section, space, hints, nullptr, false).Run(begin, end);
-        out.AppendFrom(run, 0, run.items.size());
-        copied = i + 1;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        spans.push_back({&listing, copied, runs[k]});
+        spans.push_back({&relisted[k], 0, relisted[k].items.size()});
+        copied = runs[k] + 1;
     }
-    out.AppendFrom(listing, copied, listing.items.size());
+    spans.push_back({&listing, copied, listing.items.size()});
+    Listing out = Listing::Joined(spans, listing.sectionRva, listing.sectionSize);
     out.callTargets = std::move(listing.callTargets);
     return out;
 }
@@ -619,23 +628,24 @@ Listing UnreachedAsData(Listing listing, const SectionBytes& section, const Addr
         i = j;
     }
     if (runs.empty()) return listing;
-    Listing out;
-    out.sectionRva = listing.sectionRva;
-    out.sectionSize = listing.sectionSize;
-    out.Reserve(listing.items.size());
+    std::vector<Listing> relisted(runs.size());
+    std::vector<ItemSpan> spans;
+    spans.reserve(2 * runs.size() + 1);
     std::size_t copied = 0;
-    for (const auto& [first, last] : runs) {
-        out.AppendFrom(listing, copied, first);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const auto [first, last] = runs[k];
         const std::uint32_t begin = listing.items[first].rva;
         const std::uint32_t end = listing.End(listing.items[last - 1]);
         const RvaRange run{begin, end - begin};
-        const Listing relisted =
+        relisted[k] =
             CodeLister(section, space, {hints.starts, {&run, 1}, hints.relocations, {}}, nullptr)
                 .Run(begin - section.rva, end - section.rva);
-        out.AppendFrom(relisted, 0, relisted.items.size());
+        spans.push_back({&listing, copied, first});
+        spans.push_back({&relisted[k], 0, relisted[k].items.size()});
         copied = last;
     }
-    out.AppendFrom(listing, copied, listing.items.size());
+    spans.push_back({&listing, copied, listing.items.size()});
+    Listing out = Listing::Joined(spans, listing.sectionRva, listing.sectionSize);
     out.callTargets = std::move(listing.callTargets);
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/aligned/parallel.h"
+
 namespace ferlo::aligned {
 
 std::size_t Listing::FirstSlot(std::size_t index) const {
@@ -85,6 +87,64 @@ void Listing::AppendFrom(const Listing& other, std::size_t first, std::size_t la
     }
     end_ = other.items[last - 1].rva + other.Length(last - 1);
     blocks_.clear();
+}
+
+Listing Listing::Joined(std::span<const ItemSpan> spans, std::uint32_t sectionRva,
+                        std::uint32_t sectionSize) {
+    // Where each span's items and slots go.
+    std::vector<std::size_t> itemAt(spans.size() + 1, 0), slotAt(spans.size() + 1, 0);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const ItemSpan& s = spans[k];
+        const std::size_t count = s.last > s.first ? s.last - s.first : 0;
+        itemAt[k + 1] = itemAt[k] + count;
+        slotAt[k + 1] =
+            slotAt[k] + (count != 0 ? s.from->FirstSlot(s.last) - s.from->FirstSlot(s.first) : 0);
+    }
+    Listing out;
+    out.sectionRva = sectionRva;
+    out.sectionSize = sectionSize;
+    const std::size_t total = itemAt.back();
+    if (total == 0) return out;
+    out.items.resize(total);
+    out.marks_.resize(total);
+    out.slots.resize(slotAt.back());
+    out.slotBlocks_.resize((total + kSlotBlock - 1) / kSlotBlock);
+    // Pieces of whole slot blocks, so that each block's first slot is written by one piece.
+    constexpr std::size_t kItemsPerPiece = std::size_t{1} << 16;
+    const std::size_t pieces = PiecesOf(total, kItemsPerPiece, 64);
+    const auto bound = [&](std::size_t p) {
+        return std::min(total, (total * p / pieces + kSlotBlock - 1) / kSlotBlock * kSlotBlock);
+    };
+    const auto at = [](std::size_t k) { return static_cast<std::ptrdiff_t>(k); };
+    OnThreads(pieces, [&](std::size_t p) {
+        const std::size_t end = p + 1 == pieces ? total : bound(p + 1);
+        std::size_t pos = bound(p);
+        auto k = static_cast<std::size_t>(std::upper_bound(itemAt.begin(), itemAt.end(), pos) -
+                                          itemAt.begin()) -
+                 1;
+        for (; pos < end; ++k) {
+            if (itemAt[k + 1] <= pos) continue;
+            const ItemSpan& s = spans[k];
+            const std::size_t from = s.first + (pos - itemAt[k]);
+            const std::size_t count = std::min(end, itemAt[k + 1]) - pos;
+            std::copy_n(s.from->items.begin() + at(from), count, out.items.begin() + at(pos));
+            std::copy_n(s.from->marks_.begin() + at(from), count, out.marks_.begin() + at(pos));
+            const std::size_t base = slotAt[k] - s.from->FirstSlot(s.first);
+            const std::size_t slot = s.from->FirstSlot(from);
+            std::copy(s.from->slots.begin() + at(slot),
+                      s.from->slots.begin() + at(s.from->FirstSlot(from + count)),
+                      out.slots.begin() + at(base + slot));
+            for (std::size_t i = (pos + kSlotBlock - 1) / kSlotBlock * kSlotBlock; i < pos + count;
+                 i += kSlotBlock)
+                out.slotBlocks_[i / kSlotBlock] =
+                    static_cast<std::uint32_t>(base + s.from->FirstSlot(s.first + (i - itemAt[k])));
+            pos += count;
+        }
+    });
+    const ItemSpan* last = &spans.back();
+    while (last->last <= last->first) --last;
+    out.end_ = last->from->items[last->last - 1].rva + last->from->Length(last->last - 1);
+    return out;
 }
 
 void Listing::Truncate(std::size_t count) {

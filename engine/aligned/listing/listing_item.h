@@ -52,6 +52,14 @@ struct ListItem {
 static_assert(sizeof(ListItem) == 12);
 static_assert(kMaxSlots <= 3, "the slot count has two bits");
 
+struct Listing;
+
+// Items [first, last) of a listing, for Listing::Joined.
+struct ItemSpan {
+    const Listing* from = nullptr;
+    std::size_t first = 0, last = 0;
+};
+
 struct Listing {
     std::uint32_t sectionRva = 0;
     std::uint32_t sectionSize = 0;           // bytes listed
@@ -103,6 +111,10 @@ struct Listing {
     void AppendFrom(const Listing& other, std::size_t first, std::size_t last);
     // Keeps the first `count` items and their slots.
     void Truncate(std::size_t count);
+    // The items of `spans` one after the other (each span's first where the one before
+    // ends), their slots with them, copied in pieces at once; no call targets.
+    static Listing Joined(std::span<const ItemSpan> spans, std::uint32_t sectionRva,
+                          std::uint32_t sectionSize);
 
   private:
     static constexpr std::size_t kSlotBlock = 16;
