@@ -17,7 +17,8 @@
 namespace ferlo::image {
 
 const char* DataTableKindName(DataTableKind kind) {
-    return kind == DataTableKind::Lsda ? "lsda" : "ctor list";
+    constexpr const char* kNames[] = {"lsda", "ctor list", "IL", "metadata"};
+    return kNames[static_cast<std::size_t>(kind)];
 }
 
 namespace detail {

@@ -51,6 +51,9 @@ void ReadGoFunctions(ImageReader& reader);
 // code_pointers.cpp: the constructor lists among the code into model.dataTables, and the
 // code their entries and the relocated words of data point at as function starts.
 void ReadCodePointers(ImageReader& reader);
+// clr/managed_tables.cpp: a managed image's method bodies and metadata into model.dataTables,
+// so that code sections' IL is never listed as native code; after the code pointers.
+void ReadManagedTables(ImageReader& reader);
 // coff_symbol_reader.cpp: the COFF symbol table and its string table.
 void ReadCoffSymbols(ImageReader& reader);
 // resource_reader.cpp: the resource tree's three levels (type, name, language).

@@ -49,6 +49,7 @@ ImageModel ReadImageModel(const LoadedFile& file) {
     detail::ReadCoffSymbols(reader);
     detail::ReadGoFunctions(reader);
     detail::ReadCodePointers(reader);
+    detail::ReadManagedTables(reader);
     detail::FindArm64ImportThunks(reader);
     detail::ReadDebugDirectory(reader);
     detail::ReadResources(reader);

@@ -176,8 +176,10 @@ struct FrameEntry {
 
 // A table the compiler or the linker put among the code: data, not instructions. CtorList:
 // mingw's __CTOR_LIST__ / __DTOR_LIST__ (an all-ones word, the functions, a zero word).
-enum class DataTableKind : std::uint8_t { Lsda, CtorList };
-// "lsda", "ctor list"
+// Il, Metadata: a managed image's method bodies, and its CLR header, metadata, managed
+// resources and strong-name signature, where they lie among the code.
+enum class DataTableKind : std::uint8_t { Lsda, CtorList, Il, Metadata };
+// "lsda", "ctor list", "IL", "metadata"
 const char* DataTableKindName(DataTableKind kind);
 
 struct DataTable {

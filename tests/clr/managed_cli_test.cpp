@@ -113,3 +113,73 @@ TEST(ManagedCli, MvidAndTimeStampAreBuildNoise) {
 
 }  // namespace
 }  // namespace ferlo::test
+
+namespace ferlo::test {
+namespace {
+
+// The corpus's base with its CLR header patched into the other managed kinds: ILONLY cleared
+// (mixed-mode), and a ManagedNativeHeader pointing at a ReadyToRun signature in the code
+// section's slack.
+enum class Kind { Mixed, ReadyToRun };
+
+std::filesystem::path PatchedKind(const std::filesystem::path& source, Kind kind,
+                                  const std::filesystem::path& out) {
+    const std::unique_ptr<LoadedFile> file = LoadFile(source);
+    const image::ImageModel model = image::ReadImageModel(*file);
+    std::vector<std::uint8_t> bytes(file->bytes.get(), file->bytes.get() + file->length);
+    const auto put32 = [&](std::uint64_t at, std::uint32_t value) {
+        for (unsigned i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    const std::uint32_t header = *model.RvaToOffset(model.directories[image::DirClr].rva);
+    put32(header + 16, 0);  // Flags: not IL only
+    if (kind == Kind::ReadyToRun) {
+        // The code section grown by 16 bytes of its slack, which hold the signature.
+        const image::ImageSection& text = model.sections.front();
+        const std::uint32_t end = (text.header.virtualSize + 7) & ~7u;
+        const std::uint32_t nt = bytes[0x3C] | std::uint32_t{bytes[0x3D]} << 8;
+        put32(nt + 248 + 8, end + 16);  // the first section header's VirtualSize
+        put32(text.header.pointerToRawData + end, 0x00525452);  // "RTR"
+        put32(header + 64, text.header.virtualAddress + end);
+        put32(header + 68, 16);
+    }
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return out;
+}
+
+// Recognised in info; in Aligned mode the IL compared method by method beside the native
+// path, which shows the IL and metadata as bytes, never as x86.
+TEST(ManagedCli, MixedModeAndReadyToRunAreRecognisedAndTheirIlCompared) {
+    if (!FERLO_HAVE_CLR_CORPUS) GTEST_SKIP() << "mcs not found: no managed corpus";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("ferlo_clr_kind_" + std::to_string(std::hash<std::string>{}(FERLO_CLI_PATH)));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        Kind kind;
+        const char* info;
+    };
+    for (const Case& c :
+         {Case{Kind::Mixed, "CLR: mixed-mode"}, Case{Kind::ReadyToRun, "CLR: ReadyToRun"}}) {
+        SCOPED_TRACE(c.info);
+        const std::filesystem::path a =
+            PatchedKind(kCorpus / "base_release" / "corpus.exe", c.kind, dir / "a.exe");
+        const std::filesystem::path b =
+            PatchedKind(kCorpus / "constant_release" / "corpus.exe", c.kind, dir / "b.exe");
+        const CliRun info = RunCli("info " + Quoted(a));
+        EXPECT_NE(info.out.find(c.info), std::string::npos);
+        EXPECT_NE(info.out.find("\nWarnings: 0\n"), std::string::npos);
+        const CliRun run = RunCli("compare --aligned " + Quoted(a) + " " + Quoted(b));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find("constant 5 → 7"), std::string::npos);
+        EXPECT_NE(run.out.find("Corpus.Program::Scale(int32)"), std::string::npos);
+        EXPECT_EQ(run.out.find("sub_"), std::string::npos) << "IL listed as x86:\n" << run.out;
+        EXPECT_NE(run.err.find("managed images with native code"), std::string::npos);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ferlo::test

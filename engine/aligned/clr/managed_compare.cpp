@@ -126,8 +126,8 @@ void AddManagedParts(const LoadedFile& file1, const LoadedFile& file2, AlignedRe
     AddWarnings(a, "File 1: ", result);
     AddWarnings(b, "File 2: ", result);
     result.warnings.push_back(
-        "managed images with native code: the IL is compared method by method below, and the "
-        "native comparison lists the code sections' IL bytes as x86 too");
+        "managed images with native code: the IL is compared method by method, and the native "
+        "comparison shows the IL and metadata among the code as bytes");
     CompareAssemblies({a.model, *a.assembly}, {b.model, *b.assembly}, result);
 }
 

@@ -18,7 +18,8 @@ bool BothIlOnly(const LoadedFile& file1, const LoadedFile& file2);
 AlignedResult CompareIlOnly(const LoadedFile& file1, const LoadedFile& file2, FunctionOrder order);
 
 // For mixed-mode and ReadyToRun pairs: the IL's methods and the metadata added to the native
-// path's result, with a warning that the native path listed the images' IL as well.
+// path's result, which lists the IL and metadata among the code as data tables (bytes), with
+// a warning that says so.
 void AddManagedParts(const LoadedFile& file1, const LoadedFile& file2, AlignedResult& result);
 
 }  // namespace ferlo::aligned::clr
