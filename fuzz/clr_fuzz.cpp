@@ -1,5 +1,6 @@
 // The managed readers on hostile bytes: the input as a metadata root (every row's columns,
-// references, heap entries and signatures read), as a method body and as IL code; a buffer of
+// references, heap entries and signatures read), as a method body, a resource set and as IL
+// code; a buffer of
 // exactly the input's size, so any read past the end is caught.
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "engine/decoder/il/il_decoder.h"
 #include "engine/image/clr/metadata.h"
 #include "engine/image/clr/method_body.h"
+#include "engine/image/clr/resource_set.h"
 #include "engine/image/clr/signature.h"
 
 namespace {
@@ -59,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadEverything(ReadMetadata(input));
     std::string why;
     ReadMethodBody(input, why);
+    std::vector<std::string> warnings;
+    for (const ResourceSetEntry& e : ReadResourceSet(input, warnings)) ResourceString(e.value);
     for (std::uint32_t at = 0; at < input.size();) {
         const auto in = ferlo::decoder::il::Decode(input, at);
         if (in && in->operand == ferlo::decoder::il::Operand::Switch)

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/foundation/hex_text.h"
+#include "engine/image/clr/resource_set.h"
 #include "engine/image/clr/signature.h"
 
 namespace ferlo::image::clr {
@@ -462,6 +463,23 @@ class Builder {
         }
     }
 
+    // A resource set's entries one by one: a string as its text, any other value by its size
+    // and hash; the resource itself says how many entries it has.
+    void ResourceSetFacts(const std::string& resource, ByteSpan data, std::string& text) {
+        std::vector<std::string> warnings;
+        const std::vector<ResourceSetEntry> entries = ReadResourceSet(data, warnings);
+        for (const std::string& w : warnings) Warn(resource + ": " + w);
+        text += " (resource set, " + std::to_string(entries.size()) + " entries)";
+        for (const ResourceSetEntry& e : entries) {
+            const std::string value =
+                e.type == "string"
+                    ? QuotedString(ResourceString(e.value))
+                    : std::to_string(e.value.size()) + " bytes, hash " + Hex(Fnv1a(e.value), 16);
+            AddFact("resource entry", resource + "/" + e.name,
+                    "resource entry " + resource + "/" + e.name + ": " + e.type + " " + value);
+        }
+    }
+
     void ResourceFacts() {
         const ClrRange& resources = a_.clr.header.resources;
         for (std::uint32_t r = 1; r <= md_.Rows(Table::ManifestResource); ++r) {
@@ -474,7 +492,12 @@ class Builder {
                 const std::uint32_t size = ReadU32(at, 0).value_or(0);
                 const ByteSpan data = ClampedSubspan(at, 4, size);
                 if (data.size() < size) Warn("resource " + name + " reaches past the resources");
-                text += " " + std::to_string(data.size()) + " bytes, hash " + Hex(Fnv1a(data), 16);
+                if (IsResourceSet(data)) {
+                    ResourceSetFacts(name, data, text);
+                } else {
+                    text +=
+                        " " + std::to_string(data.size()) + " bytes, hash " + Hex(Fnv1a(data), 16);
+                }
             }
             AddFact("resource", name, text);
         }
