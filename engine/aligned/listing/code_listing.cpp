@@ -536,6 +536,7 @@ Listing DeadPaddingAsCode(Listing listing, const SectionBytes& section, const Ad
     std::vector<std::uint32_t> hard(hints.starts.begin(), hints.starts.end());
     hard.insert(hard.end(), listing.callTargets.begin(), listing.callTargets.end());
     SortAtOnce(hard);
+    listing.Index();  // CrossedInside looks up both ends of every jump
     const std::vector<bool> inside = CrossedInside(listing, hard);
     const auto code = [&](std::size_t i) {
         return listing.Kind(i) == ItemKind::Instruction || listing.Kind(i) == ItemKind::Vector;
