@@ -1,7 +1,6 @@
 #include "engine/aligned/clr/managed_compare.h"
 
 #include <algorithm>
-#include <set>
 
 #include "engine/aligned/clr/assembly_compare.h"
 #include "engine/aligned/input/header_compare.h"
@@ -35,14 +34,13 @@ ByteSpan SectionBytes(const LoadedFile& file, const image::ImageSection& s) {
     return ClampedSubspan(FileBytes(file), s.header.pointerToRawData, s.header.sizeOfRawData);
 }
 
-// Code sections hold the IL and the metadata, compared above; the others by their bytes,
-// but for the relocations, which hold only the native stub's pointer.
+// Code sections hold the IL and the metadata, compared above: their summary says which of
+// the two differs. The relocations hold the native stub's pointer alone, which moves with the
+// stub: compared by their count. The rest by their bytes.
 void Sections(const LoadedFile& file1, const Side& a, const LoadedFile& file2, const Side& b,
               AlignedResult& result) {
-    const bool differs = !result.functions.empty() || !result.tables.empty();
-    std::set<std::string> names;
-    for (const image::ImageSection& s : a.model.sections) names.insert(s.name);
-    for (const image::ImageSection& s : b.model.sections) names.insert(s.name);
+    const bool codeDiffers = !result.functions.empty();
+    const bool metadataDiffers = !result.tables.empty();
     const auto find = [](const Side& side, const std::string& name) -> const image::ImageSection* {
         for (const image::ImageSection& s : side.model.sections)
             if (s.name == name) return &s;
@@ -57,14 +55,20 @@ void Sections(const LoadedFile& file1, const Side& a, const LoadedFile& file2, c
             r.status = SectionStatus::Removed;
         } else if (s1.executable) {
             r.comparedBy = "metadata";
-            r.status = differs ? SectionStatus::Differs : SectionStatus::Same;
+            r.code = codeDiffers || !metadataDiffers;
+            r.status =
+                codeDiffers || metadataDiffers ? SectionStatus::Differs : SectionStatus::Same;
+        } else if (s1.name == ".reloc") {
+            r.comparedBy = "relocations";
+            r.status = a.model.relocations.total == b.model.relocations.total
+                           ? SectionStatus::Same
+                           : SectionStatus::Differs;
         } else {
             const ByteSpan x = SectionBytes(file1, s1), y = SectionBytes(file2, *s2);
             const bool same = std::equal(x.begin(), x.end(), y.begin(), y.end());
-            r.comparedBy = s1.name == ".reloc" ? "relocations" : "bytes";
+            r.comparedBy = "bytes";
             r.status = same ? SectionStatus::Same : SectionStatus::Differs;
-            r.noise = !same && s1.name == ".reloc";
-            if (!same && !r.noise) r.bytesChanged = std::max(x.size(), y.size());
+            if (!same) r.bytesChanged = std::max(x.size(), y.size());
         }
         result.sections.push_back(std::move(r));
     }
