@@ -1,6 +1,6 @@
 // A64 as the aligned listings read it: where the code goes, the numbers of its text with
 // their roles, the address adrp forms with an add, load or store of its register however
-// many words stand between, and the padding words.
+// many words stand between (the adrp standing for it too), and the padding words.
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ struct Word {
 
 TEST(A64InstructionSet, FlowNumbersAndAddressesAdrpForms) {
     const Word words[] = {
-        {0x90000000, Flow::Goes, false, std::nullopt},     // adrp x0, 140001000h + 0
+        {0x90000000, Flow::Goes, false, kBase + 0x1A8},    // adrp x0: the address its use forms
         {0xB94033E1, Flow::Goes, false, std::nullopt},     // ldr w1, [sp, #30h]
         {0x9106A000, Flow::Goes, false, kBase + 0x1A8},    // add x0, x0, #1A8h
-        {0x90000008, Flow::Goes, false, std::nullopt},     // adrp x8, page
+        {0x90000008, Flow::Goes, false, kBase},            // adrp x8: x8 written before a use
         {0x2A0003E8, Flow::Goes, false, std::nullopt},     // mov w8, w0: x8's page forgotten
         {0xB9444109, Flow::Goes, false, std::nullopt},     // ldr w9, [x8, #440h]
         {0x94000004, Flow::Goes, true, std::nullopt},      // bl
@@ -44,8 +44,7 @@ TEST(A64InstructionSet, FlowNumbersAndAddressesAdrpForms) {
         EXPECT_EQ(ins.call, words[k].call) << ins.text;
         std::optional<std::uint64_t> formed;
         for (const CodeNumber& n : ins.Numbers())
-            if (n.role == SlotRole::Memory && n.relative && n.wide && k != 0 && k != 3)
-                formed = n.value;
+            if (n.role == SlotRole::Memory && n.relative && n.wide) formed = n.value;
         EXPECT_EQ(formed, words[k].formed) << ins.text;
         if (ins.call) {
             ASSERT_EQ(ins.numberCount, 1) << ins.text;

@@ -117,7 +117,14 @@ class A64Set final : public InstructionSet {
         if (last_.flow != a64::Flow::Next) {
             pages_ = {};
         } else if (std::string_view(last_.mnemonic) == "adrp" && target != nullptr) {
-            pages_[last_.operands[0].reg & 31] = static_cast<std::uint64_t>(target->value);
+            const auto page = static_cast<std::uint64_t>(target->value);
+            pages_[last_.operands[0].reg & 31] = page;
+            // The page alone names no object: the adrp stands for the address its first use
+            // forms, so that data moving across a page boundary changes neither line.
+            if (const std::optional<std::uint64_t> formed =
+                    FirstUse(bytes, va, last_.operands[0].reg, page))
+                for (std::uint8_t k = 0; k < out.numberCount; ++k)
+                    if (out.numbers[k].relative) out.numbers[k].value = *formed;
         } else if (WritesFirstOperand(last_)) {
             pages_[last_.operands[0].reg & 31].reset();
         }
@@ -151,6 +158,25 @@ class A64Set final : public InstructionSet {
     }
 
   private:
+    static constexpr std::size_t kUseWindow = 8;  // words after an adrp searched for its use
+
+    // The address the first add, load or store from `reg` within a few words after the adrp
+    // at the start of `bytes` forms with `page`; none where the code branches, `reg` is
+    // written first, or no use comes.
+    static std::optional<std::uint64_t> FirstUse(ByteSpan bytes, std::uint64_t va, std::uint8_t reg,
+                                                 std::uint64_t page) {
+        a64::Instruction next;
+        for (std::size_t k = 1; k <= kUseWindow && 4 * k + 4 <= bytes.size(); ++k) {
+            if (a64::Decode(bytes.data() + 4 * k, 4, va + 4 * k, next) <= 0 ||
+                next.flow != a64::Flow::Next)
+                return std::nullopt;
+            const std::optional<PageUse> use = PageUseOf(next);
+            if (use && use->reg == reg) return page + use->offset;
+            if (WritesFirstOperand(next) && next.operands[0].reg == reg) return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
     // The offset of an add, load or store from a register adrp gave a page is the low part
     // of the address the two form: its number stands for that address.
     void FormAddress(CodeInstruction& out) const {
