@@ -69,6 +69,16 @@ TEST(CxxRvaWords, FuncInfoTablesGiveTheirRvaWords) {
         << "no FuncInfo without its magic";
 }
 
+TEST(CxxRvaWords, AChainedEntryGivesTheEntryItContinues) {
+    Image image;
+    image.Put(0x1008, {kCode, kCode + 0x40, 0x1100});  // begin, end, unwind info
+    image::UnwindEntry chained = Entry();
+    chained.handler.reset();
+    chained.chained = kCode;
+    const image::UnwindEntry unwind[] = {chained};
+    EXPECT_EQ(image.Words(unwind, {}), (std::vector<std::uint32_t>{0x1008, 0x100C, 0x1010}));
+}
+
 TEST(CxxRvaWords, ObjectLocatorsGiveTheirRttiWords) {
     Image image;
     image.Put(0x1100, {1, 0, 0, 0x1140, 0x1120, 0x1100});  // locator: type, hierarchy, itself

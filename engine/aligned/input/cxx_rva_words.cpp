@@ -132,10 +132,16 @@ std::vector<std::uint32_t> CxxRvaWords(std::span<const SectionBytes> sections,
                                        std::span<const std::uint32_t> unwindData) {
     Finder find(sections);
     for (const image::UnwindEntry& e : unwind) {
-        if (!e.handler || (e.infoRva & 1u) != 0) continue;
-        // The handler's RVA follows the codes (an even count of 16-bit slots), then its data.
+        if ((!e.handler && !e.chained) || (e.infoRva & 1u) != 0) continue;
+        // The handler's RVA follows the codes (an even count of 16-bit slots), then its data;
+        // or the RUNTIME_FUNCTION it continues: begin, end and unwind info.
         const std::uint32_t field = e.infoRva + 4 + 2 * ((e.codeCount + 1u) & ~1u);
         find.Word(field);
+        if (e.chained) {
+            find.Word(field + 4);
+            find.Word(field + 8);
+            continue;
+        }
         const std::uint32_t words =
             e.firstData <= unwindData.size()
                 ? std::min<std::uint32_t>(
