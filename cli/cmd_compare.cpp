@@ -81,7 +81,13 @@ std::optional<SectionPair> ParseSectionPair(const std::string& text) {
 std::int32_t RunWithProgress(CompareJob& job) {
     using namespace std::chrono_literals;
     StatusWord status{CmpRunning};
-    std::thread worker([&job, &status] { CompareThreadProc(job, status); });
+    std::thread worker;
+    try {
+        worker = std::thread([&job, &status] { CompareThreadProc(job, status); });
+    } catch (const std::system_error&) {
+        CompareThreadProc(job, status);  // no thread to be had: without a progress bar
+        return status.load(std::memory_order_acquire);
+    }
     const bool terminal = StderrIsTerminal();
     const auto started = std::chrono::steady_clock::now();
     std::optional<ProgressBar> bar;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +85,12 @@ class FolderRun {
 
     void Start(std::uint32_t jobs) {
         const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(jobs, Size()));
-        for (std::size_t k = 0; k < count; ++k) workers_.emplace_back([this] { Work(); });
+        try {
+            for (std::size_t k = 0; k < count; ++k) workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for; with none at all, every pair on this one, now.
+            if (workers_.empty()) Work();
+        }
     }
     void Join() {
         for (std::thread& worker : workers_) worker.join();
@@ -93,7 +99,12 @@ class FolderRun {
   private:
     void Work() {
         for (std::size_t index; (index = next_.fetch_add(1)) < Size();) {
-            rows_[index] = Compare(index);
+            try {
+                rows_[index] = Compare(index);
+            } catch (const std::bad_alloc&) {
+                // One pair too large for the memory left: its row says so, the others go on.
+                rows_[index] = {folder::OutOfMemory(), {}};
+            }
             done_[index].store(true, std::memory_order_release);
             finished_.fetch_add(1, std::memory_order_relaxed);
         }

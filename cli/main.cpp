@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "cli/commands.h"
 #include "cli/process_text.h"
+#include "engine/foundation/out_of_memory.h"
 #include "ferlo_version.h"
 
 namespace {
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
+    } catch (const std::bad_alloc&) {
+        // Anywhere a command's own work left a failed allocation to its caller: the result
+        // did not fit, whatever was written of it already.
+        std::cerr << "ferlo-cli: " << ferlo::kOutOfMemoryMessage << '\n';
+        return 2;
     }
     if (!StandardOutputWritten()) {
         std::cerr << "ferlo-cli: cannot write to standard output\n";

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "engine/aligned/clr/managed_compare.h"
@@ -56,10 +57,9 @@ std::optional<AlignedResult> RefusedMachine(const LoadedFile& file1, const Loade
     return std::nullopt;
 }
 
-}  // namespace
-
-AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
-                             const AlignedOptions& options, AlignedProgress* progress) {
+// The stages in order (CompareAligned but for a failed allocation).
+AlignedResult CompareImages(const LoadedFile& file1, const LoadedFile& file2,
+                            const AlignedOptions& options, AlignedProgress* progress) {
     if (const auto code = Uncomparable(file1, file2)) return WithCode(*code);
     // Managed images' IL is no x86: compared by its own path.
     if (clr::BothIlOnly(file1, file2)) return clr::CompareIlOnly(file1, file2, options.order);
@@ -115,6 +115,18 @@ AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
     OnBothSides([&] { a.reset(); }, [&] { b.reset(); });
     if (progress != nullptr) progress->Set(progress->range.load(std::memory_order_relaxed));
     return result;
+}
+
+}  // namespace
+
+AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
+                             const AlignedOptions& options, AlignedProgress* progress) {
+    try {
+        return CompareImages(file1, file2, options, progress);
+    } catch (const std::bad_alloc&) {
+        // Whatever the stages held is given back on the way out; the threads are out too.
+        return WithCode(AlignedCode::OutOfMemory);
+    }
 }
 
 }  // namespace ferlo::aligned

@@ -34,8 +34,9 @@ struct AlignedOptions {
     std::array<image::SymbolSearch, 2> symbols{};
 };
 
-// Never fails but with a result code; `progress` (may be null) gets the work done so far
-// and is polled for a cancel request.
+// Never fails but with a result code (an allocation that failed on any thread is
+// AlignedCode::OutOfMemory); `progress` (may be null) gets the work done so far and is polled
+// for a cancel request.
 AlignedResult CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                              const AlignedOptions& options, AlignedProgress* progress);
 

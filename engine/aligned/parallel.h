@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -25,16 +26,27 @@ inline std::size_t Cores() {
 
 // work(0) ... work(count - 1), each once, on as many threads as there are cores (the
 // caller's among them): each thread takes the next piece nobody has taken yet, so that many
-// small pieces even out between the threads however unequal they are.
+// small pieces even out between the threads however unequal they are. An exception a piece
+// throws (a failed allocation) leaves the pieces nobody has begun undone and is thrown again
+// on the caller's thread once every thread is out.
 template <typename Work>
 void OnThreads(std::size_t count, Work&& work) {
     std::atomic<std::size_t> next{0};
-    auto drain = [&work, &next, count] {
-        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(k);
+    std::atomic_flag failing = ATOMIC_FLAG_INIT;
+    std::exception_ptr failure;
+    auto drain = [&work, &next, &failing, &failure, count] {
+        try {
+            for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                work(k);
+        } catch (...) {
+            if (!failing.test_and_set()) failure = std::current_exception();
+            next.store(count, std::memory_order_relaxed);
+        }
     };
     const std::size_t helpers = count > 1 ? std::min(count, Cores()) - 1 : 0;
     RunOnPool(
         {[](void* context) { (*static_cast<decltype(drain)*>(context))(); }, &drain, helpers});
+    if (failure) std::rethrow_exception(failure);
 }
 
 // The pieces `count` things are cut into for the threads: one for every `each` of them, at
@@ -65,26 +77,39 @@ void SortAtOnce(std::vector<T>& values) {
 }
 
 // Work run on a thread of its own while the caller goes on, until Wait() or the end of the
-// object; where no thread can be started, it runs at once.
+// object; where no thread can be started, it runs at once. An exception the work throws (a
+// failed allocation) is thrown again by Wait(); the end of the object only waits.
 class Background {
   public:
     template <typename Work>
     explicit Background(Work work) {
+        // A copy: `work` is whole still should the thread fail to start.
+        auto guarded = [this, work]() mutable {
+            try {
+                work();
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        };
         try {
-            thread_ = std::thread(work);  // a copy: `work` is whole still should it fail
+            thread_ = std::thread(guarded);
         } catch (const std::system_error&) {
-            work();
+            guarded();
         }
     }
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
-    ~Background() { Wait(); }
+    ~Background() {
+        if (thread_.joinable()) thread_.join();
+    }
     void Wait() {
         if (thread_.joinable()) thread_.join();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     }
 
   private:
     std::thread thread_;
+    std::exception_ptr failure_;
 };
 
 // The work for File 1 and the work for File 2 at once.

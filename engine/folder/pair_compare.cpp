@@ -6,6 +6,7 @@
 #include "engine/aligned/aligned_compare.h"
 #include "engine/folder/build_noise.h"
 #include "engine/folder/pair_summary.h"
+#include "engine/foundation/out_of_memory.h"
 #include "engine/same_offset/job.h"
 #include "engine/same_offset/run.h"
 
@@ -86,6 +87,10 @@ PairComparison CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
 
 PairOutcome OneSided(bool first) {
     return Outcome(first ? PairStatus::OnlyFirst : PairStatus::OnlySecond, true, "");
+}
+
+PairOutcome OutOfMemory() {
+    return Outcome(PairStatus::NotComparable, true, kOutOfMemoryMessage);
 }
 
 PairComparison ComparePair(const PairInputs& files, const PairOptions& options) {

@@ -54,4 +54,8 @@ PairComparison ComparePair(const PairInputs& files, const PairOptions& options);
 // The outcome of a file that only one folder holds (`first`: the first one).
 PairOutcome OneSided(bool first);
 
+// The outcome of a pair whose comparison, or what was made of it, did not fit in the memory:
+// not comparable, with the message every mode gives a result larger than the memory.
+PairOutcome OutOfMemory();
+
 }  // namespace ferlo::folder

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "engine/foundation/out_of_memory.h"
+
 namespace ferlo {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr std::array<CodeMessage, 8> kMessages{{
     {CmpEmptyFile, "Different file size,please try Hard mode."},
     {CmpDifferentSectionSize, "Different section size,please try Hard mode."},
     {CmpBadSectionIndex, "Different sections number,please try Hard mode."},
-    {CmpOutOfMemory, "Not enough memory for the result,please try Normal mode."},
+    {CmpOutOfMemory, kOutOfMemoryMessage},
     {CmpTooManyDifferences, "So many differences,please try Hard mode."},
 }};
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace ferlo::aligned {
@@ -17,6 +18,20 @@ TEST(OnThreads, RunsEachPieceOnce) {
         OnThreads(count, [&](std::size_t k) { runs[k].fetch_add(1); });
         for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(runs[k].load(), 1) << count << " " << k;
     }
+}
+
+// A failed allocation on any thread, nested or not, reaches the caller's thread once every
+// thread is out.
+TEST(OnThreads, APiecesExceptionReachesTheCaller) {
+    constexpr std::size_t kCount = 10000, kFailing = 17;
+    const auto work = [&](std::size_t k) {
+        if (k == kFailing) throw std::bad_alloc();
+    };
+    EXPECT_THROW(OnThreads(kCount, work), std::bad_alloc);
+    EXPECT_THROW(OnThreads(4, [&](std::size_t) { OnThreads(kCount, work); }), std::bad_alloc);
+    EXPECT_THROW(OnBothSides([] {}, [] { throw std::bad_alloc(); }), std::bad_alloc);
+    Background failing([] { throw std::bad_alloc(); });
+    EXPECT_THROW(failing.Wait(), std::bad_alloc);
 }
 
 // Long vectors are sorted in pieces that are then merged: the pieces' ends (counts that do

@@ -281,7 +281,7 @@ bool MainWindow::StartNormalOrHard() {
         return false;
     }
     m_status.store(CmpRunning, std::memory_order_relaxed);
-    m_worker = m_platform.StartWorker([this] { CompareThreadProc(m_job, m_status); });
+    RunWorker([this] { CompareThreadProc(m_job, m_status); });
     return true;
 }
 
@@ -302,13 +302,23 @@ bool MainWindow::StartAligned() {
     aligned::AlignedOptions options;
     for (image::SymbolSearch& search : options.symbols)
         search.ntSymbolPath = EnvironmentValue("_NT_SYMBOL_PATH");
-    m_worker = m_platform.StartWorker([this, options] {
+    RunWorker([this, options] {
         m_alignedRun =
             aligned::CompareAligned(*m_alignedFile1, *m_alignedFile2, options, &m_alignedProgress);
         m_status.store(m_alignedRun.code == aligned::AlignedCode::Cancelled ? CmpCancelled : CmpOk,
                        std::memory_order_release);
     });
     return true;
+}
+
+void MainWindow::RunWorker(const std::function<void()>& procedure) {
+    try {
+        m_worker = m_platform.StartWorker(procedure);
+    } catch (const std::system_error&) {
+        // No thread to be had (no memory left for its stack): the run on this one, the
+        // window waiting, still ends with its result or its message.
+        procedure();
+    }
 }
 
 void MainWindow::OnStop() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,7 +119,10 @@ class MainWindow {
     // Starts the worker on the chosen method; false when it did not start.
     bool StartNormalOrHard();
     bool StartAligned();
-    // The finished run's result into the display lists, or its message.
+    void RunWorker(const std::function<void()>& procedure);
+    // The finished run's result into the display lists, or its message; a failed allocation
+    // on the way is the message for a result larger than the memory, and no result.
+    void TakeResult(std::int32_t status);
     void TakeRegions(std::int32_t status);
     void TakeAligned();
     void FillPanes();

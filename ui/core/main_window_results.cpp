@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <new>
 #include <utility>
 
+#include "engine/foundation/out_of_memory.h"
 #include "engine/foundation/pe_image.h"
 #include "engine/report/aligned_text.h"
 #include "engine/report/html/report_files.h"
@@ -76,10 +78,28 @@ void MainWindow::OnTimer() {
         // The panes show again what they showed before Compare emptied them.
         if (!m_display1.empty() && !m_display2.empty()) ShowResult();
         SetNote(std::string(text::kStopped));
-    } else if (m_runAligned) {
-        TakeAligned();
     } else {
-        TakeRegions(status);
+        TakeResult(status);
+    }
+}
+
+void MainWindow::TakeResult(std::int32_t status) {
+    try {
+        if (m_runAligned) {
+            TakeAligned();
+        } else {
+            TakeRegions(status);
+        }
+    } catch (const std::bad_alloc&) {
+        // The panes' lines did not fit beside the result: neither is kept, as for a result
+        // larger than the memory.
+        ClearPanes();
+        m_display1.Clear();
+        m_display2.Clear();
+        m_alignedShown = {};
+        m_job.lines1.Clear();
+        m_job.lines2.Clear();
+        m_platform.MessageBox(kOutOfMemoryMessage);
     }
 }
 
@@ -174,7 +194,14 @@ void MainWindow::OnBnClickedExport() {
         {std::string(text::kExportExtension), std::string(text::kExportName), std::move(filters),
          FolderOf(m_shownFile1)});
     if (!path) return;
-    if (!WriteShownResult(*path)) {
+    bool written = false;
+    try {
+        written = WriteShownResult(*path);
+    } catch (const std::bad_alloc&) {
+        m_platform.MessageBox(kOutOfMemoryMessage);
+        return;
+    }
+    if (!written) {
         m_platform.MessageBox(std::string(text::kFailedToCreate));
         return;
     }

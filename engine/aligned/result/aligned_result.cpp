@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/foundation/hex_text.h"
+#include "engine/foundation/out_of_memory.h"
 
 namespace ferlo::aligned {
 
@@ -20,6 +21,8 @@ const char* AlignedMessage(AlignedCode code) {
             return "The comparison was cancelled.";
         case AlignedCode::MachineNotDecoded:
             return "Aligned mode decodes i386, AMD64 and ARM64 code only.";
+        case AlignedCode::OutOfMemory:
+            return kOutOfMemoryMessage;
     }
     return "Unknown result.";
 }

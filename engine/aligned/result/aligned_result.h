@@ -17,6 +17,7 @@ enum class AlignedCode : std::int32_t {
     KindsDiffer = 2,  // one PE32, the other PE32+
     Cancelled = 3,
     MachineNotDecoded = 4,  // an image of a processor the mode does not decode
+    OutOfMemory = 5,        // an allocation failed: the result would be larger than the memory
 };
 
 // "Ok", "File 1 is no PE image." ... as the command line prints them.

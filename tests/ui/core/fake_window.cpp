@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "ui/core/utf8_path.h"
@@ -73,6 +74,8 @@ void FakePlatform::StartThread(std::function<void()>) {
 }
 
 std::thread FakePlatform::StartWorker(std::function<void()> procedure) {
+    if (refuseWorkers)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     if (!m_gate) return std::thread(std::move(procedure));
     return std::thread([released = m_released, procedure = std::move(procedure)] {
         released.wait();

@@ -35,7 +35,8 @@ class FakePlatform final : public core::Platform {
     std::vector<std::string> prompts;  // the title of every prompt
     std::vector<core::FileDialogRequest> openRequests;
     std::vector<core::FileDialogRequest> saveRequests;
-    int threadsStarted = 0;  // update checks never run
+    int threadsStarted = 0;      // update checks never run
+    bool refuseWorkers = false;  // StartWorker fails as where no thread can be had
 
     // Workers started from now on wait for ReleaseWorkers before they run.
     void HoldWorkers();

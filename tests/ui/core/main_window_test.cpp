@@ -134,6 +134,19 @@ TEST(MainWindowCore, ComparisonsThatShowNoResultSayWhy) {
     }
 }
 
+TEST(MainWindowCore, WithoutAThreadToBeHadTheComparisonRunsOnTheWindowsOwn) {
+    for (const char* options : {test::kAllSections, kAligned}) {
+        SCOPED_TRACE(options);
+        WindowUnderTest fixture(options);
+        fixture.platform.refuseWorkers = true;
+        fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                         fixture.Write("b.exe", TwoSectionImage(1, 1)));
+        ASSERT_TRUE(fixture.CompareAndWait());
+        EXPECT_NE(fixture.view.model, nullptr);
+        EXPECT_TRUE(fixture.platform.messages.empty());
+    }
+}
+
 TEST(MainWindowCore, EscapeStopsARunningComparisonAndTheLastResultShowsAgain) {
     for (const char* options : {test::kAllSections, kAligned}) {
         SCOPED_TRACE(options);
