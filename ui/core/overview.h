@@ -18,6 +18,8 @@ struct OverviewMark {
 // Pixel y of a strip `height` pixels tall stands for rows [y * rows / height,
 // (y + 1) * rows / height) (at least one row). It shows the kind its difference rows share,
 // changed when they are of several kinds, and nothing when it holds only header and end rows.
+// A Normal or Hard mode result (regions closed by arrow rows, every other row a difference)
+// marks the pixel where each region starts instead, in the region's kind.
 // Touching pixels of one kind make one mark, so there are never more marks than pixels.
 std::vector<OverviewMark> OverviewMarks(const ResultModel& model, int height);
 

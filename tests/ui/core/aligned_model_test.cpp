@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ui/core/find.h"
 #include "ui/core/go_to.h"
 #include "ui/core/navigation.h"
+#include "ui/core/overview.h"
 #include "ui/core/summary_bar.h"
 
 namespace ferlo::core {
@@ -156,6 +158,20 @@ TEST(AlignedModel, TheListNamesFunctionsAndOtherHunksThenWhatHasNoHunkOfItsOwn) 
     const std::vector<std::size_t> entryOfHunk{0, 0, 1, 2, 3};
     for (std::size_t h = 0; h < entryOfHunk.size(); ++h)
         EXPECT_EQ(model.EntryOfHunk(h), entryOfHunk[h]);
+}
+
+TEST(AlignedModel, TheStripMarksEveryDifferingRowNotOnlyWhereHunksStart) {
+    const Sample sample;
+    const std::vector<OverviewMark> marks =
+        OverviewMarks(sample.model, static_cast<int>(sample.model.RowCount()));
+    // main+20h: its header at row 3, a changed row, then an inserted one.
+    const auto inserted = std::find_if(marks.begin(), marks.end(), [](const OverviewMark& m) {
+        return m.top == 5 && m.kind == RowKind::Inserted;
+    });
+    EXPECT_NE(inserted, marks.end());
+    EXPECT_TRUE(std::none_of(marks.begin(), marks.end(), [](const OverviewMark& m) {
+        return m.top == 0 || m.top == 3;
+    })) << "header rows are no mark";
 }
 
 TEST(AlignedSummary, SaysWhatTheCommandLinesSummarySaysAndLeadsToEachPartsFirstHunk) {

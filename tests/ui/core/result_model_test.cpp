@@ -137,8 +137,9 @@ struct Spread {
     Lines right;
 };
 
-TEST(OverviewMarks, StandAtTheHeightOfTheirRowsAndMergeWithinAPixel) {
-    // 1000 rows on a strip of 100 pixels: ten rows a pixel.
+TEST(OverviewMarks, MarkWhereEachRegionStartsAndMergeWithinAPixel) {
+    // 1000 rows on a strip of 100 pixels: ten rows a pixel. Normal and Hard mode results are
+    // all differences: the marks stand where regions start, not on every row.
     const Spread spread(1000, {{0, 30, RowKind::Changed},
                                {500, 501, RowKind::Inserted},
                                {700, 720, RowKind::Deleted},
@@ -150,10 +151,9 @@ TEST(OverviewMarks, StandAtTheHeightOfTheirRowsAndMergeWithinAPixel) {
         int top, height;
         RowKind kind;
     };
-    const std::vector<Expected> expected{{0, 3, RowKind::Changed},
+    const std::vector<Expected> expected{{0, 1, RowKind::Changed},
                                          {50, 1, RowKind::Inserted},
-                                         {70, 2, RowKind::Deleted},
-                                         {72, 1, RowKind::Inserted},
+                                         {70, 1, RowKind::Changed},  // deleted, then inserted
                                          {99, 1, RowKind::Changed}};
     ASSERT_EQ(marks.size(), expected.size());
     for (std::size_t k = 0; k < marks.size(); ++k) {
@@ -161,7 +161,7 @@ TEST(OverviewMarks, StandAtTheHeightOfTheirRowsAndMergeWithinAPixel) {
         EXPECT_EQ(marks[k].height, expected[k].height) << k;
         EXPECT_EQ(marks[k].kind, expected[k].kind) << k;
     }
-    // Two kinds within one pixel show as changed.
+    // Two regions of two kinds starting within one pixel show as changed.
     const Spread mixed(1000, {{300, 303, RowKind::Deleted}, {305, 308, RowKind::Inserted}});
     const std::vector<OverviewMark> one = OverviewMarks(mixed.Model(), 100);
     ASSERT_EQ(one.size(), 1u);
