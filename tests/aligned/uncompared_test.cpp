@@ -62,5 +62,31 @@ INSTANTIATE_TEST_SUITE_P(
                           "the signature", Image(1, 0, 0xBB), {"Certificate directory"}}),
     CaseName<UncomparedCase>);
 
+// ARM64 unwind data (an ARM64 image's exception directory, an ARM64EC image's table in its
+// hybrid metadata) is named where it differs: no comparison reads it entry by entry yet.
+TEST(UncomparedArm64, UnwindDataIsNamedWhereItDiffers) {
+    const auto image = [](bool hybrid, std::uint32_t length) {
+        const ferlo::test::Arm64ExceptionSpec pdata{{{.begin = 0x1000, .length = length}}};
+        auto builder = ferlo::test::PeBuilder::Pe32Plus().AddSection(
+            {.name = ".text", .virtualAddress = 0x1000, .bytes = Bytes(0x40, 0)});
+        if (hybrid) {
+            builder.Hybrid(0x5000, {.codeMap = {{0x1000, 0x40, 1}}, .extraRfe = pdata});
+        } else {
+            builder.Machine(0xAA64).Arm64Exceptions(0x4000, pdata);
+        }
+        return ferlo::test::LoadBytes(builder.Build());
+    };
+    for (const bool hybrid : {false, true}) {
+        const AlignedResult same =
+            CompareAligned(*image(hybrid, 0x20), *image(hybrid, 0x20), {}, nullptr);
+        EXPECT_TRUE(same.notCompared.empty()) << hybrid;
+        const AlignedResult r =
+            CompareAligned(*image(hybrid, 0x20), *image(hybrid, 0x30), {}, nullptr);
+        ASSERT_EQ(r.code, AlignedCode::Ok);
+        ASSERT_EQ(r.notCompared.size(), 1u) << hybrid;
+        EXPECT_EQ(r.notCompared[0].part, "ARM64 unwind data");
+    }
+}
+
 }  // namespace
 }  // namespace ferlo::aligned

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include "engine/foundation/machine.h"
 
 namespace ferlo::aligned {
 namespace {
@@ -52,6 +55,24 @@ ByteSpan DirectoryBytes(const image::ImageModel& m, ByteSpan file, std::uint32_t
     return offset ? ClampedSubspan(file, *offset, d.size) : ByteSpan{};
 }
 
+// An image's ARM64 .pdata: the exception directory of an ARM64 image, and an ARM64EC
+// image's table in its hybrid metadata.
+std::vector<ByteSpan> Arm64Pdata(const image::ImageModel& m, ByteSpan file) {
+    std::vector<ByteSpan> tables;
+    const auto at = [&](std::uint32_t rva, std::uint32_t size) {
+        const std::optional<std::uint32_t> offset = m.RvaToOffset(rva);
+        tables.push_back(offset ? ClampedSubspan(file, *offset, size) : ByteSpan{});
+    };
+    const image::DataDirectory& d = m.directories[image::DirException];
+    if (MachineCodeSet(m.machine, m.kind) == CodeSet::A64 && d.present) at(d.rva, d.size);
+    if (m.hybrid.present) at(m.hybrid.extraRfeTable, m.hybrid.extraRfeTableSize);
+    return tables;
+}
+
+bool SameTables(const std::vector<ByteSpan>& a, const std::vector<ByteSpan>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameBytes);
+}
+
 std::string ReasonFor(std::uint32_t index) {
     switch (index) {
         case image::DirCertificate:
@@ -76,6 +97,11 @@ std::vector<NotCompared> UncomparedParts(const image::ImageModel& model1, ByteSp
     if (!records.empty())
         out.push_back({"Debug directory", "the linker's build records (" + records +
                                               ") beside the CodeView one; they differ"});
+    // The x64 unwind data is compared entry by entry; ARM64's is not yet.
+    if (!SameTables(Arm64Pdata(model1, file1), Arm64Pdata(model2, file2)))
+        out.push_back({"ARM64 unwind data",
+                       "the .pdata entries (and the .xdata records they point at) are not "
+                       "compared entry by entry; the .pdata bytes differ"});
     for (std::uint32_t index = 0; index < image::kDirectoryCount; ++index) {
         const ByteSpan a = DirectoryBytes(model1, file1, index);
         const ByteSpan b = DirectoryBytes(model2, file2, index);

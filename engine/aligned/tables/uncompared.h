@@ -4,7 +4,8 @@
 // linker's Rich record), the debug directory's build records beside the CodeView one (the
 // header fields compare that), the certificate (a signature over the file, outside the
 // image), the bound imports (the loader's cache), and any other directory that lies outside
-// every section. None of them changes what the program does.
+// every section. None of them changes what the program does, but for ARM64's unwind data,
+// named where it differs because it is not compared entry by entry yet.
 
 #include <vector>
 
