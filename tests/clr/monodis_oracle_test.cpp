@@ -1,5 +1,6 @@
 // monodis (Debian's mono-utils) as the oracle of the metadata reader and the IL listing: the
-// tables' row counts, and every method's IL, line by line, after the spelling map below.
+// tables' row counts, and every method's IL, line by line, after the spelling map below, over
+// corpus builds and some of Debian's mono assemblies (all of them with FERLO_CLR_ORACLE_ALL=1).
 //
 // The spelling map (monodis -> ours), applied to both sides' lines:
 //   - runs of blanks become one space; "IL_00af" labels compare in lower case;
@@ -8,8 +9,14 @@
 //   - "unsigned int32" is uint32;
 //   - ILAsm's aliases as declaring types ("object::", "int32::") are the types' names
 //     (System.Object::, System.Int32::); blanks after a comma, after "(" and before a generic
-//     method's "(" are left out;
-//   - ldc operands in hexadecimal ("0x0a") are numbers (10), as we write them;
+//     method's "(" and a custom modifier's ("modreq (") are left out;
+//   - ldc and unaligned. operands in hexadecimal ("0x0a") are numbers (10), as we write them;
+//   - generic parameters compare by their kind alone ("!T" and "!0" are "!?", "!!TResult" and
+//     "!!0" are "!!?"): monodis names them from the method it lists, our operands are named
+//     once per token, by number;
+//   - array dimensions whose lower bound is 0 and whose size is not given are empty
+//     ("[0...,0...]" is "[,]"): monodis writes the bounds of a field's type, not of a
+//     method's declaring type;
 //   - ldc.r4 and ldc.r8 operands compare as the numbers they are (monodis writes 17 digits,
 //     "1." for one, and the bytes of a NaN or an infinity);
 //   - a string monodis writes as "bytearray (" (one that is not plain text to it) matches any
@@ -19,6 +26,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -39,7 +47,8 @@ std::string Spelled(std::string line) {
     static const std::regex kBlanks("[ \t]+");
     static const std::regex kScope("\\[[A-Za-z_][^\\]]*\\] ?");
     static const std::regex kKeywords("\\b(class|valuetype|instance) ");
-    static const std::regex kHex("^(IL_[0-9a-fA-F]{4}: ldc\\.[a-z0-9.]+ )0x([0-9a-fA-F]+)$");
+    static const std::regex kHex(
+        "^(IL_[0-9a-fA-F]{4}: (?:ldc\\.[a-z0-9.]+|unaligned\\.) )0x([0-9a-fA-F]+)$");
     static const std::regex kLabel("IL_([0-9a-fA-F]{4})");
     line = std::regex_replace(line, kBlanks, " ");
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -67,9 +76,14 @@ std::string Spelled(std::string line) {
         {"float64::", "System.Double::"},
         {"native int::", "System.IntPtr::"},
         {"native uint::", "System.UIntPtr::"},
+        {"typedref::", "System.TypedReference::"},
+        {" ,", ","},
+        {" )", ")"},
         {", ", ","},
         {"( ", "("},
-        {"> (", ">("}};
+        {"> (", ">("},
+        {"modreq (", "modreq("},
+        {"modopt (", "modopt("}};
     for (const auto& [alias, name] : kAliases) {
         for (std::size_t at = out.find(alias); at != std::string::npos;
              at = out.find(alias, at + std::string(name).size()))
@@ -77,6 +91,17 @@ std::string Spelled(std::string line) {
                 !std::isalnum(static_cast<unsigned char>(out[at - 1])))
                 out.replace(at, std::string(alias).size(), name);
     }
+    for (std::size_t at = out.find("0..."); at != std::string::npos; at = out.find("0...", at)) {
+        const bool dimension = at > 0 && (out[at - 1] == '[' || out[at - 1] == ',') &&
+                               at + 4 < out.size() && (out[at + 4] == ']' || out[at + 4] == ',');
+        if (dimension) {
+            out.erase(at, 4);
+        } else {
+            at += 4;
+        }
+    }
+    static const std::regex kGeneric("(!!?)(<[A-Za-z_0-9]+>__)?[A-Za-z_0-9]+");
+    out = std::regex_replace(out, kGeneric, "$1?");
     std::smatch hex;
     if (std::regex_match(out, hex, kHex)) {
         // The operand's bits as the instruction's width reads them, signed.
@@ -127,7 +152,8 @@ std::map<std::uint32_t, std::vector<std::string>> MonodisMethods(
                 pending.clear();
             }
         } else if (row && starts) {
-            if (line.find("switch (") != std::string::npos && line.find(')') == std::string::npos) {
+            static const std::regex kSwitch("^\\s*IL_[0-9a-f]{4}:\\s+switch \\(");
+            if (std::regex_search(line, kSwitch) && line.find(')') == std::string::npos) {
                 pending = line;
             } else {
                 methods[row].push_back(Spelled(line));
@@ -175,8 +201,17 @@ std::vector<std::filesystem::path> OracleFiles() {
         for (const char* v : {"base_debug", "base_release", "exception_debug", "generic_release",
                               "type_added_debug"})
             files.push_back(corpus / v / "corpus.exe");
-    for (const char* name : {"Mono.Security.dll", "System.Numerics.dll"}) {
-        const std::filesystem::path path = std::filesystem::path(FERLO_MONO_LIB_DIR) / name;
+    // A few of Debian's mono assemblies; FERLO_CLR_ORACLE_ALL=1 takes every one (about 20 s).
+    const std::filesystem::path mono = FERLO_MONO_LIB_DIR;
+    if (std::getenv("FERLO_CLR_ORACLE_ALL") && std::filesystem::is_directory(mono)) {
+        for (const auto& entry : std::filesystem::directory_iterator(mono)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".dll" || ext == ".exe") files.push_back(entry.path());
+        }
+        return files;
+    }
+    for (const char* name : {"Mono.Security.dll", "System.Numerics.dll", "System.Xml.dll"}) {
+        const std::filesystem::path path = mono / name;
         if (std::filesystem::exists(path)) files.push_back(path);
     }
     return files;

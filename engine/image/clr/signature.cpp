@@ -1,6 +1,7 @@
 #include "engine/image/clr/signature.h"
 
 #include <array>
+#include <vector>
 
 #include "engine/image/clr/metadata.h"
 
@@ -18,7 +19,38 @@ constexpr std::array<const char*, 0x1D> kPrimitive{
 
 constexpr const char* kCut = "…";
 
+// ILAsm's array shape: each dimension its lower bound and size as "lo...hi", "lo..." or
+// "size", empty when neither is given; "[,]" for two such dimensions.
+std::string ArrayShape(std::uint32_t rank, const std::vector<std::uint32_t>& sizes,
+                       const std::vector<std::int32_t>& bounds) {
+    std::string text = "[";
+    for (std::uint32_t d = 0; d < rank; ++d) {
+        if (d) text += ',';
+        const bool bound = d < bounds.size(), size = d < sizes.size();
+        if (bound && size) {
+            text += std::to_string(bounds[d]) + "..." +
+                    std::to_string(std::int64_t{bounds[d]} + sizes[d] - 1);
+        } else if (bound) {
+            text += std::to_string(bounds[d]) + "...";
+        } else if (size) {
+            text += std::to_string(sizes[d]);
+        }
+    }
+    return text + "]";
+}
+
 }  // namespace
+
+std::optional<std::int32_t> SignatureReader::SignedCompressed() {
+    const std::size_t start = at_;
+    const std::optional<std::uint32_t> raw = Compressed();
+    if (!raw) return std::nullopt;
+    // Partition II 23.2: the sign in the lowest bit, the rest rotated right by one.
+    const std::size_t width = at_ - start;
+    const std::uint32_t extend = width == 1 ? 0xFFFFFFC0u : width == 2 ? 0xFFFFE000u : 0xF0000000u;
+    const std::uint32_t value = (*raw >> 1) | ((*raw & 1u) ? extend : 0u);
+    return static_cast<std::int32_t>(value);
+}
 
 std::optional<std::uint8_t> SignatureReader::Byte() {
     if (at_ >= blob_.size()) {
@@ -75,12 +107,16 @@ std::string SignatureReader::ReadType(unsigned depth) {
         case 0x14: {  // ARRAY: type rank numSizes sizes numLoBounds loBounds
             std::string type = ReadType(depth + 1);
             const std::optional<std::uint32_t> rank = Compressed();
-            const std::optional<std::uint32_t> sizes = Compressed();
-            for (std::uint32_t i = 0; sizes && i < *sizes && ok_; ++i) Compressed();
-            const std::optional<std::uint32_t> bounds = Compressed();
-            for (std::uint32_t i = 0; bounds && i < *bounds && ok_; ++i) Compressed();
+            std::vector<std::uint32_t> sizes;
+            const std::optional<std::uint32_t> sizeCount = Compressed();
+            for (std::uint32_t i = 0; sizeCount && i < *sizeCount && ok_; ++i)
+                sizes.push_back(Compressed().value_or(0));
+            std::vector<std::int32_t> bounds;
+            const std::optional<std::uint32_t> boundCount = Compressed();
+            for (std::uint32_t i = 0; boundCount && i < *boundCount && ok_; ++i)
+                bounds.push_back(SignedCompressed().value_or(0));
             if (!rank || *rank > 32) return type + "[" + kCut + "]";
-            return type + "[" + std::string(*rank > 0 ? *rank - 1 : 0, ',') + "]";
+            return type + ArrayShape(*rank, sizes, bounds);
         }
         case 0x15: {  // GENERICINST (CLASS | VALUETYPE) type count args
             Byte();
@@ -100,9 +136,10 @@ std::string SignatureReader::ReadType(unsigned depth) {
         case 0x1D:
             return ReadType(depth + 1) + "[]";
         case 0x1F:
-        case 0x20: {  // CMOD_REQD, CMOD_OPT: skip the modifier's type
-            Compressed();
-            return ReadType(depth + 1);
+        case 0x20: {  // CMOD_REQD, CMOD_OPT: the modifier's type, then the type it modifies
+            const std::optional<std::uint32_t> coded = Compressed();
+            const std::string modifier = coded ? namer_(*coded, depth_ + depth + 1) : kCut;
+            return ReadType(depth + 1) + (e == 0x1F ? " modreq(" : " modopt(") + modifier + ")";
         }
         case 0x45:
             return ReadType(depth + 1) + " pinned";

@@ -49,6 +49,7 @@ class SignatureReader {
     std::string ReadType(unsigned depth);
     std::string TypeList(std::uint32_t count, unsigned depth, char open, char close);
     std::optional<std::uint32_t> Compressed();
+    std::optional<std::int32_t> SignedCompressed();
     std::optional<std::uint8_t> Byte();
 
     ByteSpan blob_;
