@@ -8,7 +8,9 @@ spelling map of a64_oracle.py. Differences are counted by kind and listed; expla
 
 --fetch DIR packs the releases of the benchmarks with `npm pack` into DIR (once) and sweeps
 their ARM64 PE files: @esbuild/win32-arm64 0.28.1 and 0.28.2, 7zip-bin 5.2.0
-(win/arm64/7za.exe), @parcel/watcher-win32-arm64. The files are not kept in the repository.
+(win/arm64/7za.exe), the napi packages @parcel/watcher-win32-arm64,
+@node-rs/crc32-win32-arm64-msvc and lightningcss-win32-arm64-msvc. The files are not kept in
+the repository.
 """
 
 import argparse
@@ -25,16 +27,20 @@ sys.path.insert(0, os.path.dirname(__file__))
 import a64_oracle  # noqa: E402
 
 PACKAGES = ["@esbuild/win32-arm64@0.28.1", "@esbuild/win32-arm64@0.28.2", "7zip-bin@5.2.0",
-            "@parcel/watcher-win32-arm64@2.6.0"]
+            "@parcel/watcher-win32-arm64@2.6.0", "@node-rs/crc32-win32-arm64-msvc@1.10.8",
+            "lightningcss-win32-arm64-msvc@1.33.0"]
 SCN_CNT_CODE = 0x20
 SCN_MEM_EXECUTE = 0x20000000
 
 
 def fetch(directory):
     os.makedirs(directory, exist_ok=True)
-    if not glob.glob(os.path.join(directory, "*.tgz")):
-        subprocess.run(["npm", "pack", "--silent"] + PACKAGES, cwd=directory, check=True,
-                       stdout=subprocess.DEVNULL)
+    for package in PACKAGES:
+        name, _, version = package[1:].partition("@") if package[0] == "@" else package.partition("@")
+        archive = name.replace("/", "-") + "-" + version + ".tgz"
+        if not os.path.exists(os.path.join(directory, archive)):
+            subprocess.run(["npm", "pack", "--silent", package], cwd=directory, check=True,
+                           stdout=subprocess.DEVNULL)
     files = []
     for archive in sorted(glob.glob(os.path.join(directory, "*.tgz"))):
         target = archive[:-4]

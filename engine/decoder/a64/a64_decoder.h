@@ -142,8 +142,8 @@ struct Instruction {
 std::int32_t Decode(const std::uint8_t* bytes, std::uint32_t readLimit, std::uint64_t address,
                     Instruction& out);
 
-// Writes the instruction's text, zero-terminated, and returns its length (at most
-// kTextCapacity - 1). Numbers: see engine/decoder/a64/README.md.
+// Writes the instruction's text, zero-terminated, and returns its length (the longest, a tbx
+// of four registers, has 58 characters). Numbers: see engine/decoder/a64/README.md.
 std::size_t WriteText(const Instruction& instruction, char (&text)[kTextCapacity]);
 
 }  // namespace ferlo::a64
