@@ -50,9 +50,9 @@ constexpr Encoding kRows[] = {
     {"0101010 0 imm19:19 1 1110", "bc.al", {Branch19}, kNone, kCond},
     {"0101010 0 imm19:19 1 1111", "bc.nv", {Branch19}, kNone, kCond},
     // Exception generation
-    {"11010100 000 imm16:16 000 01", "svc", {Imm16}, kNone, kTrap},
-    {"11010100 000 imm16:16 000 10", "hvc", {Imm16}, kNone, kTrap},
-    {"11010100 000 imm16:16 000 11", "smc", {Imm16}, kNone, kTrap},
+    {"11010100 000 imm16:16 000 01", "svc", {Imm16}},
+    {"11010100 000 imm16:16 000 10", "hvc", {Imm16}},
+    {"11010100 000 imm16:16 000 11", "smc", {Imm16}},
     {"11010100 001 imm16:16 000 00", "brk", {Imm16}, kNone, kTrap},
     {"11010100 010 imm16:16 000 00", "hlt", {Imm16}, kNone, kTrap},
     {"11010100 011 imm16:16 000 00", "tcancel", {Imm16}},

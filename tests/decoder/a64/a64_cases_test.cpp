@@ -106,6 +106,7 @@ TEST(A64Cases, OperandsAndFlow) {
         {0xD63F0100, Flow::IndirectCall, OperandKind::Register, 8},        // blr x8
         {0xD65F03C0, Flow::Return, OperandKind::None, 0},                  // ret
         {0xD4200000, Flow::Exception, OperandKind::Immediate, 0},          // brk #0
+        {0xD4000001, Flow::Next, OperandKind::Immediate, 0},               // svc #0 comes back
         {0xB0000001, Flow::Next, OperandKind::Target, 0x2000},             // adrp x1
         {0x58000040, Flow::Next, OperandKind::Target, 0x1008},             // ldr x0, literal
         {0xF9400C20, Flow::Next, OperandKind::Memory, 24},                 // ldr x0, [x1, #24]
