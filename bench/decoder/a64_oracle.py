@@ -23,7 +23,7 @@ NUMBER = re.compile(
     r"(?<![\w.])(-?)(?:0x([0-9a-fA-F]+)|([0-9A-F]+)h|([0-9]+\.[0-9]+(?:e[-+]?[0-9]+)?)|([0-9]+))(?![\w.])"
 )
 MATTR = ("+v8.7a,+sve2,+sme,+crypto,+sha3,+sm4,+fp16fml,+bf16,+i8mm,+mte,+tme,+rcpc,"
-         "+spe,+ras,+f32mm,+f64mm,+ls64,+xs,+hbc,+mops,+brbe,+pauth,+flagm,+dotprod")
+         "+spe,+ras,+f32mm,+f64mm,+ls64,+xs,+hbc,+mops,+brbe,+pauth,+flagm,+dotprod,+rand")
 
 
 def _number(match):
@@ -50,7 +50,7 @@ def normalize(text, address=0):
     text = re.sub(r"^subps xzr, ", "cmpp ", text)  # LLVM 14 does not show the manual's alias
     mov = MOV.match(text)
     if mov:  # mov #imm: llvm shows the value signed, we show a bit mask as such
-        width = 64 if mov.group(2) == "x" else 32
+        width = 32 if mov.group(2) == "w" else 64  # x registers and sp
         text = mov.group(1) + str(int(mov.group(3)) % (1 << width))
     return text
 

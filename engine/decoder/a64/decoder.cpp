@@ -101,8 +101,8 @@ bool GuardHolds(Guard guard, std::uint32_t word) {
             return bitfieldValid && imms == width - 1;
         case Guard::Insert:
             return bitfieldValid && immr > imms;
-        case Guard::InsertZero:
-            return bitfieldValid && immr > imms;
+        case Guard::InsertZero:  // also for immr 0 (bfxil from the zero register), as LLVM has it
+            return bitfieldValid && (immr > imms || immr == 0);
         case Guard::CondSet:
             return CondNotAlways(word);
         case Guard::CondSame:

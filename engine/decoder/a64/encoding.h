@@ -66,7 +66,7 @@ enum class Guard : std::uint8_t {
     ShiftLeft,    // ubfm: imms + 1 == immr, imms not the top bit
     ShiftRight,   // imms is the top bit: lsr / asr
     Insert,       // immr > imms: sbfiz / ubfiz / bfi
-    InsertZero,   // bfm from the zero register with immr > imms: bfc
+    InsertZero,   // bfm from the zero register, immr > imms or immr 0: bfc
     CondSet,      // csinc / csinv from the zero registers, cond not al / nv: cset / csetm
     CondSame,     // Rn == Rm, Rn not 31, cond not al / nv: cinc / cinv
     CondSameAny,  // Rn == Rm, cond not al / nv: cneg

@@ -367,9 +367,9 @@ Built BuildOperand(Op op, std::uint32_t word, std::uint64_t address, Operand& ou
         case PstateField: {
             const std::uint32_t field = Bits(word, 16, 3) << 3 | Bits(word, 5, 3);
             const char* name = PstateFieldName(field);
-            // Only DAIFSet and DAIFClr take all four bits of CRm; the others 0 or 1.
-            const bool fourBits = field == 0x1E || field == 0x1F;
-            if (name == nullptr || (!fourBits && Bits(word, 8, 4) > 1)) return Built::Fail;
+            // UAO, PAN and SSBS take 0 or 1; the others all four bits of CRm.
+            const bool oneBit = field == 0x03 || field == 0x04 || field == 0x19;
+            if (name == nullptr || (oneBit && Bits(word, 8, 4) > 1)) return Built::Fail;
             return Name(out, name);
         }
         case SysOp1:
