@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = ferlo::a64::WriteText(first, text);
         Require(length < sizeof text && text[length] == '\0' && std::strlen(text) == length);
         for (std::size_t i = 0; i < length; ++i) Require(IsTextCharacter(text[i]));
+        Require(first.mnemonic[0] != '\0' && text[length - 1] != ' ');
         Require(std::strncmp(text, first.mnemonic, std::strlen(first.mnemonic)) == 0);
         const bool measured =
             first.kind == ferlo::a64::Kind::Sve || first.kind == ferlo::a64::Kind::Sme;

@@ -150,6 +150,8 @@ def compare(ours, theirs, address=0):
                 else "sve / sme word llvm decodes")
     if ours == "???":
         return None if theirs == "<unknown>" else "llvm decodes, we do not: " + theirs.split()[0]
+    if ours != " ".join(ours.split()):
+        return "stray blanks in our text"
     if theirs == "<unknown>":
         return "we decode, llvm does not: " + ours.split()[0]
     if normalize(ours, address) == normalize(theirs, address):

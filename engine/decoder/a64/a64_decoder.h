@@ -131,7 +131,9 @@ struct Operand {
 struct Instruction {
     std::uint32_t word = 0;
     std::uint64_t address = 0;
-    const char* mnemonic = "";  // lower case; "sve" / "sme" for the words measured only
+    // Lower case; "sve" / "sme" for the words measured only. Some hold a fixed operand word
+    // behind a blank, as the manual spells them: "bti c", "psb csync", "dc civac", "smstart za".
+    const char* mnemonic = "";
     Kind kind = Kind::Base;
     Flow flow = Flow::Next;
     std::uint8_t operandCount = 0;

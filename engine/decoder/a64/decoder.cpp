@@ -109,8 +109,10 @@ bool GuardHolds(Guard guard, std::uint32_t word) {
             return n == m && n != 31 && CondNotAlways(word);
         case Guard::CondSameAny:
             return n == m && CondNotAlways(word);
-        case Guard::SysAlias:
-            return FindSysOperation(Bits(word, 5, 14)) != nullptr;
+        case Guard::SysAlias: {
+            const SysOperation* op = FindSysOperation(Bits(word, 5, 14));
+            return op != nullptr && (op->rt != SysRegister::Zero || d == 31);
+        }
         case Guard::Imm16IsZero:
             return Bits(word, 5, 16) == 0;
     }
@@ -130,7 +132,9 @@ bool TryRow(const Encoding& row, std::uint32_t word, std::uint64_t address, Inst
         if (built == Built::Ok) ++count;
     }
     out.operandCount = count;
-    out.mnemonic = row.mnemonic;
+    // A sys operation of the name table is written as its own instruction (dc, ic, at, tlbi).
+    out.mnemonic =
+        row.guard == Guard::SysAlias ? FindSysOperation(Bits(word, 5, 14))->mnemonic : row.mnemonic;
     out.flow = row.flow;
     out.kind = row.kind;
     return true;

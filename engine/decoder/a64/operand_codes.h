@@ -82,8 +82,9 @@ enum class Op : std::uint16_t {
     SysCn,
     SysCm,
     SysOp2,
-    SysAliasName,   // op1:CRn:CRm:op2 named (dc civac, ...)
-    SysXtOptional,  // Xt, left out when 31 for the operations that take none
+    SysAliasName,   // the operation a named sys performs (civac of dc civac; Guard::SysAlias)
+    SysAliasXt,     // Xt of a named sys operation that takes one
+    SysXtOptional,  // Xt of sys, left out when 31
     // Loads and stores.
     MemBase,      // [Xn|SP]
     MemU12,       // [Xn|SP, #imm12 * access size]

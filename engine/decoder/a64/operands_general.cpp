@@ -385,13 +385,12 @@ Built BuildOperand(Op op, std::uint32_t word, std::uint64_t address, Operand& ou
         case SysOp2:
             return Immediate(out, Bits(word, 5, 3));
         case SysAliasName:
-            return Name(out, SysAlias(word)->name);
-        case SysXtOptional: {
-            // Named operations without a register leave Rt out whatever it holds.
-            const SysOperation* alias = SysAlias(word);
-            const bool needed = alias != nullptr ? alias->takesRegister : d != 31;
-            return needed ? Register(out, RegisterClass::X, d) : Built::Skip;
-        }
+            return Name(out, SysAlias(word)->operation);
+        case SysAliasXt:  // as the operation takes it
+            return SysAlias(word)->rt == SysRegister::Taken ? Register(out, RegisterClass::X, d)
+                                                            : Built::Skip;
+        case SysXtOptional:
+            return d != 31 ? Register(out, RegisterClass::X, d) : Built::Skip;
         case MemBase:
             return Memory(out, word, 0, AddressMode::Offset);
         case MemU12:

@@ -10,9 +10,14 @@ namespace ferlo::a64::detail {
 // as msr's destination (write).
 const char* SystemRegisterName(std::uint32_t key, bool write);
 
+// What an operation does with Rt: takes it (dc civac, x0), leaves it out whatever it holds
+// (ic iallu), or is named only when it is 31 (brb iall).
+enum class SysRegister : std::uint8_t { Taken, Ignored, Zero };
+
 struct SysOperation {
-    const char* name;  // "dc civac"
-    bool takesRegister;
+    const char* mnemonic;   // "dc"
+    const char* operation;  // "civac"
+    SysRegister rt;
 };
 // op1:CRn:CRm:op2 as bits 18:5 of sys hold them; nullptr when not named.
 const SysOperation* FindSysOperation(std::uint32_t key);

@@ -124,7 +124,7 @@ constexpr Encoding kRows[] = {
     // System instructions and system register moves
     {"1101010100 0 01 op1:3 CRn:4 CRm:4 op2:3 Rt:5",
      "",
-     {SysAliasName, SysXtOptional},
+     {SysAliasName, SysAliasXt},
      Guard::SysAlias},
     {"1101010100 0 01 op1:3 CRn:4 CRm:4 op2:3 Rt:5",
      "sys",
