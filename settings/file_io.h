@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reading and the crash-safe replacement of a file.
+// Whole-file reading of the settings files, and whether a file may be written (the
+// crash-safe replacement is foundation/replaced_file.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -23,13 +24,5 @@ std::optional<FileText> ReadWholeFile(const std::filesystem::path& path);
 
 // False for a file that is read-only or that this process may not write.
 bool CanWriteFile(const std::filesystem::path& path);
-
-// Writes the bytes to a new file beside the target, flushes it to disk and renames it over the
-// target (the target of a symbolic link, when it is one). The target is either the old file or
-// the new one at every moment; on failure the new file is removed.
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
-
-// Creates and removes a file of a name not taken yet in the folder; false when it cannot.
-bool CanCreateFileIn(const std::filesystem::path& dir);
 
 }  // namespace ferlo

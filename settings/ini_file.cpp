@@ -1,8 +1,11 @@
 #include "settings/ini_file.h"
 
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include "engine/foundation/hex_text.h"
+#include "engine/foundation/replaced_file.h"
 #include "settings/file_io.h"
 #include "settings/ini_text.h"
 #include "settings/utf8.h"
@@ -76,8 +79,11 @@ bool CIniFile::SetValue(std::string_view section, std::string_view key,
     if (!file->exists && m_strPath.has_parent_path()) {
         std::filesystem::create_directories(m_strPath.parent_path(), error);
     }
-    return ReplaceFileAtomically(m_strPath,
-                                 StoredBytes(*file, WithIniValue(file->text, section, key, value)));
+    const std::string bytes = StoredBytes(*file, WithIniValue(file->text, section, key, value));
+    return ReplaceFile(m_strPath, [&](std::ostream& out) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return out.good();
+    });
 }
 
 std::string HexText(std::int32_t value) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/foundation/replaced_file.h"
 #include "settings/file_io.h"
 
 namespace ferlo {
