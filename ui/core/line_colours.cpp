@@ -54,6 +54,10 @@ Tint CaretFrame(bool focused) {
     return {0x33, 0x88, 0xEE, static_cast<std::uint8_t>(focused ? 255 : 150)};
 }
 
+Tint MatchTint() {
+    return {0xFF, 0xC8, 0x00, 200};
+}
+
 std::uint32_t BlendOver(Tint tint, std::uint32_t background) {
     const auto mix = [&tint](std::uint32_t under, std::uint8_t over) {
         return (over * tint.alpha + under * (255u - tint.alpha) + 127u) / 255u;

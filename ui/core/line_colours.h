@@ -27,6 +27,8 @@ Tint MarkTint(RowKind kind);
 // frame around it, stronger in the pane that has the focus.
 Tint CaretBand(bool focused);
 Tint CaretFrame(bool focused);
+// The text a find matched, over the line's own tints.
+Tint MatchTint();
 
 // `tint` laid over an opaque background (0xRRGGBB), as 0xRRGGBB.
 std::uint32_t BlendOver(Tint tint, std::uint32_t background);

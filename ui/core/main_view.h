@@ -15,6 +15,7 @@
 #include "settings/window_settings.h"
 #include "ui/core/find.h"
 #include "ui/core/image_layout.h"
+#include "ui/core/operand_diff.h"
 #include "ui/core/result_model.h"
 #include "ui/core/summary_bar.h"
 
@@ -65,6 +66,15 @@ class MainView {
     // Both panes to `place.row`, a few lines below their tops, the focus and caret to the
     // pane of `place.side`; the list's current row to `entry` when there is one.
     virtual void ShowPlace(Place place, std::optional<std::size_t> entry) = 0;
+
+    // The text found on `row` of the pane of `side`, as a span of the text the pane shows after
+    // the gutter, marked until the next call; nothing: no match marked.
+    struct FoundText {
+        std::size_t row = 0;
+        Side side = Side::Left;
+        TextSpan span;
+    };
+    virtual void ShowMatch(const std::optional<FoundText>& found) = 0;
 
     // The Options dialog over the record (see options_states.h); it edits it in place.
     virtual void RunOptions(CompareOptions& options) = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/hex_text.h"
 #include "ui/core/go_to.h"
+#include "ui/core/gutter.h"
 #include "ui/core/line_marker.h"
 #include "ui/core/main_view.h"
 #include "ui/core/main_window.h"
@@ -21,6 +22,7 @@ void MainWindow::SetNote(std::string text) {
 }
 
 void MainWindow::ShowPlace(Place place) {
+    m_view.ShowMatch(std::nullopt);
     const std::optional<std::size_t> hunk = m_model.HunkAt(place.row);
     m_view.ShowPlace(place, hunk ? m_model.EntryOfHunk(*hunk) : std::nullopt);
 }
@@ -94,6 +96,12 @@ void MainWindow::OnFindAgain(Direction direction) {
         return;
     }
     ShowPlace(hit->place);
+    // The match itself, where it lies in the text after the gutter's address.
+    const std::size_t start = TextStart(m_model.Text(hit->place.row, hit->place.side));
+    if (hit->column >= start) {
+        m_view.ShowMatch(MainView::FoundText{
+            hit->place.row, hit->place.side, {hit->column - start, m_findText.size()}});
+    }
     SetNote(hit->wrapped ? std::string(text::kFindWrapped) : std::string());
 }
 

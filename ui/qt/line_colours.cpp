@@ -32,4 +32,8 @@ QColor CaretFrame(bool focused) {
     return ToColour(core::CaretFrame(focused));
 }
 
+QColor MatchColour() {
+    return ToColour(core::MatchTint());
+}
+
 }  // namespace ferlo

@@ -15,5 +15,6 @@ QColor OperandTint(core::LineKind kind);
 QColor MarkColour(core::RowKind kind);
 QColor CaretBand(bool focused);
 QColor CaretFrame(bool focused);
+QColor MatchColour();
 
 }  // namespace ferlo

@@ -31,6 +31,14 @@ void CFerloDlg::ShowSummary(const std::vector<core::SummaryEntry>& entries) {
     m_summary->setText(text);
 }
 
+void CFerloDlg::ShowMatch(const std::optional<FoundText>& found) {
+    for (ResultPane* pane : {m_pane1, m_pane2}) {
+        const bool here = found && (found->side == core::Side::Left) == (pane == m_pane1);
+        pane->SetMatch(here ? std::optional(std::pair{static_cast<int>(found->row), found->span})
+                            : std::nullopt);
+    }
+}
+
 void CFerloDlg::ShowIdleControls(bool shown) {
     for (QWidget* idle : {static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_next),
                           static_cast<QWidget*>(m_note)}) {

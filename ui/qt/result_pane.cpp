@@ -111,6 +111,11 @@ void ResultPane::SetAddressForm(core::AddressForm form) {
     viewport()->update();
 }
 
+void ResultPane::SetMatch(std::optional<std::pair<int, core::TextSpan>> match) {
+    m_match = match;
+    viewport()->update();
+}
+
 std::optional<core::LineKind> ResultPane::KindAt(std::size_t index) const {
     if (m_model == nullptr || index >= m_model->RowCount()) return std::nullopt;
     return m_model->SideKind(index, m_side);
@@ -252,6 +257,12 @@ void ResultPane::PaintModelLine(QPainter& painter, int line, int y, int x, bool 
             const int left = advance(span.start);
             painter.fillRect(textX + left, y, advance(span.start + span.length) - left, lineHeight,
                              OperandTint(kind));
+        }
+        if (m_match && m_match->first == line) {
+            const core::TextSpan& span = m_match->second;
+            const int left = advance(span.start);
+            painter.fillRect(textX + left, y, advance(span.start + span.length) - left, lineHeight,
+                             MatchColour());
         }
     }
     painter.setPen(selected ? colours.color(QPalette::HighlightedText)

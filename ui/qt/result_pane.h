@@ -9,9 +9,11 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <optional>
+#include <utility>
 
 #include "engine/foundation/line_store.h"
 #include "ui/core/image_layout.h"
+#include "ui/core/operand_diff.h"
 #include "ui/core/pane_cursor.h"
 #include "ui/core/result_model.h"
 
@@ -36,6 +38,8 @@ class ResultPane : public QAbstractScrollArea {
     // The model the shown lines belong to (nullptr: plain lines) and which side they are.
     void SetModel(const core::ResultModel* model, core::Side side);
     void SetAddressForm(core::AddressForm form);
+    // The text a find matched on `line`, a span of the text after the gutter; none: no mark.
+    void SetMatch(std::optional<std::pair<int, core::TextSpan>> match);
     // The kind the pane shows a line as, when it has a model.
     std::optional<core::LineKind> KindAt(std::size_t index) const;
     // The gutter's text for a line: marker and address ("~ 00401000").
@@ -78,6 +82,7 @@ class ResultPane : public QAbstractScrollArea {
     void PaintCaretBand(QPainter& painter, int y);
     void PaintModelLine(QPainter& painter, int line, int y, int x, bool selected);
 
+    std::optional<std::pair<int, core::TextSpan>> m_match;
     QLabel* m_label = nullptr;  // above the lines: the file and the address form
     const LineStore* m_lines = nullptr;
     int m_longest = 0;

@@ -50,6 +50,7 @@ class MainDialog final : public core::MainView {
     void ShowResult(const LineStore* lines1, const LineStore* lines2,
                     const core::ResultModel* model) override;
     void ShowSummary(const std::vector<core::SummaryEntry>& entries) override;
+    void ShowMatch(const std::optional<FoundText>& found) override;
     void ShowAddressForm(core::AddressForm form) override;
     void ShowNote(std::string_view text) override;
     void EnableSteps(bool enabled) override;

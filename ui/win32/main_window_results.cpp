@@ -72,6 +72,14 @@ void MainDialog::UpdateStripView() {
     }
 }
 
+void MainDialog::ShowMatch(const std::optional<FoundText>& found) {
+    for (ResultPane* pane : {m_pane1, m_pane2}) {
+        const bool here = found && (found->side == core::Side::Left) == (pane == m_pane1);
+        pane->SetMatch(here ? std::optional(std::pair{static_cast<int>(found->row), found->span})
+                            : std::nullopt);
+    }
+}
+
 void MainDialog::ShowSummary(const std::vector<core::SummaryEntry>& entries) {
     std::wstring text;
     for (std::size_t k = 0; k < entries.size(); ++k) {

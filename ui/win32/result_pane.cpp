@@ -96,6 +96,11 @@ void ResultPane::SetAddressForm(core::AddressForm form) {
     InvalidateRect(m_window, nullptr, FALSE);
 }
 
+void ResultPane::SetMatch(std::optional<std::pair<int, core::TextSpan>> match) {
+    m_match = match;
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
 void ResultPane::SetFont(HFONT font) {
     m_font = font;
     Measure();
@@ -485,6 +490,15 @@ void ResultPane::PaintRow(HDC dc, int row, int y, int width, bool selected) {
             const RECT box{std::max(left, gutter), y, textX + advance(span.start + span.length),
                            y + m_lineHeight};
             if (box.right > box.left) FillSolid(dc, box, operand);
+        }
+        if (m_match && m_match->first == row) {
+            const core::TextSpan& span = m_match->second;
+            const RECT box{std::max(textX + advance(span.start), gutter), y,
+                           textX + advance(span.start + span.length), y + m_lineHeight};
+            if (box.right > box.left) {
+                FillSolid(dc, box,
+                          ToColorRef(core::BlendOver(core::MatchTint(), FromColorRef(window))));
+            }
         }
         SetBkMode(dc, TRANSPARENT);
     }

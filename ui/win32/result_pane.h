@@ -9,9 +9,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/core/image_layout.h"
+#include "ui/core/operand_diff.h"
 #include "ui/core/pane_cursor.h"
 #include "ui/core/result_model.h"
 #include "ui/win32/child_window.h"
@@ -27,6 +30,8 @@ class ResultPane : public ChildWindow<ResultPane> {
     // the scrollable text, shared by both panes so they scroll sideways in step.
     void SetModel(const core::ResultModel* model, core::Side side, int columns);
     void SetAddressForm(core::AddressForm form);
+    // The text a find matched on `row`, a span of the text after the gutter; none: no mark.
+    void SetMatch(std::optional<std::pair<int, core::TextSpan>> match);
     // The fixed-pitch font, owned by the caller (one per DPI).
     void SetFont(HFONT font);
 
@@ -70,6 +75,7 @@ class ResultPane : public ChildWindow<ResultPane> {
     const core::ResultModel* m_model = nullptr;
     core::Side m_side = core::Side::Left;
     core::AddressForm m_form = core::AddressForm::VA;
+    std::optional<std::pair<int, core::TextSpan>> m_match;
     int m_columns = 0;
     int m_lineHeight = 16;
     int m_charWidth = 8;

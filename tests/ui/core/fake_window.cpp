@@ -89,6 +89,10 @@ void FakeView::ShowPaths(std::string_view first, std::string_view second) {
     title = core::WindowTitle(first, second);
 }
 
+void FakeView::ShowMatch(const std::optional<FoundText>& found) {
+    match = found;
+}
+
 void FakeView::ShowSummary(const std::vector<core::SummaryEntry>& entries) {
     summary = entries;
 }

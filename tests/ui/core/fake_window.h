@@ -74,6 +74,7 @@ class FakeView final : public core::MainView {
     std::string file1, file2;
     std::string title;
     std::vector<core::SummaryEntry> summary;
+    std::optional<FoundText> match;
     const LineStore* lines1 = nullptr;
     const LineStore* lines2 = nullptr;
     const core::ResultModel* model = nullptr;
@@ -98,6 +99,7 @@ class FakeView final : public core::MainView {
     void ShowResult(const LineStore* left, const LineStore* right,
                     const core::ResultModel* shown) override;
     void ShowSummary(const std::vector<core::SummaryEntry>& entries) override;
+    void ShowMatch(const std::optional<FoundText>& found) override;
     void ShowAddressForm(core::AddressForm shown) override;
     void ShowNote(std::string_view text) override;
     void EnableSteps(bool enabled) override;

@@ -11,6 +11,7 @@
 #include "engine/same_offset/job.h"
 #include "engine/same_offset/run.h"
 #include "tests/ui/core/fake_window.h"
+#include "ui/core/gutter.h"
 #include "ui/core/start_arguments.h"
 #include "ui/core/texts.h"
 #include "ui/core/utf8_path.h"
@@ -328,6 +329,22 @@ TEST(MainWindowCore, AResultBelongsToItsPaths) {
     fixture.platform.saveRequests.clear();
     fixture.window->OnBnClickedExport();
     EXPECT_TRUE(fixture.platform.saveRequests.empty());
+}
+
+TEST(MainWindowCore, FindMarksTheMatchAndAStepClearsIt) {
+    WindowUnderTest fixture;
+    fixture.SetPaths(fixture.Write("a.exe", TwoSectionImage(0, 0)),
+                     fixture.Write("b.exe", TwoSectionImage(1, 1)));
+    ASSERT_TRUE(fixture.CompareAndWait());
+    fixture.platform.textAnswers.push_back("EAX");
+    fixture.window->OnCommand(core::Command::Find);
+    ASSERT_TRUE(fixture.view.match.has_value());
+    const core::MainView::FoundText& found = *fixture.view.match;
+    EXPECT_EQ(found.row, fixture.view.current.row);
+    const std::string_view line = fixture.window->Model().Text(found.row, found.side);
+    EXPECT_EQ(line.substr(core::TextStart(line) + found.span.start, found.span.length), "eax");
+    fixture.window->OnCommand(core::Command::NextDifference);
+    EXPECT_FALSE(fixture.view.match.has_value());
 }
 
 TEST(MainWindowCore, BrowseOpensInTheFolderOfTheFileItReplaces) {
