@@ -299,8 +299,10 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
                              : RunCompare(*command);
             return;
         }
-        if (!command->sort.empty() || command->functions) {
-            std::cerr << "ferlo-cli: --sort and --functions compare two files\n";
+        if (!command->sort.empty() || command->functions || !command->pdb1.empty() ||
+            !command->pdb2.empty()) {
+            std::cerr << "ferlo-cli: --sort, --functions, --pdb1 and --pdb2 compare two files; "
+                         "for folders give --symbols DIR\n";
             exitStatus = 2;
             return;
         }
@@ -313,6 +315,7 @@ void AddCompareCommand(CLI::App& app, int& exitStatus) {
         request.context = command->context;
         request.json = command->json;
         request.html = command->html;
+        request.symbolDirs = command->symbolDirs;
         exitStatus = RunFolderCompare(request);
     });
 }

@@ -1,6 +1,5 @@
 // ferlo-cli compare DIR1 DIR2 [--normal | --hard] [--context N] [--json] [--html OUT] [-j N]
-// [--include GLOB]...
-//           [--exclude GLOB]...
+//           [--include GLOB]... [--exclude GLOB]... [--symbols DIR]...
 // Pairs are compared on -j threads; each pair's result is reduced to its row (and its page
 // written) before the thread takes the next, so memory grows with the threads, not with the
 // folder. Rows are printed in path order as soon as every earlier one is done.
@@ -25,6 +24,7 @@
 #include "cli/json_text.h"
 #include "cli/process_text.h"
 #include "cli/progress_bar.h"
+#include "cli/symbol_options.h"
 #include "engine/folder/folder_pairing.h"
 #include "engine/folder/folder_scan.h"
 #include "engine/foundation/printable_name.h"
@@ -72,6 +72,7 @@ class FolderRun {
         : request_(request),
           scan1_(scan1),
           scan2_(scan2),
+          symbols_(SymbolSearchFor(request.symbolDirs, "")),
           pairs_(folder::PairByPath(scan1, scan2)),
           rows_(pairs_.size()),
           done_(pairs_.size()) {}
@@ -118,7 +119,7 @@ class FolderRun {
         const bool pages = !request_.html.empty();
         folder::PairComparison result = folder::ComparePair(
             {file1.path, file2.path, file1.size, file2.size, file1.identity, file2.identity},
-            {request_.method, request_.context, pages});
+            {request_.method, request_.context, pages, symbols_});
         PairRow row{std::move(result.outcome), {}};
         if (pages && row.outcome.status == PairStatus::Differs) {
             std::string href = PageName(index, pair.relative);
@@ -144,6 +145,7 @@ class FolderRun {
     const FolderCompareRequest& request_;
     const folder::FolderScan& scan1_;
     const folder::FolderScan& scan2_;
+    const image::SymbolSearch symbols_;
     std::vector<folder::FilePair> pairs_;
     std::vector<PairRow> rows_;            // each written by one worker before its flag
     std::vector<std::atomic<bool>> done_;  // release by the worker, acquire by the printer

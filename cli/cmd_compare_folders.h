@@ -20,6 +20,7 @@ struct FolderCompareRequest {
     std::uint32_t jobs = 0;  // 0: one per core
     std::vector<std::string> include;
     std::vector<std::string> exclude;
+    std::vector<std::string> symbolDirs;  // Aligned mode: folders the PDBs are looked for in too
 };
 
 // Prints the table (or the JSON document) and returns the exit status.

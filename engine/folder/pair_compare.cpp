@@ -65,8 +65,9 @@ PairComparison CompareListings(std::unique_ptr<LoadedFile> file1, std::unique_pt
 // Same (build noise aside) is the noise status: identical bytes never get this far.
 PairComparison CompareAligned(const LoadedFile& file1, const LoadedFile& file2,
                               const PairOptions& options) {
-    aligned::AlignedResult aligned =
-        aligned::CompareAligned(file1, file2, {.context = options.context}, nullptr);
+    aligned::AlignedResult aligned = aligned::CompareAligned(
+        file1, file2, {.context = options.context, .symbols = {options.symbols, options.symbols}},
+        nullptr);
     PairComparison result;
     if (aligned.code != aligned::AlignedCode::Ok) {
         result.outcome = Outcome(PairStatus::NotComparable, true, aligned::AlignedMessage(aligned));

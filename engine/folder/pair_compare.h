@@ -10,6 +10,7 @@
 #include "engine/aligned/result/aligned_result.h"
 #include "engine/folder/pair_status.h"
 #include "engine/foundation/file_identity.h"
+#include "engine/image/pdb/pdb_search.h"
 #include "engine/same_offset/result_lines.h"
 
 namespace ferlo::folder {
@@ -18,8 +19,9 @@ enum class Method : std::uint8_t { Normal, Hard, Aligned };
 
 struct PairOptions {
     Method method = Method::Aligned;
-    std::uint32_t context = 0;  // Aligned mode: equal lines kept before and after each hunk
-    bool keepDetail = false;    // keep the method's result of a differing pair (for its page)
+    std::uint32_t context = 0;    // Aligned mode: equal lines kept before and after each hunk
+    bool keepDetail = false;      // keep the method's result of a differing pair (for its page)
+    image::SymbolSearch symbols;  // Aligned mode: where both files' PDBs are looked for
 };
 
 // The method's result for a differing pair, kept only when asked for (a report page shows

@@ -1,13 +1,15 @@
 // ferlo-cli and the PDBs, end to end: info shows the PDB found and lists its names, Aligned
 // mode's hunks are named from both files' PDBs, a PDB given that does not match is used with
-// a warning, one found that does not match is refused with one, and --symbol-dir and
-// _NT_SYMBOL_PATH's cache folder are searched as symbol stores.
+// a warning, one found that does not match is refused with one, --symbol-dir and
+// _NT_SYMBOL_PATH's cache folder are searched as symbol stores, and folder pairs look in
+// the folders --symbols gives.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "tests/cli/cli_run.h"
 #include "tests/support/pdb_builder.h"
 #include "tests/support/pe_builder.h"
 #include "tests/support/run_program.h"
@@ -116,6 +118,42 @@ TEST(PdbSearchCli, RefusedBesideFoundInAStore) {
         "_NT_SYMBOL_PATH=" + Quoted("srv*" + store.string() + "*https://symbols.invalid");
     EXPECT_TRUE(Has(Cli("info --symbols " + Quoted(image), environment).out, found));
     EXPECT_EQ(CliErrors("info --symbols " + Quoted(image), environment).out, "");
+}
+
+// A build of app.exe in a folder of its own, its function at 0x1010 "mov eax, value; ret".
+fs::path AppFolder(const fs::path& root, const char* name, std::uint8_t value) {
+    Bytes8 text(0x100, 0xC3);
+    const std::uint8_t code[] = {0xB8, value, 0, 0, 0, 0xC3};
+    std::copy(std::begin(code), std::end(code), text.begin() + 0x10);
+    fs::create_directories(root / name);
+    WriteFile(root / name / "app.exe",
+              PeBuilder::Pe32Plus()
+                  .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = text})
+                  .Debug(0x2000, {.entries = {{.data = RsdsRecord(kGuid, 2, "app.pdb")}}})
+                  .Build());
+    return root / name;
+}
+
+TEST(PdbSearchCli, FolderPairsFindTheirPdbsInTheFoldersGiven) {
+    TempDir dir;
+    const std::string folders =
+        Quoted(AppFolder(dir.Path(), "a", 0x90)) + " " + Quoted(AppFolder(dir.Path(), "b", 0xCC));
+    const fs::path store = dir.Path() / "store";
+    fs::create_directories(store);
+    WriteFile(store / "app.pdb", Pdb(2));
+    const auto page = [&](const std::string& options) {
+        const fs::path out = dir.Path() / "report";
+        fs::remove_all(out);
+        EXPECT_EQ(Cli("compare " + folders + " --html " + Quoted(out) + options).status, 1);
+        std::string html;
+        for (const auto& entry : fs::directory_iterator(out / "pairs")) html += ReadText(entry);
+        return html;
+    };
+    EXPECT_FALSE(Has(page(""), "named_f"));
+    EXPECT_TRUE(Has(page(" --symbols " + Quoted(store)), "named_f"));
+    const Outcome pdb = CliErrors("compare " + folders + " --pdb1 " + Quoted(store / "app.pdb"));
+    EXPECT_EQ(pdb.status, 2);
+    EXPECT_TRUE(Has(pdb.out, "for folders give --symbols DIR")) << pdb.out;
 }
 
 }  // namespace

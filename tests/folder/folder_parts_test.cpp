@@ -310,7 +310,7 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
         for (const Method method : {Method::Normal, Method::Aligned}) {
             const PairComparison result =
                 ComparePair({a, c.path2, fs::file_size(a), fs::file_size(c.path2), {}, {}},
-                            {.method = method, .context = 0, .keepDetail = true});
+                            {.method = method, .context = 0, .keepDetail = true, .symbols = {}});
             const bool aligned = method == Method::Aligned;
             EXPECT_EQ(result.outcome.status, c.status) << c.path2 << " aligned " << aligned;
             EXPECT_EQ(result.outcome.differs, c.differs) << c.path2;
@@ -324,7 +324,7 @@ TEST(ComparePair, EachKindOfPairGetsItsStatus) {
     }
     const auto notPe = [&](const fs::path& p1, const fs::path& p2) {
         return ComparePair({p1, p2, fs::file_size(p1), fs::file_size(p2), {}, {}},
-                           {.method = Method::Hard})
+                           {.method = Method::Hard, .symbols = {}})
             .outcome;
     };
     EXPECT_EQ(notPe(text1, text1).summary, "identical");
