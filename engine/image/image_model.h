@@ -353,9 +353,10 @@ struct ImageModel {
     std::vector<std::uint32_t> unwindData;
     std::vector<std::string> warnings;
     PdbUse pdb;
-    // Own the bytes of the names above (the image's, the PDB's); shared by copies of the model.
+    // Own the bytes of the names above (the image's; the PDB's: its mapped file, which most
+    // of its names are views of, and the pool of those copied out); shared by copies.
     std::shared_ptr<const NamePool> namePool;
-    std::shared_ptr<const NamePool> pdbNames;
+    std::shared_ptr<const void> pdbNames;
 
     // File offset of `rva`: below the first section's address (and inside SizeOfHeaders) it
     // is the offset itself; inside a section's virtual range it is PointerToRawData plus

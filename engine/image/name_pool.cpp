@@ -29,4 +29,12 @@ std::string_view NamePool::Add(std::string_view text) {
     return {at, text.size()};
 }
 
+void NamePool::Absorb(NamePool&& other) {
+    // Before the last block, which Add goes on filling.
+    const auto at = blocks_.empty() ? blocks_.end() : blocks_.end() - 1;
+    blocks_.insert(at, std::make_move_iterator(other.blocks_.begin()),
+                   std::make_move_iterator(other.blocks_.end()));
+    other = NamePool();
+}
+
 }  // namespace ferlo::image

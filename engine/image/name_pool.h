@@ -15,6 +15,8 @@ class NamePool {
   public:
     // A copy of `text` that lives as long as the pool.
     std::string_view Add(std::string_view text);
+    // Takes `other`'s names over: the views into them stay valid, now as long as this pool.
+    void Absorb(NamePool&& other);
 
   private:
     std::vector<std::unique_ptr<char[]>> blocks_;

@@ -3,6 +3,7 @@
 // its substreams in this order: module infos, section contributions, section map, source
 // files, type server map, EC, optional debug header.
 
+#include <algorithm>
 #include <array>
 
 #include "engine/image/pdb/pdb_streams.h"
@@ -78,32 +79,40 @@ void ReadSectionMap(PdbReader& reader, ByteSpan map) {
 
 }  // namespace
 
-DbiStreams ReadDbiStream(PdbReader& reader, ByteSpan stream, bool substreams) {
+DbiStreams ReadDbiStream(PdbReader& reader, const StreamView& stream, PdbParts parts) {
     DbiStreams streams;
-    if (stream.size() < kHeaderSize) {
+    std::vector<std::uint8_t> scratch;
+    const ByteSpan header = stream.Bytes(0, kHeaderSize, scratch);
+    if (header.size() < kHeaderSize) {
         reader.warnings.Add("the DBI stream is too short for its header");
         return streams;
     }
     PdbFile& pdb = reader.pdb;
     pdb.hasDbi = true;
-    pdb.dbiAge = *ReadU32(stream, 8);
-    pdb.machine = *ReadU16(stream, 58);
-    streams.symbolRecords = *ReadU16(stream, 20);
-    if (!substreams) return streams;
-    std::array<ByteSpan, kSubstreamSizeAt.size()> parts;
+    pdb.dbiAge = *ReadU32(header, 8);
+    pdb.machine = *ReadU16(header, 58);
+    streams.symbolRecords = *ReadU16(header, 20);
+    if (parts == PdbParts::Identity) return streams;
+    std::array<std::uint32_t, kSubstreamSizeAt.size()> sizes{};
+    std::array<std::uint64_t, kSubstreamSizeAt.size()> starts{};
     std::uint64_t at = kHeaderSize;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const auto size = static_cast<std::int32_t>(*ReadU32(stream, kSubstreamSizeAt[i]));
-        parts[i] = ClampedSubspan(stream, at, size < 0 ? 0 : static_cast<std::uint32_t>(size));
-        if (size < 0 || parts[i].size() < static_cast<std::uint32_t>(size)) {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto size = static_cast<std::int32_t>(*ReadU32(header, kSubstreamSizeAt[i]));
+        const std::uint64_t fits = at < stream.Size() ? stream.Size() - at : 0;
+        starts[i] = at;
+        sizes[i] = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(size < 0 ? 0 : static_cast<std::uint32_t>(size), fits));
+        if (size < 0 || sizes[i] < static_cast<std::uint32_t>(size)) {
             reader.warnings.Add("DBI substream " + std::to_string(i) + " of " +
                                 std::to_string(size) + " bytes does not fit the stream; cut");
         }
-        at += parts[i].size();
+        at += sizes[i];
     }
-    ReadModules(reader, parts[ModuleInfos]);
-    ReadContributions(reader, parts[Contributions]);
-    ReadSectionMap(reader, parts[SectionMap]);
+    const auto part = [&](Substream s) { return stream.Bytes(starts[s], sizes[s], scratch); };
+    ReadModules(reader, part(ModuleInfos));
+    if (parts != PdbParts::Everything) return streams;
+    ReadContributions(reader, part(Contributions));
+    ReadSectionMap(reader, part(SectionMap));
     return streams;
 }
 

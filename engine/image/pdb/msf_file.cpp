@@ -71,12 +71,13 @@ std::optional<MsfFile> MsfFile::Open(ByteSpan bytes, Warnings& warnings) {
     msf.sizes_ = {static_cast<std::uint32_t>(std::min<std::uint64_t>(
         directoryBytes, std::uint64_t{msf.blocks_.size()} * msf.blockSize_))};
     msf.firsts_ = {0};
-    const StreamBytes directory = msf.Read(0, "stream directory", warnings);
+    std::vector<std::uint8_t> scratch;
+    const StreamView directory = msf.Read(0, "stream directory", warnings);
+    const ByteSpan dir = directory.Bytes(0, directory.Size(), scratch);
     msf.sizes_.clear();
     msf.firsts_.clear();
     msf.blocks_.clear();
     msf.budget_ = bytes.size();
-    const ByteSpan dir = directory.bytes;
     const std::optional<std::uint32_t> declaredStreams = ReadU32(dir, 0);
     if (!declaredStreams) {
         warnings.Add("the stream directory is empty");
@@ -115,42 +116,73 @@ std::uint32_t MsfFile::StreamSize(std::uint32_t index) const {
     return index < sizes_.size() ? sizes_[index] : 0;
 }
 
-StreamBytes MsfFile::Read(std::uint32_t index, const char* what, Warnings& warnings) {
-    StreamBytes out;
+void StreamView::Append(ByteSpan run) {
+    if (run.empty()) return;
+    if (!runs_.empty() && runs_.back().data() + runs_.back().size() == run.data()) {
+        runs_.back() = ByteSpan(runs_.back().data(), runs_.back().size() + run.size());
+    } else {
+        runs_.push_back(run);
+        starts_.push_back(size_);
+    }
+    size_ += run.size();
+}
+
+ByteSpan StreamView::Gather(std::uint64_t offset, std::uint64_t count,
+                            std::vector<std::uint8_t>& scratch, std::size_t& hint) const {
+    if (offset >= size_) return {};
+    count = std::min(count, size_ - offset);
+    std::size_t run = static_cast<std::size_t>(
+        std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin() - 1);
+    hint = run;
+    std::uint64_t within = offset - starts_[run];
+    if (within + count <= runs_[run].size()) return ClampedSubspan(runs_[run], within, count);
+    scratch.clear();
+    while (scratch.size() < count) {
+        const ByteSpan piece = ClampedSubspan(runs_[run], within, count - scratch.size());
+        scratch.insert(scratch.end(), piece.begin(), piece.end());
+        ++run;
+        within = 0;
+    }
+    return scratch;
+}
+
+StreamView StreamView::Part(std::uint64_t offset, std::uint64_t count) const {
+    StreamView part;
+    if (offset >= size_) return part;
+    const std::uint64_t end = offset + std::min(count, size_ - offset);
+    for (std::size_t run = 0; run < runs_.size(); ++run) {
+        const std::uint64_t first = std::max(offset, starts_[run]);
+        const std::uint64_t last = std::min<std::uint64_t>(end, starts_[run] + runs_[run].size());
+        if (first < last)
+            part.Append(ClampedSubspan(runs_[run], first - starts_[run], last - first));
+    }
+    return part;
+}
+
+StreamView MsfFile::Read(std::uint32_t index, const char* what, Warnings& warnings) {
+    StreamView out;
     const std::uint64_t size = StreamSize(index);
     if (size == 0) return out;
-    std::uint64_t wanted = std::min(size, budget_);
+    const std::uint64_t wanted = std::min(size, budget_);
     if (wanted < size) {
         warnings.Add(std::string(what) + ": streams share blocks; read cut after the file's size");
     }
     const std::uint32_t* blocks = blocks_.data() + firsts_[index];
     const std::uint64_t count = BlocksFor(wanted, blockSize_);
-    // The blocks in the file one after another, each whole but perhaps the file's last.
-    std::uint64_t usable = 0;
-    while (usable < count && blocks[usable] < blockCount_ &&
-           (usable == 0 || blocks[usable] == blocks[usable - 1] + 1)) {
-        ++usable;
+    // Each block whole but perhaps the file's last; a block outside the file ends the stream.
+    for (std::uint64_t b = 0; b < count && out.Size() < wanted; ++b) {
+        if (blocks[b] >= blockCount_) break;
+        const ByteSpan block =
+            ClampedSubspan(bytes_, std::uint64_t{blocks[b]} * blockSize_,
+                           std::min<std::uint64_t>(blockSize_, wanted - out.Size()));
+        out.Append(block);
+        if (block.size() < blockSize_ && out.Size() < wanted) break;
     }
-    if (usable == count) {
-        out.bytes = ClampedSubspan(bytes_, std::uint64_t{blocks[0]} * blockSize_, wanted);
-    } else {
-        out.owned.reserve(static_cast<std::size_t>(wanted));
-        for (std::uint64_t b = 0; b < count && out.owned.size() < wanted; ++b) {
-            if (blocks[b] >= blockCount_) break;
-            const ByteSpan block =
-                ClampedSubspan(bytes_, std::uint64_t{blocks[b]} * blockSize_,
-                               std::min<std::uint64_t>(blockSize_, wanted - out.owned.size()));
-            out.owned.insert(out.owned.end(), block.begin(), block.end());
-            if (block.size() < blockSize_ && out.owned.size() < wanted) break;
-        }
-        out.bytes = out.owned;
-    }
-    if (out.bytes.size() < wanted) {
+    if (out.Size() < wanted) {
         warnings.Add(std::string(what) + ": a block lies outside the file; " +
-                     std::to_string(out.bytes.size()) + " of " + std::to_string(size) +
-                     " bytes read");
+                     std::to_string(out.Size()) + " of " + std::to_string(size) + " bytes read");
     }
-    budget_ -= out.bytes.size();
+    budget_ -= out.Size();
     return out;
 }
 

@@ -3,7 +3,8 @@
 // stream directory that lists each stream's size and blocks. Every number in it may lie:
 // blocks past the file or the block count end a stream there, a directory that runs out
 // ends the stream list, and streams that share blocks are read only until the bytes read
-// add up to the file's size, so a hostile file costs linear work at most.
+// add up to the file's size, so a hostile file costs linear work at most. Streams are views
+// of the file's bytes, valid as long as those are.
 
 #include <cstdint>
 #include <optional>
@@ -15,17 +16,43 @@
 
 namespace ferlo::image::pdb {
 
-// One stream's bytes: a view of the file when its blocks follow each other there, else a
-// copy. Move-only: the view may point into `owned`.
-struct StreamBytes {
-    ByteSpan bytes;
-    std::vector<std::uint8_t> owned;
+// One stream's bytes, read in place: the runs of its blocks that follow each other in the
+// file, each a view of it. A stream is never copied as a whole; a piece that spans two runs
+// is copied into the caller's scratch buffer.
+class StreamView {
+  public:
+    std::uint64_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
 
-    StreamBytes() = default;
-    StreamBytes(StreamBytes&&) = default;
-    StreamBytes& operator=(StreamBytes&&) = default;
-    StreamBytes(const StreamBytes&) = delete;
-    StreamBytes& operator=(const StreamBytes&) = delete;
+    // The bytes [offset, offset + count) of the stream, cut at its end: a view of the file
+    // when they lie in one run, else a copy in `scratch`. `run` is a hint, the run the piece
+    // read before began in (0 at first), updated: pieces read in order are found at once.
+    ByteSpan Bytes(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& scratch,
+                   std::size_t& run) const {
+        if (run < runs_.size() && offset >= starts_[run] &&
+            offset - starts_[run] + count <= runs_[run].size()) {
+            return runs_[run].subspan(static_cast<std::size_t>(offset - starts_[run]),
+                                      static_cast<std::size_t>(count));
+        }
+        return Gather(offset, count, scratch, run);
+    }
+    ByteSpan Bytes(std::uint64_t offset, std::uint64_t count,
+                   std::vector<std::uint8_t>& scratch) const {
+        std::size_t run = 0;
+        return Bytes(offset, count, scratch, run);
+    }
+    // The stream from `offset` on, as another view.
+    StreamView Part(std::uint64_t offset, std::uint64_t count) const;
+
+  private:
+    friend class MsfFile;
+    void Append(ByteSpan run);
+    ByteSpan Gather(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& scratch,
+                    std::size_t& run) const;
+
+    std::vector<ByteSpan> runs_;
+    std::vector<std::uint64_t> starts_;  // each run's offset in the stream
+    std::uint64_t size_ = 0;
 };
 
 class MsfFile {
@@ -42,7 +69,7 @@ class MsfFile {
 
     // Stream `index`'s bytes, cut (with a warning naming `what`) where a block lies outside
     // the file or the read budget is spent; empty for a nil stream or an index past the list.
-    StreamBytes Read(std::uint32_t index, const char* what, Warnings& warnings);
+    StreamView Read(std::uint32_t index, const char* what, Warnings& warnings);
 
   private:
     MsfFile() = default;

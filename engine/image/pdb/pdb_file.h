@@ -8,7 +8,8 @@
 // making sense and a line is added to `warnings`. Nothing is read outside the file, and the
 // work is linear in the file's size (streams that share blocks are read only up to it).
 // Addresses are the PDB's own: a section number (1-based) and an offset into it.
-// Names are views into `names`, valid while the PdbFile (or a copy of it) lives.
+// Names are views into the bytes read (a record that spans two runs of blocks has its name
+// copied into `names`): valid while both the bytes and the PdbFile (or a copy of it) live.
 
 #include <array>
 #include <cstdint>
@@ -104,10 +105,15 @@ struct PdbFile {
     std::uint32_t MatchAge() const { return hasDbi ? dbiAge : age; }
 };
 
-// Never fails: bytes that are no PDB give valid == false and a warning.
-PdbFile ReadPdb(ByteSpan bytes);
-// Only what matching a PDB to an image needs: the container, the PDB info stream and the
-// DBI stream's header; no modules, symbols or lines.
+// What ReadPdb reads: the identity (the container, the PDB info stream and the DBI stream's
+// header), the names as well (modules and their symbols), or everything (section
+// contributions, the section map and line numbers too).
+enum class PdbParts : std::uint8_t { Identity, Names, Everything };
+
+// Never fails: bytes that are no PDB give valid == false and a warning. The modules' streams
+// are read on the threads the machine has to spare.
+PdbFile ReadPdb(ByteSpan bytes, PdbParts parts = PdbParts::Everything);
+// Only what matching a PDB to an image needs: ReadPdb(bytes, PdbParts::Identity).
 PdbFile ReadPdbIdentity(ByteSpan bytes);
 
 }  // namespace ferlo::image::pdb

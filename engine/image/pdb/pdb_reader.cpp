@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/foundation/worker_threads.h"
 #include "engine/image/pdb/msf_file.h"
 #include "engine/image/pdb/pdb_streams.h"
 
@@ -64,10 +65,12 @@ namespace detail {
 CName NameAt(ByteSpan bytes, std::uint64_t offset) {
     if (offset >= bytes.size()) return {};
     const ByteSpan tail = bytes.subspan(static_cast<std::size_t>(offset));
-    const auto end = std::find(tail.begin(), tail.end(), std::uint8_t{0});
-    return {std::string_view(reinterpret_cast<const char*>(tail.data()),
-                             static_cast<std::size_t>(end - tail.begin())),
-            end != tail.end()};
+    const auto* text = reinterpret_cast<const char*>(tail.data());
+    const void* end = std::memchr(text, 0, tail.size());
+    return {
+        std::string_view(text, end ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
+                                   : tail.size()),
+        end != nullptr};
 }
 
 std::optional<std::uint32_t> ReadInfoStream(PdbReader& reader, ByteSpan stream) {
@@ -89,34 +92,86 @@ std::optional<std::uint32_t> ReadInfoStream(PdbReader& reader, ByteSpan stream) 
 
 namespace {
 
-// The symbol record stream and the modules' streams the DBI stream names.
+// What one task of ReadSymbols reads: the record stream's or one module's symbols, with
+// names and warnings of its own, joined in order afterwards.
+struct SymbolTask {
+    StreamView records;
+    std::uint32_t module = kNoModule;
+    std::size_t first = 0;  // in pdb.symbols
+    NamePool names;
+    Warnings warnings;
+};
+
+// A module's symbol records: its stream's first bytes, behind their signature.
+StreamView ModuleRecords(const StreamView& stream, const Module& module, std::uint32_t index,
+                         Warnings& warnings) {
+    const StreamView symbols = stream.Part(0, module.symbolBytes);
+    std::vector<std::uint8_t> scratch;
+    const ByteSpan signature = symbols.Bytes(0, 4, scratch);
+    if (signature.size() == 4 && *ReadU32(signature, 0) != kC13Signature) {
+        warnings.Add("module " + std::to_string(index) + ": symbols of signature " +
+                     std::to_string(*ReadU32(signature, 0)) + ", not C13; left out");
+        return {};
+    }
+    return symbols.Part(4, symbols.Size());
+}
+
+// The symbol record stream and the modules' streams the DBI stream names, each a task of
+// its own: counted, then read into its place in pdb.symbols; then, for everything, each
+// module's line numbers in turn.
 void ReadSymbols(detail::PdbReader& reader, MsfFile& msf, const detail::DbiStreams& streams,
-                 std::optional<std::uint32_t> namesStream) {
+                 std::optional<std::uint32_t> namesStream, PdbParts parts) {
     PdbFile& pdb = reader.pdb;
     Warnings& warnings = reader.warnings;
-    const StreamBytes records = msf.Read(streams.symbolRecords, "symbol record stream", warnings);
-    detail::ReadSymbolRecords(reader, records.bytes, kNoModule);
-    const StreamBytes strings =
-        namesStream ? msf.Read(*namesStream, "names stream", warnings) : StreamBytes();
-    std::unordered_map<std::uint32_t, std::uint32_t> fileIndex;
+    std::vector<StreamView> views{
+        msf.Read(streams.symbolRecords, "symbol record stream", warnings)};
+    std::vector<SymbolTask> tasks(1 + pdb.modules.size());
+    tasks[0].records = views[0];
     for (std::uint32_t m = 0; m < pdb.modules.size(); ++m) {
         const Module& module = pdb.modules[m];
-        if (module.symbolStream == 0xFFFF) continue;
-        const StreamBytes stream = msf.Read(module.symbolStream, "module stream", warnings);
-        const ByteSpan symbols = ClampedSubspan(stream.bytes, 0, module.symbolBytes);
-        if (symbols.size() >= 4 && *ReadU32(symbols, 0) != kC13Signature) {
-            warnings.Add("module " + std::to_string(m) + ": symbols of signature " +
-                         std::to_string(*ReadU32(symbols, 0)) + ", not C13; left out");
-            continue;
-        }
-        detail::ReadSymbolRecords(reader, ClampedSubspan(symbols, 4, symbols.size()), m);
+        views.push_back(module.symbolStream == 0xFFFF
+                            ? StreamView()
+                            : msf.Read(module.symbolStream, "module stream", warnings));
+        tasks[m + 1u].module = m;
+        tasks[m + 1u].records = ModuleRecords(views.back(), module, m, tasks[m + 1u].warnings);
+    }
+    ThreadBudget budget(DefaultThreadCount());
+    std::vector<std::size_t> counts(tasks.size());
+    ParallelFor(&budget, tasks.size(),
+                [&](std::size_t t) { counts[t] = detail::CountSymbolRecords(tasks[t].records); });
+    std::size_t total = 0;
+    for (std::size_t t = 0; t < tasks.size(); ++t) {
+        tasks[t].first = total;
+        total += counts[t];
+    }
+    pdb.symbols.resize(total);
+    ParallelFor(&budget, tasks.size(), [&](std::size_t t) {
+        SymbolTask& task = tasks[t];
+        detail::PdbReader part{pdb, task.names, task.warnings};
+        detail::ReadSymbolRecords(part, task.records, task.module, pdb.symbols.data() + task.first);
+    });
+    for (SymbolTask& task : tasks) {
+        reader.names.Absorb(std::move(task.names));
+        warnings.Join(std::move(task.warnings));
+    }
+    if (parts != PdbParts::Everything) return;
+    std::vector<std::uint8_t> stringsScratch;
+    const StreamView strings =
+        namesStream ? msf.Read(*namesStream, "names stream", warnings) : StreamView();
+    const ByteSpan stringBytes = strings.Bytes(0, strings.Size(), stringsScratch);
+    std::unordered_map<std::uint32_t, std::uint32_t> fileIndex;
+    std::vector<std::uint8_t> scratch;
+    for (std::uint32_t m = 0; m < pdb.modules.size(); ++m) {
+        const Module& module = pdb.modules[m];
         const std::uint64_t c13At = std::uint64_t{module.symbolBytes} + module.c11Bytes;
-        detail::ReadC13Lines(reader, ClampedSubspan(stream.bytes, c13At, module.c13Bytes),
-                             strings.bytes, fileIndex);
+        detail::ReadC13Lines(reader, views[m + 1u].Bytes(c13At, module.c13Bytes, scratch),
+                             stringBytes, fileIndex);
     }
 }
 
-PdbFile Read(ByteSpan bytes, bool symbols) {
+}  // namespace
+
+PdbFile ReadPdb(ByteSpan bytes, PdbParts parts) {
     PdbFile pdb;
     auto names = std::make_shared<NamePool>();
     Warnings warnings;
@@ -125,14 +180,16 @@ PdbFile Read(ByteSpan bytes, bool symbols) {
         pdb.blockSize = msf->BlockSize();
         pdb.blockCount = msf->BlockCount();
         pdb.streamCount = msf->StreamCount();
-        const StreamBytes info = msf->Read(kInfoStream, "PDB info stream", warnings);
-        const std::optional<std::uint32_t> namesStream = detail::ReadInfoStream(reader, info.bytes);
-        const StreamBytes dbi = msf->Read(kDbiStream, "DBI stream", warnings);
-        if (pdb.valid && dbi.bytes.empty()) {
+        std::vector<std::uint8_t> scratch;
+        const StreamView info = msf->Read(kInfoStream, "PDB info stream", warnings);
+        const std::optional<std::uint32_t> namesStream =
+            detail::ReadInfoStream(reader, info.Bytes(0, info.Size(), scratch));
+        const StreamView dbi = msf->Read(kDbiStream, "DBI stream", warnings);
+        if (pdb.valid && dbi.Empty()) {
             warnings.Add("no DBI stream: no modules, no symbols");
         } else if (pdb.valid) {
-            const detail::DbiStreams streams = detail::ReadDbiStream(reader, dbi.bytes, symbols);
-            if (symbols) ReadSymbols(reader, *msf, streams, namesStream);
+            const detail::DbiStreams streams = detail::ReadDbiStream(reader, dbi, parts);
+            if (parts != PdbParts::Identity) ReadSymbols(reader, *msf, streams, namesStream, parts);
         }
     }
     pdb.warnings = warnings.Take();
@@ -140,14 +197,8 @@ PdbFile Read(ByteSpan bytes, bool symbols) {
     return pdb;
 }
 
-}  // namespace
-
-PdbFile ReadPdb(ByteSpan bytes) {
-    return Read(bytes, true);
-}
-
 PdbFile ReadPdbIdentity(ByteSpan bytes) {
-    return Read(bytes, false);
+    return ReadPdb(bytes, PdbParts::Identity);
 }
 
 }  // namespace ferlo::image::pdb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "engine/foundation/hex_text.h"
 #include "engine/foundation/loaded_file.h"
@@ -84,45 +85,54 @@ const DebugEntry* CodeViewRecord(const ImageModel& model) {
     return nullptr;
 }
 
-// Where a PDB symbol's name goes, and which of several at one address wins (lower first).
-struct Named {
-    std::uint32_t rva;
-    std::uint32_t end;
-    std::uint8_t rank;
-    std::string_view name;
-};
+// A PDB symbol where its name goes: its RVA, which of several at one address wins (lower
+// first) and its index in the PDB's symbols, in one word ordered by all three.
+using NamedKey = std::uint64_t;
+constexpr unsigned kRankShift = 30;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kRankShift) - 1;
 
-// `names` in (rva, rank) order, stably. A PDB's hundreds of thousands of names come in
-// hash order (the publics) or one run per module: counting passes over the rank and the
-// rva's two halves cost less than a comparison sort of them.
-void SortByAddress(std::vector<Named>& names) {
+NamedKey KeyOf(std::uint32_t rva, std::uint8_t rank, std::size_t index) {
+    return std::uint64_t{rva} << 32 | std::uint64_t{rank} << kRankShift | index;
+}
+std::uint32_t RvaOf(NamedKey key) {
+    return static_cast<std::uint32_t>(key >> 32);
+}
+std::size_t IndexOf(NamedKey key) {
+    return static_cast<std::size_t>(key & kIndexMask);
+}
+
+// `keys` (made in index order) in (rva, rank, index) order. A PDB's hundreds of thousands of
+// names come in hash order (the publics) or one run per module: counting passes over the
+// rank and the rva's two halves cost less than a comparison sort of them.
+void SortByAddress(std::vector<NamedKey>& keys) {
     constexpr std::size_t kSmall = 4096;
-    if (names.size() < kSmall) {
-        std::stable_sort(names.begin(), names.end(), [](const Named& a, const Named& b) {
-            return a.rva != b.rva ? a.rva < b.rva : a.rank < b.rank;
-        });
+    if (keys.size() < kSmall) {
+        std::sort(keys.begin(), keys.end());
         return;
     }
-    std::vector<Named> sorted(names.size());
-    const auto pass = [&](std::size_t buckets, auto digitOf) {
+    std::vector<NamedKey> sorted(keys.size());
+    const auto pass = [&](unsigned shift, std::size_t buckets) {
         std::vector<std::size_t> next(buckets + 1, 0);
-        for (const Named& n : names) ++next[digitOf(n) + 1];
+        const auto digitOf = [&](NamedKey k) {
+            return static_cast<std::size_t>(k >> shift) & (buckets - 1);
+        };
+        for (const NamedKey k : keys) ++next[digitOf(k) + 1];
         for (std::size_t b = 1; b <= buckets; ++b) next[b] += next[b - 1];
-        for (const Named& n : names) sorted[next[digitOf(n)]++] = n;
-        names.swap(sorted);
+        for (const NamedKey k : keys) sorted[next[digitOf(k)]++] = k;
+        keys.swap(sorted);
     };
-    pass(3, [](const Named& n) { return std::size_t{n.rank}; });
-    pass(0x10000, [](const Named& n) { return std::size_t{n.rva & 0xFFFFu}; });
-    pass(0x10000, [](const Named& n) { return std::size_t{n.rva >> 16}; });
+    pass(kRankShift, 4);
+    pass(32, 0x10000);
+    pass(48, 0x10000);
 }
 
 // One per address, the best ranked, in address order.
-std::vector<Named> BestPerAddress(std::vector<Named> names) {
-    SortByAddress(names);
-    std::vector<Named> kept;
-    for (const Named& n : names)
-        if (kept.empty() || kept.back().rva != n.rva) kept.push_back(n);
-    return kept;
+void KeepBestPerAddress(std::vector<NamedKey>& keys) {
+    SortByAddress(keys);
+    std::size_t kept = 0;
+    for (const NamedKey k : keys)
+        if (kept == 0 || RvaOf(keys[kept - 1]) != RvaOf(k)) keys[kept++] = k;
+    keys.resize(kept);
 }
 
 std::uint8_t FunctionRank(pdb::SymbolKind kind) {
@@ -206,11 +216,13 @@ std::vector<Path> PdbCandidates(const DebugEntry& record, const Path& imagePath,
     return unique;
 }
 
-void AddPdbNames(ImageModel& model, const pdb::PdbFile& pdb) {
-    std::vector<Named> functions;
-    std::vector<Named> data;
+void AddPdbNames(ImageModel& model, const pdb::PdbFile& pdb, std::shared_ptr<const void> bytes) {
+    std::vector<NamedKey> functions;
+    std::vector<NamedKey> data;
+    functions.reserve(pdb.symbols.size());
     std::uint64_t outside = 0;
-    for (const pdb::Symbol& s : pdb.symbols) {
+    for (std::size_t i = 0; i < pdb.symbols.size() && i <= kIndexMask; ++i) {
+        const pdb::Symbol& s = pdb.symbols[i];
         if (s.section == 0 || s.section > model.sections.size()) {
             ++outside;
             continue;
@@ -223,32 +235,48 @@ void AddPdbNames(ImageModel& model, const pdb::PdbFile& pdb) {
         }
         const auto at = static_cast<std::uint32_t>(rva);
         if (section.executable && (s.function || s.kind == pdb::SymbolKind::Public)) {
-            const std::uint64_t end =
-                s.length == 0 ? 0 : std::min<std::uint64_t>(rva + s.length, 0xFFFFFFFFu);
-            functions.push_back(
-                {at, static_cast<std::uint32_t>(end), FunctionRank(s.kind), s.name});
+            functions.push_back(KeyOf(at, FunctionRank(s.kind), i));
         } else if (!s.function || s.kind == pdb::SymbolKind::Public) {
-            data.push_back({at, 0, DataRank(s), s.name});
+            data.push_back(KeyOf(at, DataRank(s), i));
         }
     }
     if (outside != 0) {
         model.warnings.push_back("pdb: " + std::to_string(outside) +
                                  " symbols lie in sections the image does not have; left out");
     }
-    functions = BestPerAddress(std::move(functions));
-    data = BestPerAddress(std::move(data));
-    model.functions.reserve(model.functions.size() + functions.size());
-    for (const Named& f : functions) {
-        model.functions.push_back({f.rva, FunctionSource::Pdb, f.name, f.end});
+    KeepBestPerAddress(functions);
+    KeepBestPerAddress(data);
+    // The model's starts are sorted by (rva, source) already; the PDB's join them in order.
+    std::vector<FunctionStart> merged;
+    merged.reserve(model.functions.size() + functions.size());
+    auto known = model.functions.begin();
+    for (const NamedKey f : functions) {
+        const std::uint32_t rva = RvaOf(f);
+        for (; known != model.functions.end() && known->rva <= rva &&
+               (known->rva < rva || known->source < FunctionSource::Pdb);
+             ++known) {
+            merged.push_back(*known);
+        }
+        const pdb::Symbol& s = pdb.symbols[IndexOf(f)];
+        const std::uint32_t end = s.length == 0
+                                      ? 0
+                                      : static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                            std::uint64_t{rva} + s.length, 0xFFFFFFFFu));
+        merged.push_back({rva, FunctionSource::Pdb, s.name, end});
     }
-    detail::StableSortByKey(model.functions, [](const FunctionStart& f) {
-        return std::uint64_t{f.rva} << 8 | static_cast<std::uint8_t>(f.source);
-    });
-    for (const Named& d : data) {
-        model.symbols.push_back({.rva = d.rva, .name = d.name, .function = false, .fromPdb = true});
+    merged.insert(merged.end(), known, model.functions.end());
+    model.functions = std::move(merged);
+    model.symbols.reserve(model.symbols.size() + data.size());
+    for (const NamedKey d : data) {
+        model.symbols.push_back({.rva = RvaOf(d),
+                                 .name = pdb.symbols[IndexOf(d)].name,
+                                 .function = false,
+                                 .fromPdb = true});
     }
     detail::StableSortByKey(model.symbols, [](const NamedSymbol& s) { return s.rva; });
-    model.pdbNames = pdb.names;
+    model.pdbNames = std::make_shared<
+        const std::pair<std::shared_ptr<const NamePool>, std::shared_ptr<const void>>>(
+        pdb.names, std::move(bytes));
     model.pdb.functions = functions.size();
     model.pdb.data = data.size();
 }
@@ -267,7 +295,8 @@ void FindPdbNames(ImageModel& model, const Path& imagePath, const SymbolSearch& 
     use.status = use.forced ? PdbStatus::Unreadable : PdbStatus::NotFound;
     for (const Path& place : places) {
         ++use.tried;
-        MappedView view;
+        auto mapping = std::make_shared<MappedView>();
+        MappedView& view = *mapping;
         if (!MapFileReadOnly(place, view)) {
             if (use.forced) use.message = "PDB " + BytesOfPath(place) + " cannot be read";
             continue;
@@ -298,7 +327,7 @@ void FindPdbNames(ImageModel& model, const Path& imagePath, const SymbolSearch& 
             }
             continue;
         }
-        const pdb::PdbFile file = pdb::ReadPdb(bytes);
+        const pdb::PdbFile file = pdb::ReadPdb(bytes, pdb::PdbParts::Names);
         use.status = PdbStatus::Used;
         use.path = place;
         use.guid = file.guid;
@@ -312,7 +341,7 @@ void FindPdbNames(ImageModel& model, const Path& imagePath, const SymbolSearch& 
                                   : std::string(" has no CodeView record to match in the image"));
         }
         for (const std::string& w : file.warnings) model.warnings.push_back(w);
-        AddPdbNames(model, file);
+        AddPdbNames(model, file, std::move(mapping));
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +51,10 @@ std::vector<std::filesystem::path> PdbCandidates(const DebugEntry& record,
 // Gives `model` the names of `pdb` (read for it): procedures, thunks and publics in code as
 // function starts of source "pdb" (a procedure's length as its end), data symbols and data
 // publics as named symbols. Addresses are the image's own sections; symbols in sections the
-// image does not have are counted in a warning. Sets model.pdb's counts.
-void AddPdbNames(ImageModel& model, const pdb::PdbFile& pdb);
+// image does not have are counted in a warning. Sets model.pdb's counts. `bytes` owns what
+// the PDB was read from, for a model that outlives the caller's hold on them.
+void AddPdbNames(ImageModel& model, const pdb::PdbFile& pdb,
+                 std::shared_ptr<const void> bytes = nullptr);
 
 // Searches for the model's PDB (the image read from `imagePath`) as above, reads the one
 // that matches (or the forced one) and adds its names; model.pdb says what was done, and

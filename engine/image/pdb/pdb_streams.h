@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/image/name_pool.h"
+#include "engine/image/pdb/msf_file.h"
 #include "engine/image/pdb/pdb_file.h"
 #include "engine/image/pdb/pdb_warnings.h"
 
@@ -26,13 +27,15 @@ std::optional<std::uint32_t> ReadInfoStream(PdbReader& reader, ByteSpan stream);
 struct DbiStreams {
     std::uint32_t symbolRecords = 0xFFFF;
 };
-// dbi_stream.cpp: the header and, with `substreams`, the module infos, the section
-// contributions and the section map.
-DbiStreams ReadDbiStream(PdbReader& reader, ByteSpan stream, bool substreams);
+// dbi_stream.cpp: the header; for the names the module infos too, for everything the section
+// contributions and the section map as well.
+DbiStreams ReadDbiStream(PdbReader& reader, const StreamView& stream, PdbParts parts);
 
-// symbol_records.cpp: the records of `records` (a module's, or the record stream's with
-// `module` kNoModule) that name code or data, appended to pdb.symbols.
-void ReadSymbolRecords(PdbReader& reader, ByteSpan records, std::uint32_t module);
+// symbol_records.cpp: how many records of `records` name code or data; those records (of a
+// module's stream, or of the record stream's with `module` kNoModule) into out[0 .. count).
+std::size_t CountSymbolRecords(const StreamView& records);
+void ReadSymbolRecords(PdbReader& reader, const StreamView& records, std::uint32_t module,
+                       Symbol* out);
 
 // c13_lines.cpp: a module's C13 subsections; the file names are looked up in the "/names"
 // stream `strings`, each file kept once in pdb.files (`fileIndex`: by offset in `strings`).

@@ -53,48 +53,80 @@ const Layout* LayoutOf(std::uint16_t recordKind) {
 
 }  // namespace
 
-void ReadSymbolRecords(PdbReader& reader, ByteSpan records, std::uint32_t module) {
-    const std::string where =
-        module == kNoModule ? std::string("symbol records") : "module " + std::to_string(module);
-    std::uint64_t unterminated = 0;
+namespace {
+
+// Each record of `records` that names code or data, as (its layout, its fields, whether
+// those were copied out of the stream), in order;
+// a record that does not fit ends the walk and one too short for its fields is left out,
+// each with a warning.
+template <typename Visit>
+void WalkRecords(Warnings& warnings, const StreamView& records, std::uint32_t module, Visit visit) {
+    std::vector<std::uint8_t> scratch;
+    std::size_t run = 0;
+    const auto where = [module] {
+        return module == kNoModule ? std::string("symbol records")
+                                   : "module " + std::to_string(module);
+    };
     std::uint64_t at = 0;
-    while (at + 4 <= records.size()) {
-        const std::uint16_t length = *ReadU16(records, at);
-        const std::uint16_t recordKind = *ReadU16(records, at + 2);
-        if (length < 2 || !InBounds(records, at + 2, length)) {
-            reader.warnings.Add(where + ": a record of length " + std::to_string(length) + " at " +
-                                std::to_string(at) + " does not fit; the rest left out");
+    while (at + 4 <= records.Size()) {
+        const ByteSpan header = records.Bytes(at, 4, scratch, run);
+        const std::uint16_t length = *ReadU16(header, 0);
+        const std::uint16_t recordKind = *ReadU16(header, 2);
+        if (length < 2 || at + 2 + length > records.Size()) {
+            warnings.Add(where() + ": a record of length " + std::to_string(length) + " at " +
+                         std::to_string(at) + " does not fit; the rest left out");
             break;
         }
-        const ByteSpan fields = records.subspan(static_cast<std::size_t>(at + 4), length - 2u);
+        const std::uint64_t fieldsAt = at + 4;
         at += 2 + std::uint64_t{length};
         const Layout* layout = LayoutOf(recordKind);
         if (layout == nullptr) continue;
-        if (fields.size() < layout->nameAt) {
-            reader.warnings.Add(where + ": a record of kind " + std::to_string(recordKind) +
-                                " too short for its fields; left out");
+        if (length - 2u < layout->nameAt) {
+            warnings.Add(where() + ": a record of kind " + std::to_string(recordKind) +
+                         " too short for its fields; left out");
             continue;
         }
-        Symbol symbol;
-        symbol.kind = layout->kind;
-        symbol.global = layout->global;
-        symbol.recordKind = recordKind;
-        symbol.module = module;
-        symbol.offset = *ReadU32(fields, layout->offsetAt);
-        symbol.section = *ReadU16(fields, layout->sectionAt);
-        if (layout->lengthWidth == 4) symbol.length = *ReadU32(fields, layout->lengthAt);
-        if (layout->lengthWidth == 2) symbol.length = *ReadU16(fields, layout->lengthAt);
-        symbol.function = layout->kind == SymbolKind::Procedure ||
-                          layout->kind == SymbolKind::Thunk ||
-                          (layout->kind == SymbolKind::Public &&
-                           (*ReadU32(fields, 0) & (kPublicCode | kPublicFunction)) != 0);
-        const CName name = NameAt(fields, layout->nameAt);
-        if (!name.terminated) ++unterminated;
-        symbol.name = reader.names.Add(name.text);
-        reader.pdb.symbols.push_back(symbol);
+        const ByteSpan fields = records.Bytes(fieldsAt, length - 2u, scratch, run);
+        visit(*layout, fields, fields.data() == scratch.data());
     }
+}
+
+}  // namespace
+
+std::size_t CountSymbolRecords(const StreamView& records) {
+    Warnings ignored;
+    std::size_t count = 0;
+    WalkRecords(ignored, records, kNoModule, [&](const Layout&, ByteSpan, bool) { ++count; });
+    return count;
+}
+
+void ReadSymbolRecords(PdbReader& reader, const StreamView& records, std::uint32_t module,
+                       Symbol* out) {
+    std::uint64_t unterminated = 0;
+    WalkRecords(
+        reader.warnings, records, module, [&](const Layout& layout, ByteSpan fields, bool copied) {
+            Symbol& symbol = *out++;
+            symbol.kind = layout.kind;
+            symbol.global = layout.global;
+            symbol.recordKind = layout.recordKind;
+            symbol.module = module;
+            symbol.offset = *ReadU32(fields, layout.offsetAt);
+            symbol.section = *ReadU16(fields, layout.sectionAt);
+            symbol.length = layout.lengthWidth == 4   ? *ReadU32(fields, layout.lengthAt)
+                            : layout.lengthWidth == 2 ? *ReadU16(fields, layout.lengthAt)
+                                                      : 0;
+            symbol.function = layout.kind == SymbolKind::Procedure ||
+                              layout.kind == SymbolKind::Thunk ||
+                              (layout.kind == SymbolKind::Public &&
+                               (*ReadU32(fields, 0) & (kPublicCode | kPublicFunction)) != 0);
+            const CName name = NameAt(fields, layout.nameAt);
+            if (!name.terminated) ++unterminated;
+            symbol.name = copied ? reader.names.Add(name.text) : name.text;
+        });
     if (unterminated != 0) {
-        reader.warnings.Add(where + ": " + std::to_string(unterminated) +
+        reader.warnings.Add((module == kNoModule ? std::string("symbol records")
+                                                 : "module " + std::to_string(module)) +
+                            ": " + std::to_string(unterminated) +
                             " names run to their record's end unterminated; cut there");
     }
 }
