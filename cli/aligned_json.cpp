@@ -3,8 +3,9 @@
 //  "tables", "notCompared"}. A function: name, rawName, file1 / file2 (its start, or null),
 // status, source, range1 / range2 ({start, end} or null), similarity, class, linesChanged.
 // A hunk: kind, explanation, operands (its operand changes {what, from, to}, or null),
-// function (where it lies), functionIndex, file1 / file2, lines1 / lines2 and each line's
-// kind beside them (lines1Kinds / lines2Kinds), context.
+// function (where it lies), functionIndex, file1 / file2, source1 / source2 (where each
+// side's first line came from, {file, line} from the PDB, or null), lines1 / lines2 and each
+// line's kind beside them (lines1Kinds / lines2Kinds), context.
 
 #include <map>
 
@@ -121,6 +122,17 @@ void Side(std::string& out, const HunkSide& side) {
     AppendJsonString(out, side.section);
     out += ", \"start\": " + std::to_string(side.start) + ", \"end\": " + std::to_string(side.end) +
            "}";
+}
+
+// {"file": ..., "line": N}, or null.
+void Source(std::string& out, const std::optional<SourcePlace>& source) {
+    if (!source) {
+        out += "null";
+        return;
+    }
+    out += "{\"file\": ";
+    AppendJsonString(out, source->file);
+    out += ", \"line\": " + std::to_string(source->line) + "}";
 }
 
 void Summary(std::string& out, const AlignedResult& result) {
@@ -245,6 +257,10 @@ std::string AlignedJson(std::string_view path1, std::string_view path2,
         Side(out, h.file1);
         out += ", \"file2\": ";
         Side(out, h.file2);
+        out += ", \"source1\": ";
+        Source(out, h.source1);
+        out += ", \"source2\": ";
+        Source(out, h.source2);
         out += ",\n   ";
         LineList(out, result, "lines1", h.lines1);
         out += ", ";

@@ -13,6 +13,7 @@
 #include "engine/aligned/pair_work.h"
 #include "engine/aligned/parallel.h"
 #include "engine/aligned/realign.h"
+#include "engine/aligned/result/hunk_sources.h"
 #include "engine/aligned/tables/eh_frame_compare.h"
 #include "engine/aligned/tables/exception_compare.h"
 #include "engine/aligned/tables/table_compare.h"
@@ -106,6 +107,8 @@ AlignedResult CompareImages(const LoadedFile& file1, const LoadedFile& file2,
         ReleaseListings(work);
     });
     JoinParts(parts, places, result);
+    AddHunkSources(result, a->model.sourceLines.get(), a->space.imageBase,
+                   b->model.sourceLines.get(), b->space.imageBase);
     SummarizeSections(work, parts, places, *a, *b, result);
     result.headers = CompareHeaders(a->model, b->model);
     result.notCompared = UncomparedParts(a->model, FileBytes(file1), b->model, FileBytes(file2));

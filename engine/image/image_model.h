@@ -28,6 +28,8 @@
 
 namespace ferlo::image {
 
+class SourceLines;
+
 // The 16 data directories in their table order.
 enum DirectoryIndex : std::uint32_t {
     DirExport = 0,
@@ -357,6 +359,8 @@ struct ImageModel {
     // of its names are views of, and the pool of those copied out); shared by copies.
     std::shared_ptr<const NamePool> namePool;
     std::shared_ptr<const void> pdbNames;
+    // The PDB's line numbers, when it has any (engine/image/pdb/source_lines.h).
+    std::shared_ptr<const SourceLines> sourceLines;
 
     // File offset of `rva`: below the first section's address (and inside SizeOfHeaders) it
     // is the offset itself; inside a section's virtual range it is PointerToRawData plus

@@ -11,7 +11,7 @@
 //   ----------------------------------------------------------------------------------
 //   File 1                                            <TAB>File 2
 //   ----------------------------------------------------------------------------------
-//   inserted main+1Eh: File 1 0040157E-0040157E, File 2 0040157E-00401591
+//   inserted main+1Eh: File 1 0040157E-0040157E, File 2 0040157E-00401591 (main.c:12)
 //                                                     <TAB>0040157E mov eax, dword ptr [ebp+08h]
 //
 // Context lines, when asked for, stand before and after a hunk's lines, indented by two.
@@ -108,8 +108,9 @@ void Summary(TextOut& out, const AlignedResult& result) {
 // A hunk's header line and its two sides.
 void Hunk(TextOut& out, const AlignedHunk& h, const LineStore& lines) {
     std::string header = std::string(HunkKindName(h.kind)) + " " + h.where + ": File 1 " +
-                         Hex(h.file1.start) + "-" + Hex(h.file1.end) + ", File 2 " +
-                         Hex(h.file2.start) + "-" + Hex(h.file2.end);
+                         Hex(h.file1.start) + "-" + Hex(h.file1.end) + SourceNote(h.source1) +
+                         ", File 2 " + Hex(h.file2.start) + "-" + Hex(h.file2.end) +
+                         SourceNote(h.source2);
     if (h.explanation) header += ": " + *h.explanation;
     out.Line(header);
     out.Sides(lines, h.before1, h.before2, "  ");

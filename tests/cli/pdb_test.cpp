@@ -1,8 +1,8 @@
 // ferlo-cli and the PDBs, end to end: info shows the PDB found and lists its names, Aligned
-// mode's hunks are named from both files' PDBs, a PDB given that does not match is used with
-// a warning, one found that does not match is refused with one, --symbol-dir and
-// _NT_SYMBOL_PATH's cache folder are searched as symbol stores, and folder pairs look in
-// the folders --symbols gives.
+// mode's hunks are named and given their source lines from both files' PDBs, a PDB given that does
+// not match is used with a warning, one found that does not match is refused with one, --symbol-dir
+// and _NT_SYMBOL_PATH's cache folder are searched as symbol stores, and folder pairs look in the
+// folders --symbols gives.
 
 #include <gtest/gtest.h>
 
@@ -57,14 +57,24 @@ TEST_F(PdbCli, InfoShowsThePdbAndListsItsNames) {
         EXPECT_TRUE(Has(symbols.out, line)) << line << "\n" << symbols.out;
 }
 
-TEST_F(PdbCli, AlignedHunksAreNamedFromBothPdbs) {
+// helper's one line, "return x * VARIANT + g_counter;", in the fixtures' source.
+constexpr const char* kHelperLine = "program.cpp:27)";
+
+TEST_F(PdbCli, AlignedHunksAreNamedAndPlacedFromBothPdbs) {
     for (const char* toolchain : {"msvc", "mingw"}) {
         const std::string pair = Quoted(Fixture(std::string(toolchain) + "_3.exe")) + " " +
                                  Quoted(Fixture(std::string(toolchain) + "_5.exe"));
         const Outcome out = Cli("compare --aligned " + pair);
         EXPECT_EQ(out.status, 1) << toolchain;
-        EXPECT_TRUE(Has(out.out, "\nchanged helper: File 1 ")) << toolchain << "\n" << out.out;
+        const std::size_t hunk = out.out.find("\nchanged helper: File 1 ");
+        ASSERT_NE(hunk, std::string::npos) << toolchain << "\n" << out.out;
+        const std::string header = out.out.substr(hunk + 1, out.out.find('\n', hunk + 1) - hunk);
+        EXPECT_TRUE(Has(header, kHelperLine + std::string(", File 2 "))) << header;
+        EXPECT_TRUE(Has(header, kHelperLine + std::string("\n"))) << header;
         EXPECT_EQ(CliErrors("compare --aligned " + pair).out, "") << toolchain;
+        const Outcome json = Cli("compare --aligned --json " + pair);
+        EXPECT_TRUE(Has(json.out, "program.cpp\", \"line\": 27}, \"source2\": {\"file\": "))
+            << json.out;
     }
 }
 

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/image/pdb/pdb_file.h"
 #include "engine/image/pdb/pdb_warnings.h"
+#include "engine/image/pdb/source_lines.h"
 #include "tests/support/pdb_builder.h"
 
 namespace ferlo::image::pdb {
@@ -113,6 +116,41 @@ TEST(PdbReader, IdentityReadsNoSymbols) {
     EXPECT_EQ(pdb.MatchAge(), 2u);
     EXPECT_TRUE(pdb.symbols.empty());
     EXPECT_TRUE(pdb.modules.empty());
+}
+
+TEST(PdbReader, PartsReadOnlyWhatTheyName) {
+    const Bytes8 bytes = BuildPdb(TwoModules());
+    const PdbFile names = ReadPdb(bytes, PdbParts::Names);
+    EXPECT_EQ(names.symbols.size(), ReadPdb(bytes).symbols.size());
+    EXPECT_TRUE(names.lines.empty());
+    EXPECT_TRUE(names.contributions.empty());
+    const PdbFile lines = ReadPdb(bytes, PdbParts::Lines);
+    EXPECT_TRUE(lines.symbols.empty());
+    EXPECT_EQ(lines.lines.size(), 3u);
+    EXPECT_EQ(lines.modules.size(), 2u);
+}
+
+// Where the code at each RVA came from, with the sections at 0x1000 and 0x2000: the rows
+// (a.c: 0x10 line 3, 0x16 line 4, block to 0x30; b.h: 0x30 line 12, block to 0x38) and the
+// code around them.
+TEST(SourceLines, EachAddressTakesItsRowWithinItsBlock) {
+    const auto bytes = std::make_shared<const Bytes8>(BuildPdb(TwoModules()));
+    const SourceLines lines(bytes, *bytes, {0x1000, 0x2000});
+    const struct {
+        std::uint32_t rva;
+        std::optional<SourceLine> expected;
+    } cases[] = {
+        {0x100F, std::nullopt},
+        {0x1010, SourceLine{"/src/a.c", 3}},
+        {0x1015, SourceLine{"/src/a.c", 3}},
+        {0x1016, SourceLine{"/src/a.c", 4}},
+        {0x102F, SourceLine{"/src/a.c", 4}},
+        {0x1030, SourceLine{"/src/b.h", 12}},
+        {0x1037, SourceLine{"/src/b.h", 12}},
+        {0x1038, std::nullopt},
+        {0x2010, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lines.At(c.rva), c.expected) << std::hex << c.rva;
 }
 
 // Bytes with a little-endian word written over them at `at`.

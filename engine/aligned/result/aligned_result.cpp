@@ -9,6 +9,14 @@
 
 namespace ferlo::aligned {
 
+std::string SourcePlace::Text() const {
+    return file + ":" + std::to_string(line);
+}
+
+std::string SourceNote(const std::optional<SourcePlace>& source) {
+    return source ? " (" + source->Text() + ")" : std::string();
+}
+
 const char* AlignedMessage(AlignedCode code) {
     switch (code) {
         case AlignedCode::Ok:

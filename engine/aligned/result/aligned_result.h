@@ -26,6 +26,15 @@ const char* AlignedMessage(AlignedCode code);
 enum class HunkKind : std::uint8_t { Changed, Inserted, Deleted, Moved };
 const char* HunkKindName(HunkKind kind);  // "changed", "inserted", "deleted", "moved"
 
+// The source file and line some code came from, as the image's PDB gives them.
+struct SourcePlace {
+    std::string file;
+    std::uint32_t line = 0;
+    std::string Text() const;  // "file:line"
+};
+// " (file:line)" for a source that is known, else nothing: what follows a side's range.
+std::string SourceNote(const std::optional<SourcePlace>& source);
+
 struct HunkSide {
     std::string section;
     std::uint64_t start = 0;  // VA, image base included
@@ -99,6 +108,8 @@ struct AlignedHunk {
     std::optional<std::uint32_t> function;    // index into the result's functions
     std::string where;  // the enclosing function + offset, or section + offset
     HunkSide file1, file2;
+    // Where a code side's first line came from, as its image's PDB says; none without.
+    std::optional<SourcePlace> source1, source2;
     LineRange lines1, lines2;                    // the differing lines only
     LineRange before1, before2, after1, after2;  // context, when asked for
 };

@@ -75,6 +75,7 @@ void ReadLineBlocks(PdbReader& reader, ByteSpan lines, ByteSpan checksums, FileN
     const std::uint32_t base = *ReadU32(lines, 0);
     const std::uint16_t section = *ReadU16(lines, 4);
     const bool columns = (*ReadU16(lines, 6) & kHasColumns) != 0;
+    const std::uint64_t codeEnd = std::uint64_t{base} + *ReadU32(lines, 8);
     const std::uint64_t pairSize = columns ? 12 : 8;
     std::uint64_t at = kLinesHeaderSize;
     while (at + kBlockHeaderSize <= lines.size()) {
@@ -89,10 +90,15 @@ void ReadLineBlocks(PdbReader& reader, ByteSpan lines, ByteSpan checksums, FileN
             const std::uint64_t pair = at + kBlockHeaderSize + 8 * i;
             const std::uint32_t line = *ReadU32(lines, pair + 4) & kLineNumberMask;
             if (line == kHiddenLine || line == kHiddenLineOld) continue;
-            reader.pdb.lines.push_back({.section = section,
-                                        .offset = base + *ReadU32(lines, pair),
-                                        .line = line,
-                                        .file = *file});
+            const std::uint64_t offset = std::uint64_t{base} + *ReadU32(lines, pair);
+            const std::uint64_t next =
+                i + 1 < count ? std::uint64_t{base} + *ReadU32(lines, pair + 8) : codeEnd;
+            reader.pdb.lines.push_back(
+                {.section = section,
+                 .offset = static_cast<std::uint32_t>(offset),
+                 .line = line,
+                 .file = *file,
+                 .size = static_cast<std::uint32_t>(next > offset ? next - offset : 0)});
         }
         at += kBlockHeaderSize + count * pairSize;
     }

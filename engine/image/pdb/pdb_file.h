@@ -70,13 +70,15 @@ struct SectionMapEntry {
     std::uint32_t length = 0;
 };
 
-// One row of a module's line table: the code from `offset` on belongs to `line` of
-// `files[file]`, up to the next row of the same block.
+// One row of a module's line table: the `size` bytes of code from `offset` on (up to the
+// next row of the same block, or the end of the block's code) belong to `line` of
+// `files[file]`.
 struct LineRow {
     std::uint16_t section = 0;
     std::uint32_t offset = 0;
     std::uint32_t line = 0;
     std::uint32_t file = 0;  // index into PdbFile::files
+    std::uint32_t size = 0;
 };
 
 struct PdbFile {
@@ -106,9 +108,9 @@ struct PdbFile {
 };
 
 // What ReadPdb reads: the identity (the container, the PDB info stream and the DBI stream's
-// header), the names as well (modules and their symbols), or everything (section
-// contributions, the section map and line numbers too).
-enum class PdbParts : std::uint8_t { Identity, Names, Everything };
+// header); with it the modules and either their symbols (names) or their line numbers
+// (lines); or everything (both, the section contributions and the section map too).
+enum class PdbParts : std::uint8_t { Identity, Names, Lines, Everything };
 
 // Never fails: bytes that are no PDB give valid == false and a warning. The modules' streams
 // are read on the threads the machine has to spare.

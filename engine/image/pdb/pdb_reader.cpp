@@ -116,24 +116,24 @@ StreamView ModuleRecords(const StreamView& stream, const Module& module, std::ui
     return symbols.Part(4, symbols.Size());
 }
 
-// The symbol record stream and the modules' streams the DBI stream names, each a task of
-// its own: counted, then read into its place in pdb.symbols; then, for everything, each
-// module's line numbers in turn.
+bool WithSymbols(PdbParts parts) {
+    return parts == PdbParts::Names || parts == PdbParts::Everything;
+}
+bool WithLines(PdbParts parts) {
+    return parts == PdbParts::Lines || parts == PdbParts::Everything;
+}
+
+// The symbol record stream and the modules' streams (`views`, one per module), each a task
+// of its own: counted, then read into its place in pdb.symbols.
 void ReadSymbols(detail::PdbReader& reader, MsfFile& msf, const detail::DbiStreams& streams,
-                 std::optional<std::uint32_t> namesStream, PdbParts parts) {
+                 const std::vector<StreamView>& views) {
     PdbFile& pdb = reader.pdb;
     Warnings& warnings = reader.warnings;
-    std::vector<StreamView> views{
-        msf.Read(streams.symbolRecords, "symbol record stream", warnings)};
     std::vector<SymbolTask> tasks(1 + pdb.modules.size());
-    tasks[0].records = views[0];
+    tasks[0].records = msf.Read(streams.symbolRecords, "symbol record stream", warnings);
     for (std::uint32_t m = 0; m < pdb.modules.size(); ++m) {
-        const Module& module = pdb.modules[m];
-        views.push_back(module.symbolStream == 0xFFFF
-                            ? StreamView()
-                            : msf.Read(module.symbolStream, "module stream", warnings));
         tasks[m + 1u].module = m;
-        tasks[m + 1u].records = ModuleRecords(views.back(), module, m, tasks[m + 1u].warnings);
+        tasks[m + 1u].records = ModuleRecords(views[m], pdb.modules[m], m, tasks[m + 1u].warnings);
     }
     ThreadBudget budget(DefaultThreadCount());
     std::vector<std::size_t> counts(tasks.size());
@@ -154,7 +154,13 @@ void ReadSymbols(detail::PdbReader& reader, MsfFile& msf, const detail::DbiStrea
         reader.names.Absorb(std::move(task.names));
         warnings.Join(std::move(task.warnings));
     }
-    if (parts != PdbParts::Everything) return;
+}
+
+// Each module's line numbers in turn, their files named by the "/names" stream.
+void ReadLines(detail::PdbReader& reader, MsfFile& msf, std::optional<std::uint32_t> namesStream,
+               const std::vector<StreamView>& views) {
+    PdbFile& pdb = reader.pdb;
+    Warnings& warnings = reader.warnings;
     std::vector<std::uint8_t> stringsScratch;
     const StreamView strings =
         namesStream ? msf.Read(*namesStream, "names stream", warnings) : StreamView();
@@ -164,8 +170,8 @@ void ReadSymbols(detail::PdbReader& reader, MsfFile& msf, const detail::DbiStrea
     for (std::uint32_t m = 0; m < pdb.modules.size(); ++m) {
         const Module& module = pdb.modules[m];
         const std::uint64_t c13At = std::uint64_t{module.symbolBytes} + module.c11Bytes;
-        detail::ReadC13Lines(reader, views[m + 1u].Bytes(c13At, module.c13Bytes, scratch),
-                             stringBytes, fileIndex);
+        detail::ReadC13Lines(reader, views[m].Bytes(c13At, module.c13Bytes, scratch), stringBytes,
+                             fileIndex);
     }
 }
 
@@ -189,7 +195,14 @@ PdbFile ReadPdb(ByteSpan bytes, PdbParts parts) {
             warnings.Add("no DBI stream: no modules, no symbols");
         } else if (pdb.valid) {
             const detail::DbiStreams streams = detail::ReadDbiStream(reader, dbi, parts);
-            if (parts != PdbParts::Identity) ReadSymbols(reader, *msf, streams, namesStream, parts);
+            std::vector<StreamView> views;
+            for (const Module& module : pdb.modules) {
+                views.push_back(module.symbolStream == 0xFFFF
+                                    ? StreamView()
+                                    : msf->Read(module.symbolStream, "module stream", warnings));
+            }
+            if (WithSymbols(parts)) ReadSymbols(reader, *msf, streams, views);
+            if (WithLines(parts)) ReadLines(reader, *msf, namesStream, views);
         }
     }
     pdb.warnings = warnings.Take();

@@ -6,6 +6,7 @@
 
 #include "engine/foundation/hex_text.h"
 #include "engine/foundation/loaded_file.h"
+#include "engine/image/pdb/source_lines.h"
 #include "engine/image/sort_by_key.h"
 
 namespace ferlo::image {
@@ -341,7 +342,15 @@ void FindPdbNames(ImageModel& model, const Path& imagePath, const SymbolSearch& 
                                   : std::string(" has no CodeView record to match in the image"));
         }
         for (const std::string& w : file.warnings) model.warnings.push_back(w);
-        AddPdbNames(model, file, std::move(mapping));
+        AddPdbNames(model, file, mapping);
+        if (std::any_of(file.modules.begin(), file.modules.end(),
+                        [](const pdb::Module& m) { return m.c13Bytes != 0; })) {
+            std::vector<std::uint32_t> sectionRvas;
+            for (const ImageSection& s : model.sections)
+                sectionRvas.push_back(s.header.virtualAddress);
+            model.sourceLines =
+                std::make_shared<const SourceLines>(mapping, bytes, std::move(sectionRvas));
+        }
         return;
     }
 }

@@ -27,8 +27,8 @@ std::optional<std::uint32_t> ReadInfoStream(PdbReader& reader, ByteSpan stream);
 struct DbiStreams {
     std::uint32_t symbolRecords = 0xFFFF;
 };
-// dbi_stream.cpp: the header; for the names the module infos too, for everything the section
-// contributions and the section map as well.
+// dbi_stream.cpp: the header; for the names or lines the module infos too, for everything
+// the section contributions and the section map as well.
 DbiStreams ReadDbiStream(PdbReader& reader, const StreamView& stream, PdbParts parts);
 
 // symbol_records.cpp: how many records of `records` name code or data; those records (of a

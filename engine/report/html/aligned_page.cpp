@@ -92,7 +92,8 @@ std::size_t Rows(const AlignedHunk& h) {
 
 void Block(PageWriter& page, const LineStore& lines, const AlignedHunk& h) {
     const std::string title = std::string(HunkKindName(h.kind)) + " " + h.where + ": File 1 " +
-                              Range(h.file1) + ", File 2 " + Range(h.file2);
+                              Range(h.file1) + SourceNote(h.source1) + ", File 2 " +
+                              Range(h.file2) + SourceNote(h.source2);
     page.BeginBlock(title, h.explanation, "File 1: " + h.file1.section,
                     "File 2: " + h.file2.section);
     Rows(page, lines, h.before1, h.before2, std::nullopt);
