@@ -166,8 +166,8 @@ void LimitShown(PairWorks& work) {
         if (!w->listed || w->beyondSense) continue;
         std::uint64_t aligned = length(w->dataRuns) + length(w->movedData);
         for (const std::vector<MatchedRun>& runs : w->match.runs) aligned += length(runs);
-        const std::uint64_t unaligned =
-            w->items1 + w->items2 - std::min(2 * aligned, w->items1 + w->items2);
+        const std::uint64_t items = std::uint64_t{w->items1} + w->items2;
+        const std::uint64_t unaligned = items - std::min(2 * aligned, items);
         w->beyondSense = unaligned > kShownLines + kShownPerAligned * aligned;
     }
 }
