@@ -68,7 +68,7 @@ int RunAlignedCompare(const AlignedCompareRequest& request) {
             text(out, request.file1, request.file2, "\r\n");
             return out.good();
         };
-        if (!ReplaceFile(PathFromUtf8(request.out), write)) {
+        if (!ReplaceFileAtomically(PathFromUtf8(request.out), write)) {
             ReportFileError(request.out, "cannot write the export file");
             return 2;
         }

@@ -287,7 +287,7 @@ bool WriteIndex(const FolderCompareRequest& request, const FolderRun& run,
         rows.push_back({run.Pair(k).relative, folder::PairStatusText(row.outcome.status),
                         folder::PairStatusKey(row.outcome.status), row.outcome.summary, row.href});
     }
-    return ReplaceFile(PathFromUtf8(request.html) / "index.html", [&](std::ostream& out) {
+    return ReplaceFileAtomically(PathFromUtf8(request.html) / "index.html", [&](std::ostream& out) {
         return html::WriteIndexPage(
             out, {request.dir1, request.dir2, MethodName(request.method), {TotalsText(totals)}},
             rows);

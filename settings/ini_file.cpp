@@ -80,7 +80,7 @@ bool CIniFile::SetValue(std::string_view section, std::string_view key,
         std::filesystem::create_directories(m_strPath.parent_path(), error);
     }
     const std::string bytes = StoredBytes(*file, WithIniValue(file->text, section, key, value));
-    return ReplaceFile(m_strPath, [&](std::ostream& out) {
+    return ReplaceFileAtomically(m_strPath, [&](std::ostream& out) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return out.good();
     });

@@ -151,8 +151,8 @@ class FileBuffer : public std::streambuf {
 
 }  // namespace
 
-bool ReplaceFile(const std::filesystem::path& out,
-                 const std::function<bool(std::ostream&)>& write) {
+bool ReplaceFileAtomically(const std::filesystem::path& out,
+                           const std::function<bool(std::ostream&)>& write) {
     std::error_code error;
     std::filesystem::path real = out;
     if (std::filesystem::is_symlink(out, error)) {

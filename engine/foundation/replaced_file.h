@@ -13,7 +13,9 @@ namespace ferlo {
 // Calls `write` on a stream over the temporary file; false (and `out` untouched, the temporary
 // file removed) when it cannot be created, `write` returns false, or a write, the close or the
 // rename fails.
-bool ReplaceFile(const std::filesystem::path& out, const std::function<bool(std::ostream&)>& write);
+// (Not ReplaceFile: windows.h makes that name a macro.)
+bool ReplaceFileAtomically(const std::filesystem::path& out,
+                           const std::function<bool(std::ostream&)>& write);
 
 // Creates and removes a file of a name not taken yet in the folder; false when it cannot.
 bool CanCreateFileIn(const std::filesystem::path& dir);

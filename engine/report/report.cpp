@@ -106,7 +106,7 @@ bool WriteExport(std::ostream& out, std::string_view path1, std::string_view pat
 
 bool WriteExportFile(const std::filesystem::path& out, std::string_view path1,
                      std::string_view path2, LineList lines1, LineList lines2) {
-    return ReplaceFile(out, [&](std::ostream& file) {
+    return ReplaceFileAtomically(out, [&](std::ostream& file) {
         return WriteExport(file, path1, path2, lines1, lines2, "\r\n");
     });
 }

@@ -1,4 +1,4 @@
-// ReplaceFile: the new bytes whole, or the old file as it was and no temporary file left.
+// ReplaceFileAtomically: the new bytes whole, or the old file as it was and no temporary file left.
 
 #include "engine/foundation/replaced_file.h"
 
@@ -24,7 +24,7 @@ std::size_t FilesIn(const fs::path& dir) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
 }
 
-TEST(ReplaceFile, WritesWholeOrLeavesTheOldFileAsItWas) {
+TEST(ReplaceFileAtomically, WritesWholeOrLeavesTheOldFileAsItWas) {
     struct Case {
         const char* name;
         bool writerSucceeds;
@@ -41,7 +41,7 @@ TEST(ReplaceFile, WritesWholeOrLeavesTheOldFileAsItWas) {
         const test::TempDir dir;
         const fs::path out = dir.Path() / "out.txt";
         std::ofstream(out, std::ios::binary) << "old text";
-        const bool written = ReplaceFile(out, [&](std::ostream& file) {
+        const bool written = ReplaceFileAtomically(out, [&](std::ostream& file) {
             file << "new";
             if (c.streamFails) file.setstate(std::ios::badbit);
             file << " text";
@@ -53,10 +53,10 @@ TEST(ReplaceFile, WritesWholeOrLeavesTheOldFileAsItWas) {
     }
 }
 
-TEST(ReplaceFile, FailsWhereNoFileCanBeCreated) {
+TEST(ReplaceFileAtomically, FailsWhereNoFileCanBeCreated) {
     const test::TempDir dir;
-    EXPECT_FALSE(
-        ReplaceFile(dir.Path() / "missing" / "out.txt", [](std::ostream&) { return true; }));
+    EXPECT_FALSE(ReplaceFileAtomically(dir.Path() / "missing" / "out.txt",
+                                       [](std::ostream&) { return true; }));
     EXPECT_EQ(FilesIn(dir.Path()), 0u);
 }
 

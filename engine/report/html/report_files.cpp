@@ -24,7 +24,7 @@ bool WriteListingReport(const std::filesystem::path& out, std::string_view path1
                   .lists = {}};
     if (!lines1.empty())
         head.summary.push_back(folder::ListingSummary(folder::CountListing(lines1)));
-    return ReplaceFile(
+    return ReplaceFileAtomically(
         out, [&](std::ostream& file) { return WriteListingPage(file, head, lines1, lines2); });
 }
 
@@ -85,7 +85,7 @@ bool WriteAlignedReport(const std::filesystem::path& out, std::string_view path1
         const auto page = [&](std::ostream& file) {
             return WriteAlignedPage(file, head, result, part);
         };
-        if (!ReplaceFile(PagePath(out, k), page)) return false;
+        if (!ReplaceFileAtomically(PagePath(out, k), page)) return false;
         before += pages[k];
     }
     return true;
