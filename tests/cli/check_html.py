@@ -11,8 +11,8 @@ import sys
 
 VOID = {"meta", "col", "br"}
 ALLOWED = VOID | {"html", "head", "title", "style", "script", "body", "h1", "h2", "p", "ul",
-                  "li", "code", "a", "section", "header", "nav", "span", "table", "colgroup",
-                  "thead", "tbody", "tr", "th", "td"}
+                  "li", "code", "pre", "a", "section", "header", "nav", "span", "table",
+                  "colgroup", "thead", "tbody", "tr", "th", "td"}
 LINK = re.compile(r"^(?=.)((\.\./)?[A-Za-z0-9._/%-]+\.html)?(#d[0-9]+)?$")
 
 

@@ -15,6 +15,7 @@
 #include "engine/folder/folder_scan.h"
 #include "engine/folder/glob.h"
 #include "engine/folder/pair_compare.h"
+#include "engine/report/function_table.h"
 #include "engine/report/html/aligned_page.h"
 #include "engine/report/html/html_text.h"
 #include "tests/support/pe_builder.h"
@@ -413,6 +414,43 @@ TEST(AlignedPages, APageLinksOnPastItsFirstAndLastBlock) {
     }
     EXPECT_EQ(page.find("f+1"), std::string::npos) << "a block of the page before";
     EXPECT_EQ(page.find("f+4"), std::string::npos) << "a block of the page after";
+}
+
+TEST(AlignedPages, TheFirstPageShowsTheRankedTableOfFunctions) {
+    aligned::AlignedResult result = ResultOfHunks({1});
+    result.functions.push_back({.name = "f<int>",
+                                .rawName = "_Z1fIiEvv",
+                                .source = "symbol",
+                                .va1 = 0x401000,
+                                .va2 = 0x401000,
+                                .end1 = 0x401010,
+                                .end2 = 0x401012,
+                                .status = aligned::FunctionStatus::Changed,
+                                .score = {.lines1 = 4,
+                                          .lines2 = 5,
+                                          .changed1 = 1,
+                                          .changed2 = 1,
+                                          .linesChanged = 1,
+                                          .change = aligned::ChangeClass::Logic}});
+    std::ostringstream out;
+    ASSERT_TRUE(html::WriteAlignedPage(out,
+                                       {.title = "t",
+                                        .path1 = "a",
+                                        .path2 = "b",
+                                        .method = "Aligned",
+                                        .summary = {},
+                                        .backHref = {},
+                                        .lists = {}},
+                                       result, {}));
+    std::string table;
+    for (const std::string& row : aligned::FunctionTable(result)) table += row + "\n";
+    ASSERT_NE(table.find("changed "), std::string::npos) << table;
+    const std::size_t at = table.find("f<int>");
+    ASSERT_NE(at, std::string::npos) << table;
+    table.replace(at, 6, "f&lt;int&gt;");
+    EXPECT_NE(out.str().find("<h2>Functions</h2>\n<pre class=\"summary\">" + table + "</pre>"),
+              std::string::npos)
+        << out.str();
 }
 
 }  // namespace

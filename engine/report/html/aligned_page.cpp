@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/hex_text.h"
+#include "engine/report/function_table.h"
 
 namespace ferlo::html {
 
@@ -16,21 +17,8 @@ std::string Hex(std::uint64_t va) {
     return ferlo::Hex(va, kAddressDigits);
 }
 
-std::string Va(const std::optional<std::uint64_t>& va) {
-    return va ? Hex(*va) : "-";
-}
-
 std::string Range(const HunkSide& side) {
     return Hex(side.start) + "-" + Hex(side.end);
-}
-
-// "changed main (00401560, 00401590)"
-std::vector<std::string> FunctionItems(const AlignedResult& result) {
-    std::vector<std::string> items;
-    for (const FunctionChange& f : result.functions)
-        items.push_back(std::string(FunctionStatusName(f.status)) + " " + f.name + " (" +
-                        Va(f.va1) + ", " + Va(f.va2) + ")");
-    return items;
 }
 
 // ".rdata: 4 bytes changed", ".text: code differs", ".tls: added"
@@ -122,12 +110,12 @@ std::vector<std::size_t> SplitIntoPages(const AlignedResult& result, std::size_t
 bool WriteAlignedPage(std::ostream& out, PageHead head, const AlignedResult& result,
                       const PagePart& part) {
     if (part.index == 0)
-        head.lists = {{"Functions", FunctionItems(result)},
-                      {"Sections", SectionItems(result)},
-                      {"Tables", TableItems(result)},
-                      {"Header fields", HeaderItems(result, false)},
-                      {"Build noise", HeaderItems(result, true)},
-                      {"Not compared", NotComparedItems(result)}};
+        head.lists = {{"Functions", FunctionTable(result), true},
+                      {"Sections", SectionItems(result), false},
+                      {"Tables", TableItems(result), false},
+                      {"Header fields", HeaderItems(result, false), false},
+                      {"Build noise", HeaderItems(result, true), false},
+                      {"Not compared", NotComparedItems(result), false}};
     PageWriter page(out);
     page.Begin(head, result.hunks.size(), part);
     const std::size_t end = part.count == 1 ? result.hunks.size() : part.blocksBefore + part.blocks;

@@ -14,7 +14,7 @@ constexpr std::size_t kChunk = 1 << 20;
 constexpr std::string_view kStyle = R"(
 body{font:14px/1.4 system-ui,sans-serif;margin:1em 2em;color:#1d1d1f;background:#fff}
 h1{font-size:1.4em;margin:.2em 0}h2{font-size:1.05em;margin:0}
-code,td.l,td.r{font-family:ui-monospace,"DejaVu Sans Mono",monospace;font-size:13px}
+code,pre,td.l,td.r{font-family:ui-monospace,"DejaVu Sans Mono",monospace;font-size:13px}
 .paths{margin:.3em 0}.summary{margin:.3em 0 1em;padding-left:1.2em}
 section.block{margin:1.2em 0;border:1px solid #c8ccd0}
 section.block{content-visibility:auto;contain-intrinsic-size:auto 12em}
@@ -134,7 +134,17 @@ void PageWriter::Begin(const PageHead& head, std::size_t blocks, PagePart part) 
         listed = true;
         chunk_ += "<h2>";
         AppendText(chunk_, list.title);
-        chunk_ += "</h2>\n<ul class=\"summary\">\n";
+        chunk_ += "</h2>\n";
+        if (list.table) {
+            chunk_ += "<pre class=\"summary\">";
+            for (const std::string& item : list.items) {
+                AppendText(chunk_, item);
+                chunk_ += '\n';
+            }
+            chunk_ += "</pre>\n";
+            continue;
+        }
+        chunk_ += "<ul class=\"summary\">\n";
         for (const std::string& item : list.items) {
             chunk_ += "<li>";
             AppendText(chunk_, item);

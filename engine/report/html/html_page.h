@@ -23,10 +23,12 @@ enum class RowKind : std::uint8_t {
     Moved,     // equal, found elsewhere in the other file
 };
 
-// A titled list under the summary, such as the functions that changed.
+// A titled list under the summary, such as the sections that changed; or, `table`, rows of
+// columns evened out (the ranked table of functions), shown as they are in monospace.
 struct SummaryList {
     std::string title;               // ours
     std::vector<std::string> items;  // raw bytes
+    bool table = false;
 };
 
 struct PageHead {
