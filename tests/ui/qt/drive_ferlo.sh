@@ -4,7 +4,8 @@
 # Export through the real save dialog, then close the window with Escape. Then starts it as
 # "ferlo FILE1 FILE2", which compares at once, presses F8 three times, makes the window
 # larger with xdotool, exports again and closes it. Last the same start in Aligned mode:
-# F8 three times, export, close.
+# F8 three times, export, close. Last a first start with no option.ini: the Aligned result at
+# once, Return and Escape in a pane, export, close.
 #
 #   drive_ferlo.sh FERLO FILE1 FILE2 WORKDIR
 #
@@ -158,5 +159,25 @@ x_client xdotool mousemove 0 0
 x_client import -window "$window" "$work/aligned.png"
 click_until_far_window "Save As" 265 215 49 14
 until_gone "Save As" type_path "$work/aligned.txt"
+close_program
+
+# The fourth run: a first start, a copy of the program with no option.ini beside it: "ferlo
+# FILE1 FILE2" compares in Aligned mode at once; Return and Escape in the left pane leave the
+# window up; the export is written.
+mkdir -p "$work/first"
+cp "$work/bin/ferlo" "$work/first/ferlo"
+program=("$work/first/ferlo")
+start_program "$file1" "$file2"
+find_main_window
+click_until_far_window "Save As" 265 215 49 14
+until_gone "Save As" press_escape
+take_focus "$main_title"
+step "Return and Escape in the left pane"
+click_control 60 120 10 10
+x_client xdotool key Return Escape Return
+sleep 0.5
+kill -0 $ferlo 2>/dev/null || fail "Return or Escape in a pane closed the window"
+click_until_far_window "Save As" 265 215 49 14
+until_gone "Save As" type_path "$work/first_start.txt"
 close_program
 trap - EXIT

@@ -25,6 +25,11 @@ status=0
 cmp "$work/aligned.txt" "$work/cli_aligned.txt" ||
     fail "the GUI's Aligned mode export differs from the CLI's"
 [[ -s $work/aligned.png ]] || fail "no screenshot of the Aligned mode run"
+# A first start, with no option.ini, compares in Aligned mode at once.
+cmp "$work/first_start.txt" "$work/cli_aligned.txt" ||
+    fail "the first start's export is not the Aligned mode result"
+[[ -f $work/first/option.ini ]] && grep -q '^Aligned_Mode=00000001' "$work/first/option.ini" ||
+    fail "the first start did not keep Aligned mode in its option.ini"
 read -r width height <"$work/size.txt"
 grep -q "^Width=$width" "$work/bin/option.ini" || fail "option.ini does not keep the width $width"
 grep -qF "Pair1_File1=\"$file1\"" "$work/bin/option.ini" || fail "option.ini has no recent pair"
