@@ -30,9 +30,23 @@ class ByteReader {
     // Reads a little-endian value of 1, 2, 4 or 8 bytes.
     bool Take(std::uint32_t size, std::uint64_t& value) {
         if (size > end_ - position_) return false;
-        value = 0;
-        for (std::uint32_t i = 0; i < size; ++i) {
-            value |= static_cast<std::uint64_t>(bytes_[position_ + i]) << (8 * i);
+        const std::uint8_t* at = bytes_ + position_;
+        switch (size) {  // each size its own fixed loop, which the compiler makes one load
+            case 1:
+                value = at[0];
+                break;
+            case 2:
+                value = Little<2>(at);
+                break;
+            case 4:
+                value = Little<4>(at);
+                break;
+            case 8:
+                value = Little<8>(at);
+                break;
+            default:
+                value = 0;
+                break;
         }
         position_ += size;
         return true;
@@ -45,6 +59,13 @@ class ByteReader {
     std::int32_t FailureResult() const { return end_ == kMaxInstructionLength ? -1 : 0; }
 
   private:
+    template <std::uint32_t N>
+    static std::uint64_t Little(const std::uint8_t* at) {
+        std::uint64_t value = 0;
+        for (std::uint32_t i = 0; i < N; ++i) value |= static_cast<std::uint64_t>(at[i]) << (8 * i);
+        return value;
+    }
+
     const std::uint8_t* bytes_;
     std::uint32_t end_;
     std::uint32_t position_ = 0;

@@ -92,7 +92,8 @@ struct Entry {
     Op op[4] = {Op::None, Op::None, Op::None, Op::None};
     Kind kind = Kind::Invalid;
     std::uint16_t marks = 0;
-    std::uint16_t rules = 0;  // VectorRule
+    std::uint16_t rules = 0;      // VectorRule
+    std::uint8_t nameLength = 0;  // the text writer copies the name without looking for its end
 
     constexpr Entry With(std::uint16_t mark) const {
         Entry e = *this;
@@ -141,6 +142,7 @@ constexpr Entry Make(Kind kind, const char* name, const Entry* next, Op a, Op b,
     Entry e;
     e.kind = kind;
     e.name = name;
+    while (name != nullptr && name[e.nameLength] != '\0') ++e.nameLength;
     e.next = next;
     e.op[0] = a;
     e.op[1] = b;

@@ -34,6 +34,24 @@ class TextCursor {
     void Put(const char* s) {
         while (*s != '\0' && p_ < end_) *p_++ = *s++;
     }
+    // `s` holds `n` characters (at most 32): copied in two overlapping fixed-size pieces.
+    void Put(const char* s, std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n || n < 4) {
+            Put(s);
+            return;
+        }
+        if (n >= 16) {
+            std::memcpy(p_, s, 16);
+            std::memcpy(p_ + n - 16, s + n - 16, 16);
+        } else if (n >= 8) {
+            std::memcpy(p_, s, 8);
+            std::memcpy(p_ + n - 8, s + n - 8, 8);
+        } else {
+            std::memcpy(p_, s, 4);
+            std::memcpy(p_ + n - 4, s + n - 4, 4);
+        }
+        p_ += n;
+    }
     void Put(const Token& t) {
         if (end_ - p_ >= static_cast<std::ptrdiff_t>(sizeof t.text)) {
             std::memcpy(p_, t.text, sizeof t.text);

@@ -60,7 +60,7 @@ constexpr const Token* kVectorKeywords[7] = {&kByte, &kWord, &kDword, &kQword, &
 // form; the legacy form's name is the same without the "v".
 struct PclmulAlias {
     std::uint64_t imm;
-    const char* name;
+    std::string_view name;
 };
 constexpr PclmulAlias kPclmulAliases[4] = {{0x00, "vpclmullqlqdq"},
                                            {0x01, "vpclmulhqlqdq"},
@@ -109,20 +109,24 @@ class Writer {
     void Write() {
         const std::uint16_t marks = ins_.marks;
         const char* name = ins_.entry->name;
+        std::size_t nameLength = ins_.entry->nameLength;
         bool immInName = false;  // the alias name says the immediate
         if ((marks & kPclmulAlias) != 0) {
             for (const PclmulAlias& alias : kPclmulAliases) {
                 if (ins_.imm[0] == alias.imm) {
-                    name = alias.name + (ins_.Vector() ? 0 : 1);
+                    const std::size_t legacy = ins_.Vector() ? 0 : 1;
+                    name = alias.name.data() + legacy;
+                    nameLength = alias.name.size() - legacy;
                     immInName = true;
                 }
             }
         }
-        if (ins_.extended && ins_.prefixDs && (marks & kNoTrack) != 0) out_.Put("notrack ");
-        if (ins_.prefixRepne && (marks & kRepne) != 0) out_.Put("repne ");
-        if (ins_.prefixRep && (marks & kRep) != 0) out_.Put("rep ");
-        if (ins_.prefixLock && (marks & kLock) != 0 && FirstOperandIsMemory()) out_.Put("lock ");
-        out_.Put(name);
+        if (ins_.extended && ins_.prefixDs && (marks & kNoTrack) != 0) out_.Put(Token("notrack "));
+        if (ins_.prefixRepne && (marks & kRepne) != 0) out_.Put(Token("repne "));
+        if (ins_.prefixRep && (marks & kRep) != 0) out_.Put(Token("rep "));
+        if (ins_.prefixLock && (marks & kLock) != 0 && FirstOperandIsMemory())
+            out_.Put(Token("lock "));
+        out_.Put(name, nameLength);
         out_.Put(' ');
         bool first = true;
         unsigned immIndex = 0;
@@ -149,7 +153,7 @@ class Writer {
             Operand(info);
             if (i == 0 && kEvex) {
                 out_.Put(kOpmask[ins_.opmask]);
-                if (ins_.zeroing) out_.Put("{z}");
+                if (ins_.zeroing) out_.Put(Token("{z}"));
             }
         }
         if (rounding) Rounding(first, rounding);
@@ -184,7 +188,7 @@ class Writer {
     }
 
     void Separator(bool& first) {
-        if (!first) out_.Put(", ");
+        if (!first) out_.Put(Token(", "));
         first = false;
     }
 
@@ -297,14 +301,14 @@ class Writer {
                 Register(info.reg, info.extra);
                 break;
             case Loc::One:
-                out_.Put("1 ");
+                out_.Put(Token("1 "));
                 break;
             case Loc::Rel:
                 Relative(static_cast<RelForm>(info.extra));
                 break;
             case Loc::Far:
                 Number(ins_.imm[1], 4, NumberKind::Immediate);
-                out_.Put(" : ");
+                out_.Put(Token(" : "));
                 Number(ins_.imm[0], 8, NumberKind::Immediate);
                 break;
             case Loc::Moffs:
@@ -372,7 +376,7 @@ class Writer {
                 out_.Put(kBlank);
                 break;
         }
-        if (ins_.prefixFs) out_.Put("fs:");
+        if (ins_.prefixFs) out_.Put(Token("fs:"));
     }
 
     // Bytes of a memory operand of VEX and EVEX sizes.
@@ -418,7 +422,7 @@ class Writer {
         const unsigned broadcast = kEvex && ins_.evexB ? BroadcastBytes(ins_) : 0;
         if (broadcast != 0) {
             out_.Put(*kVectorKeywords[Log2(broadcast)]);
-            if (ins_.prefixFs) out_.Put("fs:");
+            if (ins_.prefixFs) out_.Put(Token("fs:"));
         } else {
             Keyword(info.mem);
         }
@@ -440,7 +444,7 @@ class Writer {
         }
         out_.Put(']');
         if (broadcast != 0) {
-            out_.Put("{1to");
+            out_.Put(Token("{1to"));
             const unsigned count = VectorBytes(info.mem) / broadcast;
             if (count >= 10) out_.Put(static_cast<char>('0' + count / 10));
             out_.Put(static_cast<char>('0' + count % 10));
