@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ferlo::StatusWord status{ferlo::CmpRunning};
     ferlo::CompareThreadProc(job, status);
     const std::int32_t code = status.load(std::memory_order_acquire);
-    const bool known = code >= -1 && code <= 6;
+    // Every result code but "running" and "cancelled": nothing here stops the run.
+    const bool known = (code >= ferlo::CmpTooManyDifferences && code <= ferlo::CmpOutOfMemory) ||
+                       code == ferlo::CmpMachineNotDecoded;
     if (!known || job.lines1.size() != job.lines2.size()) std::abort();
     return 0;
 }
