@@ -201,6 +201,7 @@ std::vector<std::filesystem::path> OracleFiles() {
         for (const char* v : {"base_debug", "base_release", "exception_debug", "generic_release",
                               "type_added_debug"})
             files.push_back(corpus / v / "corpus.exe");
+    if (FERLO_ORACLE_CORPUS_ONLY) return files;
     // A few of Debian's mono assemblies; FERLO_CLR_ORACLE_ALL=1 takes every one (about 20 s).
     const std::filesystem::path mono = FERLO_MONO_LIB_DIR;
     if (std::getenv("FERLO_CLR_ORACLE_ALL") && std::filesystem::is_directory(mono)) {
