@@ -1,7 +1,7 @@
 // The language-specific data areas the FDEs point at, as GCC's C++ personality routine reads
 // them: a header (the landing pads' base, the type table's encoding and end, the call-site
 // table's encoding and length), the call-site table, the action records its call sites lead
-// to, the type table that ends at the header's offset and the exception specifications
+// to, the type table that ends at the header's offset and the throw lists
 // behind it. 32-bit mingw-w64 links .gcc_except_table into .text, so their extents are the
 // data among the code.
 //
@@ -49,7 +49,7 @@ std::optional<std::uint64_t> AreaSize(ByteSpan bytes, std::uint64_t va, std::uin
     std::uint64_t end = std::max(actions, typeEnd);
     // Each call site's chain of action records; a record's next is relative to its field.
     std::vector<bool> seen(bytes.size() - actions, false);
-    std::vector<std::int64_t> specifications;  // negative filters
+    std::vector<std::int64_t> throwLists;  // negative filters
     for (std::uint64_t at : firstActions) {
         while (at < seen.size() && !seen[static_cast<std::size_t>(at)]) {
             seen[static_cast<std::size_t>(at)] = true;
@@ -59,17 +59,16 @@ std::optional<std::uint64_t> AreaSize(ByteSpan bytes, std::uint64_t va, std::uin
             const std::int64_t next = c.Sleb().value_or(0);
             if (c.Failed()) return std::nullopt;
             end = std::max(end, c.Pos());
-            if (filter < 0) specifications.push_back(filter);
+            if (filter < 0) throwLists.push_back(filter);
             if (next == 0) break;
             at = nextField + static_cast<std::uint64_t>(next) - actions;
         }
     }
     // A throw list: type indices from typeEnd - filter - 1 on, ended by 0.
-    std::sort(specifications.begin(), specifications.end());
-    specifications.erase(std::unique(specifications.begin(), specifications.end()),
-                         specifications.end());
-    std::uint64_t readUpTo = 0;  // specifications share their tails; each byte read once
-    for (auto k = specifications.rbegin(); k != specifications.rend() && typeEnd != 0; ++k) {
+    std::sort(throwLists.begin(), throwLists.end());
+    throwLists.erase(std::unique(throwLists.begin(), throwLists.end()), throwLists.end());
+    std::uint64_t readUpTo = 0;  // throw lists share their tails; each byte read once
+    for (auto k = throwLists.rbegin(); k != throwLists.rend() && typeEnd != 0; ++k) {
         const std::uint64_t from = typeEnd + static_cast<std::uint64_t>(-*k) - 1;
         if (from < readUpTo) continue;
         c.Seek(from);

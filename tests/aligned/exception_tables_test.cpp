@@ -17,7 +17,7 @@ namespace ferlo::aligned {
 namespace {
 
 using Rvas = std::map<std::string, std::uint32_t>;
-using Spec = ferlo::test::ExceptionSpec;
+using Pdata = ferlo::test::ExceptionSpec;
 
 // Functions of six bytes each (mov eax, imm32; ret), 16-byte aligned, exported by name; an
 // exception entry for each, in layout order. `f` has `handler_a` as its handler, with `g`'s
@@ -25,7 +25,7 @@ using Spec = ferlo::test::ExceptionSpec;
 // of msvcrt.dll!__C_specific_handler, whose data is a scope table.
 struct X64Program {
     std::vector<std::string> order = {"main", "f", "g", "handler_a", "handler_b"};
-    std::function<void(Spec&, const Rvas&)> tweak = [](Spec&, const Rvas&) {};
+    std::function<void(Pdata&, const Rvas&)> tweak = [](Pdata&, const Rvas&) {};
 };
 
 constexpr std::uint32_t kIat = 0x5000;  // the first import's slot
@@ -48,29 +48,29 @@ std::vector<std::uint8_t> Build(const X64Program& program) {
         text.resize(text.size() + 10, 0xCC);
         exports.functions.push_back({rva, {name}, std::nullopt});
     }
-    Spec spec;
+    Pdata pdata;
     for (const std::string& name : program.order) {
-        Spec::Function entry{.begin = rvas[name], .end = rvas[name] + 6};
+        Pdata::Function entry{.begin = rvas[name], .end = rvas[name] + 6};
         if (name == "f") {
             entry.handler = rvas["handler_a"];
             entry.handlerData = {rvas["g"]};
         }
-        spec.functions.push_back(entry);
+        pdata.functions.push_back(entry);
     }
-    program.tweak(spec, rvas);
+    program.tweak(pdata, rvas);
     ferlo::test::ImportSpec imports{
         .modules = {{.dll = "msvcrt.dll", .functions = {{.name = "__C_specific_handler"}}}}};
     return ferlo::test::PeBuilder::Pe32Plus()
         .EntryPoint(kText)
         .AddSection({.name = ".text", .virtualAddress = kText, .bytes = text})
         .Exports(0x3000, exports)
-        .Exceptions(0x4000, spec)
+        .Exceptions(0x4000, pdata)
         .Imports(kIat, imports)
         .Build();
 }
 
-Spec::Function& Entry(Spec& spec, const Rvas& rvas, const std::string& name) {
-    for (Spec::Function& f : spec.functions)
+Pdata::Function& Entry(Pdata& pdata, const Rvas& rvas, const std::string& name) {
+    for (Pdata::Function& f : pdata.functions)
         if (f.begin == rvas.at(name)) return f;
     throw std::logic_error("no entry for " + name);
 }
@@ -116,40 +116,41 @@ INSTANTIATE_TEST_SUITE_P(
                       "handler_a:moved"},
         ExceptionCase{
             "another handler",
-            {.tweak = [](Spec& s, const Rvas& r) { Entry(s, r, "f").handler = r.at("handler_b"); }},
+            {.tweak = [](Pdata& s,
+                         const Rvas& r) { Entry(s, r, "f").handler = r.at("handler_b"); }},
             "unwind handler of f: handler_a (140001030)" ARROW "handler_b (140001040)"},
         ExceptionCase{"a handler added",
                       {.tweak =
-                           [](Spec& s, const Rvas& r) {
+                           [](Pdata& s, const Rvas& r) {
                                Entry(s, r, "g").handler = r.at("handler_a");
                                Entry(s, r, "g").handlerData = {0};
                            }},
                       "unwind handler of g: none" ARROW "handler_a (140001030)"},
         ExceptionCase{
             "the handler's data points at other code",
-            {.tweak = [](Spec& s,
+            {.tweak = [](Pdata& s,
                          const Rvas& r) { Entry(s, r, "f").handlerData = {r.at("main")}; }},
             "unwind handler data of f: g (140001020)" ARROW "main (140001000)"},
         ExceptionCase{"unwind codes of an unchanged function",
-                      {.tweak = [](Spec& s, const Rvas& r) { Entry(s, r, "g").codes = {0x0204}; }},
+                      {.tweak = [](Pdata& s, const Rvas& r) { Entry(s, r, "g").codes = {0x0204}; }},
                       "unwind info of g: prolog 0h, 0 codes 84222325, frame 00, flags 01" ARROW
                       "prolog 0h, 1 codes B4DFDFE3, frame 00, flags 01"},
         ExceptionCase{"an entry gone",
                       {.tweak =
-                           [](Spec& s, const Rvas& r) {
-                               std::erase_if(s.functions, [&](const Spec::Function& f) {
+                           [](Pdata& s, const Rvas& r) {
+                               std::erase_if(s.functions, [&](const Pdata::Function& f) {
                                    return f.begin == r.at("g");
                                });
                            }},
                       "unwind entry removed: g (140001020)"},
         ExceptionCase{"an entry's range",
-                      {.tweak = [](Spec& s, const Rvas& r) { Entry(s, r, "g").end += 8; }},
+                      {.tweak = [](Pdata& s, const Rvas& r) { Entry(s, r, "g").end += 8; }},
                       "unwind range of g: 6h bytes" ARROW "Eh bytes"}),
     CaseName<ExceptionCase>);
 
 // Handler data that is a number is itself, also where it falls among the code that moved.
 TEST(ExceptionTables, ANumberAsHandlerDataIsItselfWhereverTheCodeMoved) {
-    const auto number = [](Spec& s, const Rvas& r) { Entry(s, r, "f").handlerData = {0x1011}; };
+    const auto number = [](Pdata& s, const Rvas& r) { Entry(s, r, "f").handlerData = {0x1011}; };
     const X64Program a{.tweak = number};
     const X64Program b{.order = {"main", "added", "f", "g", "handler_a", "handler_b"},
                        .tweak = number};
@@ -163,8 +164,8 @@ TEST(ExceptionTables, ANumberAsHandlerDataIsItselfWhereverTheCodeMoved) {
 // jumps to main instead of g, while every function moved.
 TEST(ExceptionScopes, AreComparedScopeByScope) {
     const auto scoped = [](const std::string& target) {
-        return [target](Spec& s, const Rvas& r) {
-            Spec::Function& f = Entry(s, r, "f");
+        return [target](Pdata& s, const Rvas& r) {
+            Pdata::Function& f = Entry(s, r, "f");
             const std::uint32_t at = r.at("f");
             f.handler = r.at("c_handler");
             f.handlerData = {2, at, at + 5, 1, r.at(target), at + 5, at + 6, r.at("handler_a"), 0};

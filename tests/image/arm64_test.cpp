@@ -171,12 +171,12 @@ TEST(Arm64Image, CodeMapsThatLieGiveASoundMap) {
 // Counts and pointers that lie are cut to the file: bounded work, a warning, no hybrid
 // metadata read from outside the image.
 TEST(Arm64Image, MetadataCountsAndPointersThatLie) {
-    const auto build = [](HybridSpec spec) {
+    const auto build = [](HybridSpec metadata) {
         return ModelOf(
             PeBuilder::Pe32Plus()
                 .Machine(0xAA64)
                 .AddSection({.name = ".text", .virtualAddress = 0x1000, .bytes = A64Nops(0x100)})
-                .Hybrid(0x5000, std::move(spec)));
+                .Hybrid(0x5000, std::move(metadata)));
     };
     const ImageModel huge = build({.codeMap = {{0x1000, 0x10, 0}}, .codeMapCount = 0x10000000});
     EXPECT_TRUE(HasWarning(huge, "code map's 268435456 entries run out of the file"))

@@ -71,52 +71,52 @@ std::uint32_t Magic(Layout layout) {
     return 0xFFFFFFF1u;
 }
 
-std::vector<std::uint8_t> TableBytes(const TableSpec& spec) {
-    const bool offsets = spec.layout == Layout::Go118 || spec.layout == Layout::Go120;
-    const std::uint32_t words = spec.layout == Layout::Go12 ? 1 : offsets ? 8 : 7;
+std::vector<std::uint8_t> TableBytes(const TableSpec& shape) {
+    const bool offsets = shape.layout == Layout::Go118 || shape.layout == Layout::Go120;
+    const std::uint32_t words = shape.layout == Layout::Go12 ? 1 : offsets ? 8 : 7;
     const std::uint32_t headerSize = 8 + 4 * words;
-    const auto count = static_cast<std::uint32_t>(spec.functions.size());
+    const auto count = static_cast<std::uint32_t>(shape.functions.size());
     std::vector<std::uint8_t> out(headerSize, 0);
-    Put32(out, 0, Magic(spec.layout));
+    Put32(out, 0, Magic(shape.layout));
     out[6] = 1;  // the instruction quantum
     out[7] = 4;  // the pointer size
-    Put32(out, 8, spec.declaredCount.value_or(count));
+    Put32(out, 8, shape.declaredCount.value_or(count));
     // The names, ahead of the entries from Go 1.16 on.
     std::vector<std::uint32_t> nameOffsets;
     std::string names;
-    for (const GoFunction& f : spec.functions) {
+    for (const GoFunction& f : shape.functions) {
         nameOffsets.push_back(static_cast<std::uint32_t>(names.size()));
         names += f.name + '\0';
     }
     const auto namesAt = static_cast<std::uint32_t>(out.size());
-    if (spec.layout != Layout::Go12) {
+    if (shape.layout != Layout::Go12) {
         out.insert(out.end(), names.begin(), names.end());
         out.resize((out.size() + 3) & ~std::size_t{3});
     }
     const auto entriesAt = static_cast<std::uint32_t>(out.size());
-    const std::uint32_t recordsBase = spec.layout == Layout::Go12 ? 0 : entriesAt;
+    const std::uint32_t recordsBase = shape.layout == Layout::Go12 ? 0 : entriesAt;
     const std::uint32_t textVa = kImageBase + kTextRva;
     const auto start = [&](std::uint32_t rva) {
         return offsets ? rva - kTextRva : kImageBase + rva;
     };
     const std::uint32_t recordsAt = entriesAt + 8 * (count + 1) + 4;
     // Names count from the header in the older layout, which puts them behind the records.
-    const std::uint32_t nameBase = spec.layout == Layout::Go12 ? recordsAt + 8 * count : 0;
+    const std::uint32_t nameBase = shape.layout == Layout::Go12 ? recordsAt + 8 * count : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t record = recordsAt + 8 * i;
-        Put32(out, entriesAt + 8 * i, start(spec.functions[i].rva));
+        Put32(out, entriesAt + 8 * i, start(shape.functions[i].rva));
         Put32(out, entriesAt + 8 * i + 4, record - recordsBase);
-        const bool differs = spec.recordDiffers == i;
-        Put32(out, record, start(spec.functions[i].rva) + (differs ? 1 : 0));
-        Put32(out, record + 4, spec.nameOutside == i ? 0x7FFFFFF0u : nameBase + nameOffsets[i]);
+        const bool differs = shape.recordDiffers == i;
+        Put32(out, record, start(shape.functions[i].rva) + (differs ? 1 : 0));
+        Put32(out, record + 4, shape.nameOutside == i ? 0x7FFFFFF0u : nameBase + nameOffsets[i]);
     }
-    Put32(out, entriesAt + 8 * count, start(spec.endRva));
-    if (spec.layout == Layout::Go12) {
+    Put32(out, entriesAt + 8 * count, start(shape.endRva));
+    if (shape.layout == Layout::Go12) {
         out.insert(out.end(), names.begin(), names.end());
     } else {
         const auto cu = static_cast<std::uint32_t>(namesAt + names.size());
         std::vector<std::uint32_t> fields{count, 0};
-        if (offsets) fields.push_back(spec.textInHeader ? textVa : 0);
+        if (offsets) fields.push_back(shape.textInHeader ? textVa : 0);
         for (std::uint32_t v : {namesAt, cu, cu, cu, entriesAt}) fields.push_back(v);
         for (std::size_t k = 1; k < fields.size(); ++k) Put32(out, 8 + 4 * k, fields[k]);
     }
@@ -205,7 +205,7 @@ TEST(GoFunctions, APointerIntoAGoFunctionIsNoStartOfItsOwn) {
 TEST(GoFunctions, TheTablesLiesAreCutAndWarnedOf) {
     struct Case {
         const char* what;
-        TableSpec spec;
+        TableSpec shape;
         std::vector<std::string> starts;
         const char* warning;  // nullptr: none
     };
@@ -238,7 +238,7 @@ TEST(GoFunctions, TheTablesLiesAreCutAndWarnedOf) {
          "1 functions outside the code"},
     };
     for (const Case& c : cases) {
-        const ImageModel model = ModelOf(ImageWith(TableBytes(c.spec)));
+        const ImageModel model = ModelOf(ImageWith(TableBytes(c.shape)));
         EXPECT_EQ(GoStarts(model), c.starts) << c.what << "\n" << Warnings(model);
         if (c.warning != nullptr) {
             EXPECT_TRUE(HasWarning(model, c.warning)) << c.what << "\n" << Warnings(model);

@@ -9,10 +9,10 @@ namespace {
 
 // FuncInfo of __CxxFrameHandler3: the magic (its top three bits are flags), then maxState,
 // the unwind map, the try block count and map, the IP-to-state count and map, the unwind
-// help's frame offset, and from the second magic on the exception specification list.
+// help's frame offset, and from the second magic on the throw list.
 constexpr std::uint32_t kMagicMask = 0x1FFFFFFFu;
 constexpr std::uint32_t kFirstMagic = 0x19930520u;
-constexpr std::uint32_t kListMagic = 0x19930521u;  // and later: the specification list
+constexpr std::uint32_t kListMagic = 0x19930521u;  // and later: the throw list
 constexpr std::uint32_t kLastMagic = 0x19930522u;
 constexpr std::uint32_t kUnwindMapEntry = 8;     // toState, action
 constexpr std::uint32_t kTryBlockEntry = 20;     // tryLow, tryHigh, catchHigh, count, handlers

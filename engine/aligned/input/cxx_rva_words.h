@@ -1,7 +1,7 @@
 #pragma once
 // The 32-bit RVA words of an x64 image's MSVC C++ tables, which no relocation marks: the
 // exception tables (FuncInfo of __CxxFrameHandler3: unwind map actions, try blocks and
-// their catch handlers, the IP-to-state map, the exception specification list) reached from
+// their catch handlers, the IP-to-state map, the throw list) reached from
 // the unwind entries' handler data, the unwind entries' handler fields and data words (or
 // the entry a chained one continues), and the RTTI of each complete object locator (its type, class
 // hierarchy, base classes). Listed as words, they are compared by what they refer to, as relocated
